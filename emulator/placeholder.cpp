@@ -1,0 +1,2 @@
+// Placeholder until the emulator has sources.
+namespace kalverin { int emuPlaceholder() { return 0; } }
