@@ -1,0 +1,163 @@
+#include "Gala.h"
+
+#include <QThread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace kalverin {
+
+Worker::Worker(Theater *theater) : theater_(theater)
+{
+    if (theater)
+        theater->add(this);
+}
+
+Worker::~Worker()
+{
+    // A derived class should have joined already; this is the last resort
+    // that keeps the thread from outliving its object.
+    stopAndJoin();
+    if (Theater *t = theater_.load())
+        t->remove(this);
+}
+
+void Worker::start(bool highPriority)
+{
+    if (thread_)
+        return;
+    highPriority_ = highPriority;
+    thread_ = QThread::create([this] { run(); });
+    thread_->start(highPriority ? QThread::HighPriority : QThread::InheritPriority);
+}
+
+void Worker::run()
+{
+    if (highPriority_) {
+        // Under the normal scheduler Qt's priority does nothing; a lower
+        // nice value helps where the user may set it (CAP_SYS_NICE or an
+        // rlimit), and is silently refused otherwise.
+        const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+        ::setpriority(PRIO_PROCESS, tid, -10);
+    }
+    try {
+        body();
+    } catch (const PrematureTermination &) {
+        // Asked to stop while waiting: a quiet end.
+    } catch (const std::exception &e) {
+        if (errorHandler_)
+            errorHandler_(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (errorHandler_)
+            errorHandler_(QStringLiteral("Unknown error in a worker thread"));
+    }
+    finished_.store(true, std::memory_order_release);
+}
+
+void Worker::requestTerminate()
+{
+    terminate_.store(true, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(waitMutex_);
+    if (waitingOn_)
+        waitingOn_->wakeAll();
+    waitCv_.notify_all();
+}
+
+void Worker::setWaitingOn(Container *c)
+{
+    std::lock_guard<std::mutex> lock(waitMutex_);
+    waitingOn_ = c;
+}
+
+void Worker::join()
+{
+    if (!thread_)
+        return;
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+}
+
+bool Worker::join(int ms)
+{
+    if (!thread_)
+        return true;
+    if (!thread_->wait(QDeadlineTimer(std::max(ms, 0))))
+        return false;
+    delete thread_;
+    thread_ = nullptr;
+    return true;
+}
+
+void Worker::waitMs(int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock<std::mutex> lock(waitMutex_);
+    if (waitCv_.wait_until(lock, deadline, [this] { return terminated(); }))
+        throw PrematureTermination();
+}
+
+Theater::~Theater()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Worker *w : workers_)
+        w->theater_.store(nullptr);
+    workers_.clear();
+}
+
+void Theater::add(Worker *w)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers_.push_back(w);
+}
+
+void Theater::remove(Worker *w)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    workers_.erase(std::remove(workers_.begin(), workers_.end(), w), workers_.end());
+}
+
+void Theater::terminateAll()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Worker *w : workers_)
+        w->requestTerminate();
+}
+
+void Theater::awaitAll()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Worker *w : workers_)
+        w->join();
+}
+
+bool Theater::awaitAll(int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Worker *w : workers_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!w->join(static_cast<int>(std::max<long long>(left.count(), 0))))
+            return false;
+    }
+    return true;
+}
+
+bool Theater::allEnded() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::all_of(workers_.begin(), workers_.end(),
+                       [](const Worker *w) { return !w->started() || w->finished(); });
+}
+
+int Theater::size() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(workers_.size());
+}
+
+} // namespace kalverin
