@@ -1,0 +1,106 @@
+// Hand-over of the ECU identification and the fault list to the workshop
+// database application, a service on the D-Bus session bus.  The contract
+// is described in docs/workshop-database.md.
+#pragma once
+
+#include <QDBusConnection>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace kalverin {
+
+namespace brevikdb {
+inline constexpr char kService[] = "org.brevik.BrevikDB";
+inline constexpr char kPath[] = "/org/brevik/BrevikDB";
+inline constexpr char kInterface[] = "org.brevik.IBrevikDB";
+// The six operations in the order of the application's method table.
+inline constexpr char kSetLanguage[] = "SetLanguage"; // (i)
+inline constexpr char kPutEcu[] = "PutEcu";           // (s s s v s v s v)
+inline constexpr char kPutFaults[] = "PutFaults";     // (s)
+inline constexpr char kOpen[] = "Open";               // ()
+inline constexpr char kClose[] = "Close";             // ()
+inline constexpr char kShow[] = "Show";               // ()
+// Argument of SetLanguage.
+inline constexpr int kLanguageRussian = 1;
+inline constexpr int kLanguageEnglish = 2;
+// Every call gives up after this long.
+inline constexpr int kCallTimeoutMs = 15000;
+} // namespace brevikdb
+
+// The texts of the identification boxes that are handed over.
+struct DbIdent {
+    QString ecu;         // edECU
+    QString boschNumber; // edBoschN
+    QString eprom;       // edEPROM
+    QString engine;      // edEngine
+};
+
+// One row of the fault list view in display order.
+struct DbFaultRow {
+    QString code;        // caption (fault code column)
+    QString description; // first sub-item
+};
+
+// Where the export shows its messages; tests capture them.
+class DbMessageSink {
+public:
+    virtual ~DbMessageSink() = default;
+    // A plain message box (the application is missing).
+    virtual void showMessage(const QString &text) = 0;
+    // The error box of a failed call.
+    virtual void showError(const QString &text) = 0;
+};
+
+// Message boxes over the main window.
+class DbMessageBoxes : public DbMessageSink {
+public:
+    explicit DbMessageBoxes(QWidget *parent) : m_parent(parent) {}
+    void showMessage(const QString &text) override;
+    void showError(const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};
+
+class DbExport {
+public:
+    enum class Result { Done, NotInstalled, CallFailed };
+
+    // `bus` is the session bus in the program; tests may pass another.
+    explicit DbExport(DbMessageSink &messages,
+                      const QDBusConnection &bus = QDBusConnection::sessionBus());
+    DbExport(const DbExport &) = delete;
+    DbExport &operator=(const DbExport &) = delete;
+
+    // btDB: opens the application only.
+    Result openDatabase(const QString &language);
+    // btSendEPROM: the identification boxes.
+    Result sendIdentification(const QString &language, const DbIdent &ident);
+    // btSendMalfs: the fault list.
+    Result sendFaults(const QString &language, const QList<DbFaultRow> &rows);
+
+    // "code description" per row, rows joined by LF CR, no trailing break.
+    static QString faultText(const QList<DbFaultRow> &rows);
+    // textDbNotInstalled by the "RUS" rule.
+    static QString notInstalledText(const QString &language);
+
+    // The link to the application (the unique bus name of the instance
+    // that answered) is kept from one press to the next.
+    bool hasLink() const { return !m_owner.isEmpty(); }
+    QString linkOwner() const { return m_owner; }
+
+private:
+    enum class Payload { None, Ident, Faults };
+    Result run(const QString &language, Payload payload, const DbIdent *ident,
+               const QList<DbFaultRow> *rows);
+    bool connectService();
+    bool call(const char *method, const QList<QVariant> &args);
+
+    DbMessageSink &m_messages;
+    QDBusConnection m_bus;
+    QString m_owner;
+};
+
+} // namespace kalverin

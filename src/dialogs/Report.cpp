@@ -1,0 +1,294 @@
+#include "Report.h"
+
+#include <qcustomplot.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QLocale>
+#include <QPainter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace kalverin {
+
+namespace {
+
+// Page geometry in millimetres.  The header band sits on the top margin,
+// the detail band right below it.
+constexpr double kMarginMm = 6.35;
+constexpr double kHeaderBandMm = 18.785;
+constexpr double kDetailTopMm = kMarginMm + kHeaderBandMm;
+
+// Header: title, date, two rules.
+constexpr double kTitleLeftMm = 2.646;
+constexpr double kHeaderTextTopMm = 0.794;
+constexpr double kDateLeftMm = 56.356;
+constexpr double kRule1LeftMm = 2.646, kRule1TopMm = 7.144, kRule1WidthMm = 74.877;
+constexpr double kRule2LeftMm = 2.646, kRule2TopMm = 17.463, kRule2WidthMm = 47.890;
+constexpr double kRulePenPt = 0.75;
+
+// Detail band: refresh line, then the stacked regions.  The tops are the
+// designed ones; a region taller than designed pushes the ones below down.
+constexpr double kRefreshLeftMm = 2.646;
+constexpr std::array<double, kReportMaxRegions> kRegionTopMm{
+    4.233, 28.046, 51.594, 75.142, 99.219, 123.561, 147.902};
+constexpr double kRegionHeightMm = 23.548;
+constexpr double kPictureOffsetMm = 0.794; // left and top inside the region
+constexpr double kLabelLeftMm = 1.852;
+constexpr double kNameTopMm = 2.117;
+constexpr double kValueBelowNameMm = 5.027;
+
+// Pictures are placed at screen size: 96 pixels to the inch.
+constexpr double kMmPerPixel = 25.4 / 96.0;
+
+QFont reportFont(double points, bool bold)
+{
+    // Arial where installed; Liberation Sans has the same metrics and is
+    // what fontconfig substitutes on Linux.
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+bool isRussian(const QString &language)
+{
+    return language == QLatin1String("RUS");
+}
+
+double regionHeightMm(int regionCount)
+{
+    const double picture = reportPictureHeight(regionCount) * kMmPerPixel;
+    return std::max(kRegionHeightMm, kPictureOffsetMm + picture);
+}
+
+// Top of region k relative to the detail band.
+double regionTopMm(int regionCount, int k)
+{
+    const double growth = std::max(0.0, regionHeightMm(regionCount) - kRegionHeightMm);
+    return kRegionTopMm[std::size_t(k)] + k * growth;
+}
+
+} // namespace
+
+int reportPictureHeight(int parameterCount)
+{
+    return parameterCount >= 1 ? 600 / parameterCount : 0;
+}
+
+QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &language)
+{
+    // Measured sweep rates; fixed texts, not computed.
+    static const char *const kRateML41[kReportMaxRegions][2] = {
+        {"5.55", "9"}, {"2.78", "18"}, {"1.85", "27"}, {"1.38", "36"},
+        {"1.11", "45"}, {"0.93", "54"}, {"0.79", "63"}};
+    QString rate, segment;
+    if (ecu == EcuML41 && parameterCount >= 1 && parameterCount <= kReportMaxRegions) {
+        rate = QLatin1String(kRateML41[parameterCount - 1][0]);
+        segment = QLatin1String(kRateML41[parameterCount - 1][1]);
+    } else if (ecu == EcuM15 && (parameterCount == 1 || parameterCount == 2)) {
+        rate = segment = QStringLiteral("?");
+    } else {
+        return {};
+    }
+    if (isRussian(language))
+        return QStringLiteral("Частота обновления параметров ~%1 Гц; Временной отрезок ~%2 сек.")
+            .arg(rate, segment);
+    return QStringLiteral("Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.")
+        .arg(rate, segment);
+}
+
+QString reportDateText(const QDate &date)
+{
+    QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(date, format);
+}
+
+ReportPage buildReportPage(const ReportInput &input)
+{
+    ReportPage page;
+    page.dateText = reportDateText(input.printDate);
+    const int n = int(input.strips.size());
+    page.refreshLine = reportRefreshLine(input.ecuType, n, input.language);
+    const int h = reportPictureHeight(n);
+    const int shown = std::min(n, kReportMaxRegions);
+    for (int k = 0; k < shown; ++k) {
+        const ReportStrip &strip = input.strips.at(k);
+        ReportPage::Region region;
+        region.name = strip.name;
+        region.value = strip.value;
+        if (strip.plot) {
+            QImage image(kReportPictureWidth, h, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QCPPainter painter(&image);
+            strip.plot->toPainter(&painter, kReportPictureWidth, h);
+            painter.end();
+            region.picture = image;
+        } else if (!strip.picture.isNull()) {
+            region.picture = strip.picture.size() == QSize(kReportPictureWidth, h)
+                ? strip.picture
+                : strip.picture.scaled(kReportPictureWidth, h, Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+        }
+        page.regions.append(region);
+    }
+    return page;
+}
+
+void setupReportPrinter(QPrinter &printer)
+{
+    printer.setDocName(QStringLiteral("Report"));
+    printer.setFullPage(false);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                      QPageLayout::Millimeter));
+}
+
+QRectF reportPictureRectMm(int regionCount, int k)
+{
+    const double top = kDetailTopMm + regionTopMm(regionCount, k) + kPictureOffsetMm;
+    return {kMarginMm + kPictureOffsetMm, top, kReportPictureWidth * kMmPerPixel,
+            reportPictureHeight(regionCount) * kMmPerPixel};
+}
+
+void paintReport(QPrinter &printer, const ReportPage &page)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    // With fullPage off the origin is the top left corner inside the margins.
+    const double dotsPerMm = printer.resolution() / 25.4;
+    auto at = [dotsPerMm](double xMm, double yMm) {
+        return QPointF(xMm * dotsPerMm, yMm * dotsPerMm);
+    };
+    auto drawLabel = [&](double xMm, double yMm, const QString &text, const QFont &font) {
+        if (text.isEmpty())
+            return;
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, &printer);
+        painter.drawText(at(xMm, yMm) + QPointF(0, metrics.ascent()), text);
+    };
+
+    painter.setPen(Qt::black);
+    // Header band.
+    drawLabel(kTitleLeftMm, kHeaderTextTopMm, QStringLiteral("KALVERIN"), reportFont(12, true));
+    drawLabel(kDateLeftMm, kHeaderTextTopMm, page.dateText, reportFont(12, false));
+    QPen rule(Qt::black);
+    rule.setWidthF(kRulePenPt / 72.0 * printer.resolution());
+    painter.setPen(rule);
+    painter.drawLine(at(kRule1LeftMm, kRule1TopMm), at(kRule1LeftMm + kRule1WidthMm, kRule1TopMm));
+    painter.drawLine(at(kRule2LeftMm, kRule2TopMm), at(kRule2LeftMm + kRule2WidthMm, kRule2TopMm));
+    painter.setPen(Qt::black);
+
+    // Detail band.
+    const double detail = kHeaderBandMm;
+    const QFont labelFont = reportFont(10, false);
+    drawLabel(kRefreshLeftMm, detail, page.refreshLine, labelFont);
+    const int count = int(page.regions.size());
+    for (int k = 0; k < count; ++k) {
+        const ReportPage::Region &region = page.regions.at(k);
+        const double top = detail + regionTopMm(count, k);
+        if (!region.picture.isNull()) {
+            const QRectF mm(kPictureOffsetMm, top + kPictureOffsetMm,
+                            region.picture.width() * kMmPerPixel,
+                            region.picture.height() * kMmPerPixel);
+            painter.drawImage(QRectF(at(mm.left(), mm.top()), at(mm.right(), mm.bottom())),
+                              region.picture);
+        }
+        // The labels are drawn over the left edge of the picture.
+        drawLabel(kLabelLeftMm, top + kNameTopMm, region.name, labelFont);
+        drawLabel(kLabelLeftMm, top + kNameTopMm + kValueBelowNameMm, region.value, labelFont);
+    }
+    painter.end();
+}
+
+bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *error)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    const QFileInfo target(fileName);
+    // Written beside the target and renamed over it, so a failed write
+    // leaves an earlier file intact.
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".report-XXXXXX.pdf")));
+    if (!temp.open())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, temp.errorString()));
+    temp.close();
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(temp.fileName());
+    setupReportPrinter(printer);
+    paintReport(printer, page);
+    if (printer.printerState() == QPrinter::Error || QFileInfo(temp.fileName()).size() == 0)
+        return fail(QStringLiteral("Cannot write %1").arg(fileName));
+
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return fail(QStringLiteral("Cannot write %1").arg(fileName));
+    temp.setAutoRemove(false);
+    return true;
+}
+
+QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent)
+{
+    auto *dialog = new QPrintPreviewDialog(parent);
+    dialog->setObjectName(QStringLiteral("reportPreview"));
+    setupReportPrinter(*dialog->printer());
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                     [page](QPrinter *printer) { paintReport(*printer, page); });
+    return dialog;
+}
+
+QPrintPreviewDialog *showReportPreview(const ReportPage &page, QWidget *parent)
+{
+    QPrintPreviewDialog *dialog = createReportPreview(page, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+ReportPage collectReport(ReportHost &host, const QDate &printDate)
+{
+    // A fresh page has every region hidden; only what is filled below shows.
+    if (host.isPlayDown()) {
+        host.setStopDown();
+        host.stopAction();
+    }
+    ReportInput input;
+    input.ecuType = host.detectedEcuType();
+    input.language = host.interfaceLanguage();
+    input.printDate = printDate;
+    const int n = std::min(host.selectedCount(), kReportMaxRegions);
+    for (int k = 0; k < n; ++k)
+        input.strips.append(host.strip(k));
+    // Pictures and texts are taken before the display runs again.
+    ReportPage page = buildReportPage(input);
+    if (host.isStopDown()) {
+        host.setPlayDown();
+        host.playAction();
+    }
+    return page;
+}
+
+QPrintPreviewDialog *printReport(ReportHost &host, QWidget *parent)
+{
+    return showReportPreview(collectReport(host, QDate::currentDate()), parent);
+}
+
+} // namespace kalverin

@@ -1,0 +1,116 @@
+// The one-page plot report behind the Print button of the parameters tab:
+// a heading with the print date, the refresh-rate line and one region per
+// chosen parameter (picture of its plot, full name, value text), laid out
+// in millimetres on an A4 landscape page.
+#pragma once
+
+#include "QueryCatalogue.h"
+
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+class QCustomPlot;
+class QPrinter;
+class QPrintPreviewDialog;
+class QWidget;
+
+namespace kalverin {
+
+// One plot strip as the window hands it over.
+struct ReportStrip {
+    // Drawn at 1000 x h when set; otherwise `picture` is used (scaled to
+    // 1000 x h if it has another size).
+    QCustomPlot *plot = nullptr;
+    QImage picture;
+    QString name;  // the parameter's full name with unit (its hint)
+    QString value; // the text of the strip's value box
+};
+
+// Everything one report needs; strips in SelectedParams order.
+struct ReportInput {
+    QList<ReportStrip> strips;
+    EcuType ecuType = EcuNone;
+    QString language; // "RUS" means Russian, anything else English
+    QDate printDate;
+};
+
+// The finished contents of one report: pictures already taken, so the
+// live display may run on while the preview is open.
+struct ReportPage {
+    struct Region {
+        QImage picture; // 1000 x (600 div n) pixels
+        QString name;
+        QString value;
+    };
+    QString dateText;
+    QString refreshLine; // empty where no rate is known
+    QList<Region> regions;
+};
+
+// Pictures are this wide; their height is 600 div n.
+constexpr int kReportPictureWidth = 1000;
+constexpr int kReportMaxRegions = 7;
+int reportPictureHeight(int parameterCount);
+
+// The refresh-rate line for the ECU type and the number of parameters, in
+// the language by the "RUS" rule; empty where no rate is known (M1.5 with
+// three or more parameters, no ECU, no parameters).
+QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &language);
+
+// The print date as the report shows it: the locale's short date, always
+// with a four-digit year.
+QString reportDateText(const QDate &date);
+
+// Takes the pictures and texts of at most seven strips.
+ReportPage buildReportPage(const ReportInput &input);
+
+// A4 landscape, 6.35 mm margins, document name "Report".
+void setupReportPrinter(QPrinter &printer);
+
+// Where a region's picture lands on the page, in millimetres from the
+// page's top left corner; index k of `regionCount` shown regions.
+QRectF reportPictureRectMm(int regionCount, int k);
+
+// Draws the page on a printer already set up by setupReportPrinter.
+void paintReport(QPrinter &printer, const ReportPage &page);
+
+// Writes the report as a one-page PDF file; false with a message in
+// `error` when the file cannot be written.
+bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *error = nullptr);
+
+// The preview window from which the user prints or saves the report. The
+// dialog holds its own copy of the page.
+QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent);
+
+// Opens the preview without blocking (deletes itself when closed).
+QPrintPreviewDialog *showReportPreview(const ReportPage &page, QWidget *parent);
+
+// What the Print button needs of the main window.
+class ReportHost {
+public:
+    virtual ~ReportHost() = default;
+    virtual bool isPlayDown() const = 0;
+    virtual bool isStopDown() const = 0;
+    virtual void setPlayDown() = 0; // show btPlay down (no action)
+    virtual void setStopDown() = 0; // show btStop down (no action)
+    virtual void playAction() = 0;  // btPlayClick
+    virtual void stopAction() = 0;  // btStopClick
+    virtual int selectedCount() const = 0;     // entries of SelectedParams
+    virtual ReportStrip strip(int k) const = 0; // strip k with entry k's texts
+    virtual EcuType detectedEcuType() const = 0;
+    virtual QString interfaceLanguage() const = 0;
+};
+
+// The Print button up to the preview: stops a running live display, takes
+// the pictures and texts while frozen, then plays again when Stop is down
+// (also when it was down before). Rewind or fast-forward down: neither.
+ReportPage collectReport(ReportHost &host, const QDate &printDate);
+
+// The whole Print button: collectReport with today's date, then the
+// preview. Returns the open preview.
+QPrintPreviewDialog *printReport(ReportHost &host, QWidget *parent);
+
+} // namespace kalverin
