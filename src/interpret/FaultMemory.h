@@ -1,0 +1,72 @@
+// Fault memory: descriptions, assembly of the 25 fault bytes from one or
+// two 0xFC blocks, and the rows of the fault list view.
+#pragma once
+
+#include "InterpretTypes.h"
+
+#include <Block.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace kalverin {
+
+// "No description" / "Нет описания".
+QString textNoDescription(Lang lang);
+// "ErrR.lst" for Russian, "ErrE.lst" otherwise.
+QString faultFileName(Lang lang);
+
+// The description file format, from its text.
+QList<TError> parseErrList(const QString &text);
+
+// ErrList: the descriptions of the current language.  Reloaded by the
+// window on every language switch, read by the interpreter and the info
+// tip; a mutex keeps both sides consistent.
+class FaultDescriptions {
+public:
+    // LoadErrList: empties the list and loads the language's file when it
+    // exists (findDataFile).
+    void load(Lang lang);
+    void loadFile(const QString &path);   // "" or missing: stays empty
+    void set(const QList<TError> &list);
+    QList<TError> list() const;
+    // First entry with the code, if any.
+    std::optional<TError> find(int code) const;
+    // Info tip of a row: the LongText for the row caption's code, or
+    // nothing when no entry matches (the view's own tip then stays).
+    std::optional<QString> infoTip(const QString &caption) const;
+
+private:
+    mutable std::mutex mutex_;
+    QList<TError> list_;
+};
+
+// One row from a fault entry; nullopt for code 0 (empty slot).
+std::optional<FaultRow> makeFaultRow(std::uint8_t code, std::uint8_t status, std::uint8_t counter,
+                                     const FaultDescriptions &desc, Lang lang);
+
+// ErrBytes / ErrBlockCount / ErrBytesShown.  Interpreter thread only.
+class FaultAssembler {
+public:
+    using Bytes = std::array<std::uint8_t, 25>;
+
+    // One 0xFC block.  Returns the rows the view must now hold (possibly
+    // none) when the view changes, or nullopt when it is left alone.
+    std::optional<QList<FaultRow>> take(const Block &b, const FaultDescriptions &desc, Lang lang);
+    // At every connection: the next complete set always rebuilds the view.
+    void resetShown() { shown_.fill(0); }
+
+    const Bytes &errBytes() const { return bytes_; }
+    const Bytes &errBytesShown() const { return shown_; }
+    int errBlockCount() const { return blockCount_; }
+
+private:
+    Bytes bytes_{};
+    Bytes shown_{};
+    int blockCount_ = 0;
+    bool viewHasRows_ = false;
+};
+
+} // namespace kalverin

@@ -1,0 +1,34 @@
+// Settings the window changes while the interpreter runs: each one a single
+// atomic value, read by the interpreter for every block.
+#pragma once
+
+#include "InterpretTypes.h"
+
+#include <atomic>
+
+namespace kalverin {
+
+class InterpretControl {
+public:
+    // The interface language of texts the interpreter makes (ChangeIFace
+    // sets it; it also reloads FaultDescriptions).
+    void setLanguage(Lang l) { russian_.store(l == Lang::Russian); }
+    Lang language() const { return russian_.load() ? Lang::Russian : Lang::English; }
+
+    // True while the additional-parameters dialog is showing; switch-state
+    // texts are only produced then (except the M1.5 fuel pump).
+    void setAdParamsShowing(bool on) { adParams_.store(on); }
+    bool adParamsShowing() const { return adParams_.load(); }
+
+    // A connection was established: the interpreter clears ErrBytesShown
+    // before the next block, so the first fault set always builds the view.
+    void requestConnectionReset() { resetPending_.store(true); }
+    bool takeConnectionReset() { return resetPending_.exchange(false); }
+
+private:
+    std::atomic<bool> russian_{false};
+    std::atomic<bool> adParams_{false};
+    std::atomic<bool> resetPending_{false};
+};
+
+} // namespace kalverin

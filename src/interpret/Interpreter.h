@@ -1,0 +1,63 @@
+// The dispatcher: one received block in, model updates out (as signals of
+// InterpretEvents).  Runs on the interpreter worker; every piece of state
+// it shares with the window is reached through the objects given to it.
+#pragma once
+
+#include "Eprom.h"
+#include "FaultMemory.h"
+#include "IdentLists.h"
+#include "InterpretControl.h"
+#include "InterpretEvents.h"
+#include "ParamSelection.h"
+
+#include <Block.h>
+#include <SharedFlags.h>
+
+#include <QLocale>
+
+#include <mutex>
+
+namespace kalverin {
+
+class Interpreter {
+public:
+    struct Parts {
+        SharedFlags &flags;
+        ParamSelection &selection;
+        IdentLists &identLists;
+        FaultDescriptions &faultDescriptions;
+        EpromDownload &eprom;
+        InterpretControl &control;
+        InterpretEvents &events;
+    };
+
+    explicit Interpreter(const Parts &parts, const QLocale &locale = QLocale());
+
+    // Takes one answer: indicator pulse, then dispatch by title (0xFE by
+    // query code).  Unknown titles and codes are ignored.
+    void dispatch(const TAnswerRec &rec);
+
+    // EpromFileBase: the EPROM number as shown, spaces replaced by "_".
+    QString epromFileBase() const;
+
+    const FaultAssembler &faults() const { return faults_; }
+
+private:
+    void interpretIdent(const Block &b);
+    void interpretParams(const Block &b);
+    void interpretValue(std::uint8_t code, const Block &b);
+    void interpretFuelPump(const Block &b);
+    void interpretErrors(const Block &b);
+    void interpretEprom(const Block &b);
+    EcuType ecuType() const;
+
+    Parts p_;
+    QLocale locale_;
+    FaultAssembler faults_;
+    QString boschShown_;        // block-1 text, the lookup key
+    QString lzondText_;         // what the oxygen-sensor box shows now
+    mutable std::mutex baseMutex_;
+    QString epromFileBase_;
+};
+
+} // namespace kalverin

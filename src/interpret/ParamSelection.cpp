@@ -1,0 +1,249 @@
+#include "ParamSelection.h"
+
+#include "Decoders.h"
+
+namespace kalverin {
+
+namespace {
+
+struct Row {
+    const char *flag;
+    const char *caption;
+    double min, max;
+    const char *en;
+    const char *ru;
+};
+
+const Row kRows[kParamCount] = {
+    {"ES", "ES (rpm)", 0, 6000, "Engine Speed (rpm)", "Обороты двигателя (об/мин)"},
+    {"IGN", "SPARK (deg)", 0, 90, "Spark advance (deg.)", "Угол зажигания (град.)"},
+    {"INJ", "INJP (ms)", 0, 26, "Injection Pulse (ms)", "Длительность впрыска (мс)"},
+    {"AFS", "AFS (V)", 0, 5, "Air Flow Sensor (V)", "Расходомер воздуха (В)"},
+    {"BAT", "BATT (V)", 5, 22, "Battery Voltage (V)", "Напряжение бортсети (В)"},
+    {"AT", "ATS (C)", -40, 200, "Air Temperature Sensor (deg.)",
+     "Температура входящего воздуха (град.С)"},
+    {"CT", "CTS (C)", -40, 200, "Coolant Temperature Sensor (deg.)",
+     "Температура охлаждающей жидкости (град.С)"},
+    {"CO", "COP (V)", 0, 5, "CO potentiometer (V)", "Потенциометр CO (В)"},
+    {"O2", "O2S (mV)", -200, 1100, "Oxygen Sensor (mV)", "Лямбда-зонд (мВ)"},
+    {"TPS", "TVS pos.", 0, 1, "Throttle Valve Switch (position - IDLE,MID,FULL)",
+     "Положение др.заслонки (позиция - ХХ,средняя,максимальнае)"},
+    {"EngPwr", "TC (ms)", 0, 13, "Torque Control (ms)", "Нагрузка ДВС (мс)"},
+    {"TPSens", "TPS (V)", 0, 5, "Throttle Position Sensor (V)", "Положение др.заслонки (В)"},
+    {"ADS", "FTVV (%)", 0, 100, "Fuel tank vent valve (%)", "Клапан адсорбера (%)"},
+};
+
+std::array<TParameter, kParamCount> buildTable(Lang lang)
+{
+    std::array<TParameter, kParamCount> t;
+    for (int i = 0; i < kParamCount; ++i) {
+        TParameter &p = t[static_cast<std::size_t>(i)];
+        p.Code = static_cast<std::uint8_t>(i);
+        p.Caption = QString::fromUtf8(kRows[i].caption);
+        p.PlotMin = kRows[i].min;
+        p.PlotMax = kRows[i].max;
+        p.Hint = QString::fromUtf8(lang == Lang::Russian ? kRows[i].ru : kRows[i].en);
+    }
+    return t;
+}
+
+bool isFrame1CCode(int code) { return code == 2 || code == 12; }
+// Codes the ML4.1 answers with a value query of its own.
+bool ml41Delivers(int code) { return code >= 0 && code <= 10; }
+
+} // namespace
+
+const std::array<TParameter, kParamCount> &paramTable(Lang lang)
+{
+    static const auto en = buildTable(Lang::English);
+    static const auto ru = buildTable(Lang::Russian);
+    return lang == Lang::Russian ? ru : en;
+}
+
+QString paramLongName(int code, Lang lang)
+{
+    if (code < 0 || code >= kParamCount)
+        return {};
+    return QString::fromUtf8(lang == Lang::Russian ? kRows[code].ru : kRows[code].en);
+}
+
+QString paramFlagName(int code)
+{
+    if (code < 0 || code >= kParamCount)
+        return {};
+    return QString::fromLatin1(kRows[code].flag);
+}
+
+void ParamSelection::clear()
+{
+    std::lock_guard lock(mutex_);
+    list_.clear();
+    valueIndex_ = 0;
+    bumpLocked();
+}
+
+int ParamSelection::add(const TParameter &p)
+{
+    std::lock_guard lock(mutex_);
+    if (list_.size() >= kMaxSelected)
+        return -1;
+    list_.append(p);
+    bumpLocked();
+    return static_cast<int>(list_.size() - 1);
+}
+
+void ParamSelection::replace(const QList<TParameter> &params)
+{
+    std::lock_guard lock(mutex_);
+    list_ = params.mid(0, kMaxSelected);
+    valueIndex_ = 0;
+    bumpLocked();
+}
+
+void ParamSelection::resetSampleIndex()
+{
+    std::lock_guard lock(mutex_);
+    sampleIndex_ = kFirstSampleIndex;
+    bumpLocked();
+}
+
+void ParamSelection::resetValueIndex()
+{
+    std::lock_guard lock(mutex_);
+    valueIndex_ = 0;
+}
+
+QList<TParameter> ParamSelection::entries() const
+{
+    std::lock_guard lock(mutex_);
+    return list_;
+}
+
+int ParamSelection::count() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(list_.size());
+}
+
+bool ParamSelection::isSelected(int code) const
+{
+    std::lock_guard lock(mutex_);
+    for (const TParameter &p : list_)
+        if (p.Code == code)
+            return true;
+    return false;
+}
+
+quint64 ParamSelection::generation() const
+{
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+int ParamSelection::sampleIndex() const
+{
+    std::lock_guard lock(mutex_);
+    return sampleIndex_;
+}
+
+int ParamSelection::valueIndex() const
+{
+    std::lock_guard lock(mutex_);
+    return valueIndex_;
+}
+
+Sweep ParamSelection::takeM15Frame12(const Block &b, const QLocale &locale)
+{
+    std::lock_guard lock(mutex_);
+    Sweep s;
+    s.generation = generation_;
+    s.sampleIndex = sampleIndex_;
+    bool frame1CSelected = false;
+    for (int i = 0; i < list_.size(); ++i) {
+        TParameter &p = list_[i];
+        if (isFrame1CCode(p.Code)) {
+            frame1CSelected = true;
+            continue;
+        }
+        const auto d = decodeM15Frame12(p.Code, b, locale);
+        if (!d)
+            continue;
+        p.Value = d->value;
+        p.Text = d->text;
+        s.entries.append({i, p.Code, d->value, d->text});
+    }
+    s.advances = !frame1CSelected;
+    if (s.advances)
+        ++sampleIndex_;
+    return s;
+}
+
+Sweep ParamSelection::takeM15Frame1C(const Block &b, const QLocale &locale)
+{
+    std::lock_guard lock(mutex_);
+    Sweep s;
+    s.generation = generation_;
+    s.sampleIndex = sampleIndex_;
+    for (int i = 0; i < list_.size(); ++i) {
+        TParameter &p = list_[i];
+        const auto d = decodeM15Frame1C(p.Code, b, locale);
+        if (!d)
+            continue;
+        p.Value = d->value;
+        p.Text = d->text;
+        s.entries.append({i, p.Code, d->value, d->text});
+    }
+    s.advances = true;
+    ++sampleIndex_;
+    return s;
+}
+
+std::optional<Sweep> ParamSelection::takeML41Value(std::uint8_t queryCode, const Block &b,
+                                                   const QLocale &locale)
+{
+    const int code = ml41ParamForQuery(queryCode);
+    if (code < 0)
+        return std::nullopt;
+    const auto d = decodeML41Value(queryCode, b, locale);
+    if (!d)
+        return std::nullopt;
+
+    std::lock_guard lock(mutex_);
+    int at = -1;
+    int lastCode = -1;   // highest selected code this ECU delivers
+    for (int i = 0; i < list_.size(); ++i) {
+        const int c = list_[i].Code;
+        if (c == code)
+            at = i;
+        if (ml41Delivers(c) && c > lastCode)
+            lastCode = c;
+    }
+    // Not a selected parameter (an extra query of the additional-parameters
+    // dialog, or the list was rebuilt while answers were on their way).
+    if (at < 0)
+        return std::nullopt;
+
+    TParameter &p = list_[at];
+    p.Value = d->value;
+    p.Text = d->text;
+    if (valueIndex_ < list_.size())
+        ++valueIndex_;
+    if (code != lastCode)
+        return std::nullopt;
+
+    // The last value query of the cycle answered: the sweep is complete.
+    Sweep s;
+    s.generation = generation_;
+    s.sampleIndex = sampleIndex_;
+    s.advances = true;
+    for (int i = 0; i < list_.size(); ++i) {
+        const TParameter &e = list_[i];
+        if (ml41Delivers(e.Code))
+            s.entries.append({i, e.Code, e.Value, e.Text});
+    }
+    valueIndex_ = 0;
+    ++sampleIndex_;
+    return s;
+}
+
+} // namespace kalverin
