@@ -1,0 +1,59 @@
+#include "Connection.h"
+
+namespace kalverin {
+
+Connection::Connection(TQueryContainer &queries, TAnswerContainer &answers, SharedFlags &flags, Theater &theater,
+                       QObject *parent)
+    : QObject(parent), queries_(queries), answers_(answers), flags_(flags), theater_(theater)
+{
+}
+
+Connection::~Connection()
+{
+    if (worker_)
+        worker_->stopAndJoin();
+}
+
+bool Connection::connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting)
+{
+    if (worker_) {
+        if (!worker_->finished())
+            return false;
+        worker_->join();
+        worker_.reset();
+    }
+    ConnectionEvents ev;
+    ev.connecting = [this] { emit connecting(); };
+    ev.noConnection = [this](const QString &r) { emit noConnection(r); };
+    ev.connected = [this](int t) { emit connected(t); };
+    ev.connectionLost = [this] { emit connectionLost(); };
+    ev.error = [this](const QString &e) { emit workerError(e); };
+    ev.ended = [this] { QMetaObject::invokeMethod(this, &Connection::reap, Qt::QueuedConnection); };
+    worker_ = std::make_unique<ConnectionWorker>(std::move(endpoint), lines_, setting, queries_, answers_, flags_,
+                                                 std::move(ev), &theater_);
+    worker_->start(true);
+    return true;
+}
+
+void Connection::disconnectFromEcu()
+{
+    if (worker_)
+        worker_->requestTerminate();
+}
+
+void Connection::waitForEnd()
+{
+    if (!worker_)
+        return;
+    worker_->join();
+    worker_.reset();
+    emit finished();
+}
+
+void Connection::reap()
+{
+    if (worker_ && worker_->finished())
+        waitForEnd();
+}
+
+} // namespace kalverin
