@@ -1,0 +1,157 @@
+#include "DevicesActivate.h"
+
+#include "DialogHost.h"
+#include "QueryCatalogue.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+
+namespace kalverin {
+
+namespace {
+
+constexpr int kItems = 3;
+const char *const kItemsRu[kItems] = {"Форсунка", "Адсорбер", "РХХ"};
+const char *const kItemsEn[kItems] = {"Injector", "Adsorber", "IAC"};
+
+} // namespace
+
+TfmDevicesActivate::TfmDevicesActivate(DialogHost &host, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), host_(host)
+{
+    setObjectName(QStringLiteral("fmDevicesActivate"));
+    setFixedSize(257, 128);
+
+    RadioGroup1 = new QGroupBox(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(8, 8, 153, 113);
+    items_ = new QButtonGroup(this);
+    items_->setExclusive(true);
+
+    btOn = new QPushButton(this);
+    btOn->setObjectName(QStringLiteral("btOn"));
+    btOn->setGeometry(172, 17, 73, 25);
+    btOff = new QPushButton(this);
+    btOff->setObjectName(QStringLiteral("btOff"));
+    btOff->setGeometry(172, 54, 73, 25);
+    btOk = new QPushButton(this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk->setGeometry(172, 92, 73, 25);
+    // No default button: Enter must not switch an actuator on by accident.
+    btOn->setAutoDefault(false);
+    btOff->setAutoDefault(false);
+    btOk->setAutoDefault(false);
+
+    connect(btOn, &QPushButton::clicked, this, &TfmDevicesActivate::btOnClick);
+    connect(btOff, &QPushButton::clicked, this, &TfmDevicesActivate::btOffClick);
+    connect(btOk, &QPushButton::clicked, this, &TfmDevicesActivate::btOkClick);
+
+    installHelpKey(this, &host_, helptopic::Actuators);
+    FormActivate();
+}
+
+const TQueryRec *TfmDevicesActivate::actuatorQuery(int item, int ecuType)
+{
+    static const TQueryRec *const ml41[kItems] = {&qActInjectorML41, &qActAdsorberML41, &qActIacML41};
+    static const TQueryRec *const m15[kItems] = {&qActInjectorM15, &qActAdsorberM15, &qActIacM15};
+    if (item < 0 || item >= kItems)
+        return nullptr;
+    if (ecuType == EcuML41)
+        return ml41[item];
+    if (ecuType == EcuM15)
+        return m15[item];
+    return nullptr;
+}
+
+void TfmDevicesActivate::FormActivate()
+{
+    const bool rus = isRussian(host_.interfaceLanguage());
+    setWindowTitle(rus ? QStringLiteral("Исполнительные устройства") : QStringLiteral("Executable devices"));
+    btOn->setText(rus ? QStringLiteral("Вкл.") : QStringLiteral("On"));
+    btOff->setText(rus ? QStringLiteral("Выкл.") : QStringLiteral("Off"));
+    btOk->setText(rus ? QStringLiteral("Выход") : QStringLiteral("Exit"));
+
+    // The item list is made anew each time, in the current language.
+    const QList<QAbstractButton *> old = items_->buttons();
+    for (QAbstractButton *b : old) {
+        items_->removeButton(b);
+        delete b;
+    }
+    const int top = 16;
+    const int step = (RadioGroup1->height() - top - 4) / kItems;
+    for (int i = 0; i < kItems; ++i) {
+        auto *rb = new QRadioButton(QString::fromUtf8(rus ? kItemsRu[i] : kItemsEn[i]), RadioGroup1);
+        rb->setObjectName(QStringLiteral("RadioGroup1_item%1").arg(i));
+        rb->setGeometry(8, top + i * step + (step - 17) / 2, RadioGroup1->width() - 12, 17);
+        rb->show();
+        items_->addButton(rb, i);
+    }
+    items_->button(0)->setChecked(true);
+}
+
+int TfmDevicesActivate::selectedItem() const { return items_->checkedId(); }
+int TfmDevicesActivate::itemCount() const { return static_cast<int>(items_->buttons().size()); }
+
+void TfmDevicesActivate::btOnClick()
+{
+    if (host_.isPlaying())
+        host_.stopPlaying();
+    host_.QListClear();
+    if (const TQueryRec *q = actuatorQuery(selectedItem(), host_.detectedEcuType()))
+        host_.QListAdd(*q);
+    host_.QListAdd(qAck);
+    host_.handOver();
+}
+
+void TfmDevicesActivate::btOffClick()
+{
+    for (std::uint8_t code = qcode::ActInjectorML41; code <= qcode::Act17M15; ++code)
+        host_.QListDelete(code);
+    // One fault read to see what the test left behind; the template itself
+    // stays permanent for the fault tab.
+    TQueryRec once = qFaultRead;
+    once.repeat = 1;
+    host_.QListAdd(once);
+    host_.handOver();
+}
+
+void TfmDevicesActivate::btOkClick()
+{
+    btOffClick();
+    leaving_ = true;
+    QDialog::accept();
+    leaving_ = false;
+}
+
+void TfmDevicesActivate::reject()
+{
+    // Escape or a close request from the window system: leave as Exit does,
+    // so an actuator is never left running.
+    btOkClick();
+}
+
+void TfmDevicesActivate::closeEvent(QCloseEvent *e)
+{
+    if (!leaving_ && isVisible()) {
+        e->ignore();
+        btOkClick();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TfmDevicesActivate::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    FormActivate();
+}
+
+int runDevicesDialog(TfmDevicesActivate &dialog) { return dialog.exec(); }
+
+} // namespace kalverin

@@ -1,0 +1,127 @@
+// What the four tester dialogs (parameter set, settings, additional
+// parameters, actuators) need of the main window.  The window implements
+// this interface; the dialogs never reach into the window otherwise, so a
+// test can stand in for the window with an object that keeps real state.
+//
+// Everything here is called on the window thread.
+#pragma once
+
+#include "Block.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+class QWidget;
+
+namespace kalverin {
+
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+
+    // ---- language
+    // The current interface language: "RUS" means Russian, any other value
+    // (also "rus" or "") English.
+    virtual QString interfaceLanguage() const = 0;
+    // Sets the interface language to lang ("RUS" or "ENG") and applies it
+    // to the whole program at once (ChangeIFace: captions, hints, shared
+    // texts, help file, fault descriptions).
+    virtual void changeInterfaceLanguage(const QString &lang) = 0;
+
+    // ---- stored settings
+    // The settings store ("COMPort", "IFace", "DetermType", "AxisY",
+    // "PortPath" and the thirteen parameter flags, at the top level of the
+    // store).  Booleans are written as 0 / 1.
+    virtual QSettings &settings() = 0;
+
+    // ---- ECU type
+    // Result of the last connection attempt: 0 ML4.1, 1 M1.5, 2 none
+    // (0 before the first attempt).
+    virtual int detectedEcuType() const = 0;
+    // The type the next connection attempt looks for: 0 ML4.1, 1 M1.5,
+    // 2 Auto.
+    virtual int ecuTypeSetting() const = 0;
+    virtual void setEcuTypeSetting(int setting) = 0;
+
+    // ---- query list of the dialogue
+    // The window's list edits; none of them hands the list over.
+    virtual void QListClear() = 0;
+    // Copies r into the list: replaces the entry with the same code in
+    // place, appends otherwise.
+    virtual void QListAdd(const TQueryRec &r) = 0;
+    // Removes the first entry with this code, if any.
+    virtual void QListDelete(std::uint8_t code) = 0;
+    // Hands the list over to the dialogue worker (blocks until accepted).
+    virtual void handOver() = 0;
+
+    // ---- live display
+    // Whether Play is down (live display running).
+    virtual bool isPlaying() const = 0;
+    // The Stop action: empties the list, adds qAck, hands it over; shows
+    // Stop down and Play up.
+    virtual void stopPlaying() = 0;
+    // The Play action, with Play shown down.
+    virtual void startPlaying() = 0;
+
+    // ---- selected parameters and plot strips
+    // Codes (0..12) of SelectedParams, in list order.
+    virtual QList<int> selectedParamCodes() const = 0;
+    // Empties SelectedParams, then binds the parameter of each code, in the
+    // given order, to the next free strip (AddSelectedParam).
+    virtual void rebuildSelectedParams(const QList<int> &codes) = 0;
+    // Lays the strips out over the plot area: n = number of selected
+    // parameters, each strip height = plot area height / n, the rest hidden.
+    virtual void layoutStrips() = 0;
+    // The sample number the next completed sweep gets.
+    virtual void setSampleIndex(int index) = 0;
+    // Shows (true) or hides the tick labels of the value axis of all seven
+    // plots.
+    virtual void setValueAxisLabelsVisible(bool visible) = 0;
+
+    // ---- ports
+    // Captions of the ports the settings dialog lists, in the order whose
+    // positions "COMPort" stores: the virtual ECUs, the detected ports
+    // sorted by name as text, and typedPath last when it is not empty
+    // (see buildPortList in PortList.h).
+    virtual QStringList portCaptions(const QString &typedPath) const = 0;
+
+    // ---- help
+    // Opens the help window at a topic of the current language.
+    virtual void showHelpTopic(int topic) = 0;
+};
+
+// Help topics of the dialogs (F1).
+namespace helptopic {
+constexpr int Settings = 4;
+constexpr int Parameters = 8;  // parameter-set and additional-parameters dialogs
+constexpr int Actuators = 9;
+} // namespace helptopic
+
+// Names of the stored settings the dialogs use.
+namespace settingname {
+inline constexpr const char *ComPort = "COMPort";
+inline constexpr const char *PortPath = "PortPath";
+inline constexpr const char *IFace = "IFace";
+inline constexpr const char *DetermType = "DetermType";
+inline constexpr const char *AxisY = "AxisY";
+} // namespace settingname
+
+// Guarded reads of the settings store: a value that is missing or cannot be
+// read as its type is replaced by the default, which is written back.
+// present (when given) tells whether a usable value was stored.
+bool readSettingBool(QSettings &s, const QString &name, bool def, bool *present = nullptr);
+int readSettingInt(QSettings &s, const QString &name, int def, bool *present = nullptr);
+QString readSettingString(QSettings &s, const QString &name, const QString &def, bool *present = nullptr);
+void writeSettingBool(QSettings &s, const QString &name, bool value);
+
+// True when lang selects Russian.
+inline bool isRussian(const QString &lang) { return lang == QLatin1String("RUS"); }
+
+// Makes F1 in w open the help topic through host.
+void installHelpKey(QWidget *w, DialogHost *host, int topic);
+// Centres w on the screen it will appear on.
+void centreOnScreen(QWidget *w);
+
+} // namespace kalverin

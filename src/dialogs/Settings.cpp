@@ -1,0 +1,286 @@
+#include "Settings.h"
+
+#include "DialogHost.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kalverin {
+
+namespace {
+
+// The language-dependent texts of the dialog (the same words the window's
+// language switch uses for its shared texts).
+struct SettingsTexts {
+    QString title, comPort, iface, russian, english, ecuType, graphics, showAxisY, portPathHint;
+};
+
+SettingsTexts textsFor(const QString &lang)
+{
+    if (isRussian(lang))
+        return {QStringLiteral("Настройки"), QStringLiteral(" COM-порт "), QStringLiteral(" Интерфейс "),
+                QStringLiteral("Русский"), QStringLiteral("Английский"), QStringLiteral(" Тип ЭБУ "),
+                QStringLiteral(" Графики "), QStringLiteral(" Отображение шкалы Y "),
+                QStringLiteral("Путь к устройству, например /dev/ttyUSB0 или /dev/serial/by-id/…")};
+    return {QStringLiteral("Settings"), QStringLiteral(" COM-port "), QStringLiteral(" Interface "),
+            QStringLiteral("Russian"), QStringLiteral("English"), QStringLiteral(" ECU type "),
+            QStringLiteral(" Graphics "), QStringLiteral(" Show axis Y "),
+            QStringLiteral("Device path, for example /dev/ttyUSB0 or /dev/serial/by-id/…")};
+}
+
+// Items of a radio group spread over its height below the caption, as a
+// radio group lays them out.
+void placeItems(QGroupBox *group, const QList<QRadioButton *> &items)
+{
+    const int top = 16;
+    const int step = (group->height() - top - 4) / static_cast<int>(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        items[i]->setGeometry(8, top + i * step + (step - 17) / 2, group->width() - 12, 17);
+}
+
+} // namespace
+
+TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      host_(host)
+{
+    setObjectName(QStringLiteral("fmSettings"));
+    setFixedSize(433, 177);
+
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(0, 0, 433, 177);
+    panel->setFrameShape(QFrame::StyledPanel);
+
+    // Port group: a scrolling list, since a machine may have many ports,
+    // and a last row where the user types a device path.
+    ComRadioGroup1 = new QGroupBox(panel);
+    ComRadioGroup1->setObjectName(QStringLiteral("ComRadioGroup1"));
+    ComRadioGroup1->setGeometry(12, 8, 117, 97);
+    auto *scroll = new QScrollArea(ComRadioGroup1);
+    scroll->setObjectName(QStringLiteral("ComRadioGroup1Scroll"));
+    scroll->setGeometry(3, 16, 111, 78);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *portList = new QWidget;
+    auto *portLayout = new QVBoxLayout(portList);
+    portLayout->setContentsMargins(2, 0, 2, 0);
+    portLayout->setSpacing(2);
+    ports_ = new QButtonGroup(this);
+    ports_->setExclusive(true);
+    const QStringList captions = host_.portCaptions(QString());
+    fixedPorts_ = static_cast<int>(captions.size());
+    for (int i = 0; i < fixedPorts_; ++i) {
+        auto *rb = new QRadioButton(captions[i], portList);
+        rb->setObjectName(QStringLiteral("ComRadioGroup1_item%1").arg(i));
+        rb->setToolTip(captions[i]);
+        ports_->addButton(rb, i);
+        portLayout->addWidget(rb);
+    }
+    auto *typedRow = new QWidget(portList);
+    auto *typedLayout = new QHBoxLayout(typedRow);
+    typedLayout->setContentsMargins(0, 0, 0, 0);
+    typedLayout->setSpacing(2);
+    typedPort_ = new QRadioButton(typedRow);
+    typedPort_->setObjectName(QStringLiteral("ComRadioGroup1_item%1").arg(fixedPorts_));
+    ports_->addButton(typedPort_, fixedPorts_);
+    edPortPath = new QLineEdit(typedRow);
+    edPortPath->setObjectName(QStringLiteral("edPortPath"));
+    edPortPath->setPlaceholderText(QStringLiteral("/dev/…"));
+    edPortPath->setMaxLength(4096);
+    typedLayout->addWidget(typedPort_);
+    typedLayout->addWidget(edPortPath, 1);
+    portLayout->addWidget(typedRow);
+    portLayout->addStretch(1);
+    scroll->setWidget(portList);
+    connect(edPortPath, &QLineEdit::textEdited, this, &TfmSettings::edPortPathEdited);
+
+    RadioGroup1 = new QGroupBox(panel);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(138, 8, 121, 97);
+    langs_ = new QButtonGroup(this);
+    QList<QRadioButton *> langItems;
+    for (int i = 0; i < 2; ++i) {
+        auto *rb = new QRadioButton(RadioGroup1);
+        rb->setObjectName(QStringLiteral("RadioGroup1_item%1").arg(i));
+        langs_->addButton(rb, i);
+        langItems.append(rb);
+    }
+    placeItems(RadioGroup1, langItems);
+
+    RadioGroup2 = new QGroupBox(panel);
+    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    RadioGroup2->setGeometry(268, 8, 153, 97);
+    ecuTypes_ = new QButtonGroup(this);
+    QList<QRadioButton *> ecuItems;
+    const char *ecuCaptions[] = {"Motronic ML 4.1", "Motronic M 1.5", "Auto"};
+    for (int i = 0; i < 3; ++i) {
+        auto *rb = new QRadioButton(QString::fromLatin1(ecuCaptions[i]), RadioGroup2);
+        rb->setObjectName(QStringLiteral("RadioGroup2_item%1").arg(i));
+        ecuTypes_->addButton(rb, i);
+        ecuItems.append(rb);
+    }
+    placeItems(RadioGroup2, ecuItems);
+    ecuItems[2]->setChecked(true);
+
+    GroupBox2 = new QGroupBox(panel);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(12, 112, 185, 49);
+    CheckBox1 = new QCheckBox(GroupBox2);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(16, 21, 153, 17);
+    CheckBox1->setChecked(true);
+
+    Button1 = new QPushButton(QStringLiteral("Ok"), panel);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(275, 128, 75, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TfmSettings::Button1Click);
+
+    // A selection made from code runs the handler exactly as a click does.
+    connect(langs_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            RadioGroup1Click(id);
+    });
+    connect(ecuTypes_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            RadioGroup2Click(id);
+    });
+
+    installHelpKey(this, &host_, helptopic::Settings);
+
+    FormCreate();
+}
+
+void TfmSettings::FormCreate()
+{
+    QSettings &s = host_.settings();
+
+    // The typed device path, kept apart from the list position.
+    const QVariant typed = s.value(QLatin1String(settingname::PortPath));
+    if (typed.isValid() && typed.canConvert<QString>())
+        edPortPath->setText(typed.toString().trimmed());
+    typedPort_->setEnabled(!edPortPath->text().isEmpty());
+
+    storedPort_ = readSettingInt(s, QLatin1String(settingname::ComPort), 0);
+    if (QAbstractButton *b = ports_->button(storedPort_); b && b->isEnabled())
+        b->setChecked(true);
+
+    langs_->button(isRussian(host_.interfaceLanguage()) ? 0 : 1)->setChecked(true);
+
+    bool present = false;
+    const int determ = readSettingInt(s, QLatin1String(settingname::DetermType), 3, &present);
+    if (present) {
+        // A stored number outside 1..3 left the setting at what start-up
+        // made of it; show that rather than a choice that is not in force.
+        const int item = (determ >= 1 && determ <= 3) ? determ - 1 : host_.ecuTypeSetting();
+        if (QAbstractButton *b = ecuTypes_->button(item))
+            b->setChecked(true);
+    }
+
+    CheckBox1->setChecked(readSettingBool(s, QLatin1String(settingname::AxisY), true));
+    s.sync();
+
+    setGroupCaptions();
+}
+
+void TfmSettings::setGroupCaptions()
+{
+    const SettingsTexts t = textsFor(host_.interfaceLanguage());
+    ComRadioGroup1->setTitle(t.comPort);
+    RadioGroup1->setTitle(t.iface);
+    RadioGroup2->setTitle(t.ecuType);
+    GroupBox2->setTitle(t.graphics);
+    langs_->button(0)->setText(t.russian);
+    langs_->button(1)->setText(t.english);
+    CheckBox1->setText(t.showAxisY);
+    edPortPath->setToolTip(t.portPathHint);
+}
+
+void TfmSettings::FormShow()
+{
+    setWindowTitle(textsFor(host_.interfaceLanguage()).title);
+    setGroupCaptions();
+}
+
+void TfmSettings::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // Only the first showing: a restore from the minimised state is no new
+    // opening, and the title keeps its language until the next one.
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+        centreOnScreen(this);
+    }
+}
+
+void TfmSettings::RadioGroup1Click(int item)
+{
+    host_.changeInterfaceLanguage(item == 0 ? QStringLiteral("RUS") : QStringLiteral("ENG"));
+    setGroupCaptions();
+}
+
+void TfmSettings::RadioGroup2Click(int item)
+{
+    host_.setEcuTypeSetting(item);
+}
+
+void TfmSettings::edPortPathEdited(const QString &text)
+{
+    const bool hasPath = !text.trimmed().isEmpty();
+    typedPort_->setEnabled(hasPath);
+    if (hasPath) {
+        typedPort_->setChecked(true);
+    } else if (typedPort_->isChecked()) {
+        // An empty path is no port: fall back to the first one.
+        ports_->setExclusive(false);
+        typedPort_->setChecked(false);
+        ports_->setExclusive(true);
+        if (QAbstractButton *b = ports_->button(0); b && b != typedPort_)
+            b->setChecked(true);
+    }
+}
+
+int TfmSettings::selectedPort() const { return ports_->checkedId(); }
+
+int TfmSettings::portCount() const
+{
+    return fixedPorts_ + (edPortPath->text().trimmed().isEmpty() ? 0 : 1);
+}
+
+void TfmSettings::Button1Click()
+{
+    QSettings &s = host_.settings();
+    // With no port selected (the stored one is gone) the stored position is
+    // kept rather than writing a position that stands for nothing.
+    const int port = selectedPort();
+    s.setValue(QLatin1String(settingname::ComPort), port >= 0 ? port : storedPort_);
+    s.setValue(QLatin1String(settingname::PortPath), edPortPath->text().trimmed());
+    s.setValue(QLatin1String(settingname::IFace), host_.interfaceLanguage());
+    s.setValue(QLatin1String(settingname::DetermType), host_.ecuTypeSetting() + 1);
+    writeSettingBool(s, QLatin1String(settingname::AxisY), CheckBox1->isChecked());
+    s.sync();
+
+    host_.setValueAxisLabelsVisible(CheckBox1->isChecked());
+    accept();
+}
+
+int runSettingsDialog(DialogHost &host, QWidget *parent)
+{
+    TfmSettings dlg(host, parent);
+    return dlg.exec();
+}
+
+} // namespace kalverin

@@ -1,0 +1,66 @@
+// The settings dialog: serial port, interface language, ECU type and the
+// value-axis labels of the plots.  A fresh instance serves one showing.
+// The language and the ECU type take effect at once; OK stores all of them.
+#pragma once
+
+#include <QDialog>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace kalverin {
+
+class DialogHost;
+
+class TfmSettings : public QDialog {
+    Q_OBJECT
+public:
+    TfmSettings(DialogHost &host, QWidget *parent = nullptr);
+
+    // Selected list position of the port group, -1 when none.
+    int selectedPort() const;
+    // Number of positions in the port group (the typed-path row counts
+    // when it holds a path).
+    int portCount() const;
+
+private slots:
+    void RadioGroup1Click(int item);
+    void RadioGroup2Click(int item);
+    void Button1Click();
+    void edPortPathEdited(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void setGroupCaptions();
+
+    DialogHost &host_;
+    QGroupBox *ComRadioGroup1 = nullptr;
+    QGroupBox *RadioGroup1 = nullptr;
+    QGroupBox *RadioGroup2 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QLineEdit *edPortPath = nullptr;
+    QRadioButton *typedPort_ = nullptr;
+    QButtonGroup *ports_ = nullptr;
+    QButtonGroup *langs_ = nullptr;
+    QButtonGroup *ecuTypes_ = nullptr;
+    int fixedPorts_ = 0;
+    int storedPort_ = 0;
+    bool shown_ = false;
+};
+
+// The window's btConfig action: a fresh dialog shown modally, then released.
+int runSettingsDialog(DialogHost &host, QWidget *parent);
+
+} // namespace kalverin
