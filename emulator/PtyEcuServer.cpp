@@ -1,0 +1,220 @@
+#include "PtyEcuServer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace kalverin::emu {
+
+std::int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+PtyEcuServer::PtyEcuServer(EmuConfig config)
+    : emu_(std::make_shared<EcuEmulator>(std::move(config), monotonicNs() / 1'000'000))
+{
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+PtyEcuServer::~PtyEcuServer()
+{
+    pty_.close();
+    if (stopFd_ >= 0)
+        ::close(stopFd_);
+}
+
+bool PtyEcuServer::open(QString *error)
+{
+    if (stopFd_ < 0) {
+        if (error)
+            *error = QStringLiteral("eventfd failed");
+        return false;
+    }
+    return pty_.open(error);
+}
+
+void PtyEcuServer::stop()
+{
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    if (stopFd_ >= 0)
+        [[maybe_unused]] auto n = ::write(stopFd_, &one, sizeof one);
+}
+
+PaceStats PtyEcuServer::paceStats() const
+{
+    std::lock_guard lock(statsMutex_);
+    return stats_;
+}
+
+void PtyEcuServer::resetPaceStats()
+{
+    std::lock_guard lock(statsMutex_);
+    stats_ = {};
+}
+
+double PtyEcuServer::byteTimeNs() const
+{
+    const int baud = emu_->config().paceBaud > 0 ? emu_->config().paceBaud
+                     : lineBaud_ > 0            ? lineBaud_
+                                                : emu_->config().lineBaud();
+    return 10.0 * 1e9 / baud; // start bit, 8 data bits, stop bit
+}
+
+void PtyEcuServer::onPurge(std::int64_t nowNs)
+{
+    // Whatever we still meant to send is gone with the tester's buffer.
+    pending_.clear();
+    cursorNs_ = rxWireNs_ = nowNs;
+    lineBaud_ = ptyBaudRate(pty_.fd());
+    {
+        std::lock_guard lock(statsMutex_);
+        ++stats_.purges;
+    }
+    if (lineBaud_ == emu_->config().lineBaud())
+        emu_->wake(nowNs / 1'000'000);
+    else
+        emu_->lineReset();
+    schedule(nowNs);
+}
+
+void PtyEcuServer::onData(const std::uint8_t *data, int n, std::int64_t nowNs)
+{
+    {
+        std::lock_guard lock(statsMutex_);
+        stats_.bytesIn += n;
+    }
+    for (int i = 0; i < n; ++i) {
+        emu_->receive(data[i], nowNs / 1'000'000);
+        schedule(nowNs);
+    }
+}
+
+void PtyEcuServer::schedule(std::int64_t nowNs)
+{
+    const std::vector<LineOut> out = emu_->takeOutput();
+    if (out.empty())
+        return;
+    const bool paced = emu_->config().realtime;
+    const double bt = byteTimeNs();
+    double ideal = 0;
+    for (const LineOut &o : out) {
+        if (!paced) {
+            pending_.push_back({nowNs, o.byte});
+            continue;
+        }
+        if (o.echo) {
+            // The tester's own byte is on the wire from the moment it
+            // arrived (or from the end of its previous byte).
+            rxWireNs_ = std::max(rxWireNs_, nowNs) + std::int64_t(bt);
+            cursorNs_ = std::max(cursorNs_, rxWireNs_);
+            pending_.push_back({rxWireNs_, o.byte});
+            ideal += bt;
+        } else {
+            cursorNs_ = std::max(cursorNs_, nowNs) + std::int64_t(o.gapMs * 1e6 + bt);
+            pending_.push_back({cursorNs_, o.byte});
+            ideal += o.gapMs * 1e6 + bt;
+        }
+    }
+    if (ideal > 0) {
+        std::lock_guard lock(statsMutex_);
+        stats_.idealMs += ideal / 1e6;
+    }
+}
+
+void PtyEcuServer::flushDue(std::int64_t nowNs)
+{
+    std::uint8_t buf[512];
+    while (!pending_.empty() && pending_.front().dueNs <= nowNs) {
+        int n = 0;
+        for (auto it = pending_.begin(); it != pending_.end() && it->dueNs <= nowNs && n < int(sizeof buf); ++it)
+            buf[n++] = it->byte;
+        const ssize_t w = ::write(pty_.fd(), buf, std::size_t(n));
+        if (w < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                return; // the tester is not reading; try again later
+            pending_.clear(); // no tester on the line
+            return;
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + w);
+        std::lock_guard lock(statsMutex_);
+        stats_.bytesOut += w;
+    }
+}
+
+void PtyEcuServer::run()
+{
+    // Fine-grained sleeps for the paced mode.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    std::uint8_t buf[4096];
+    while (!stopping_) {
+        const std::int64_t now = monotonicNs();
+        flushDue(now);
+
+        pollfd fds[2] = {{pty_.fd(), POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        bool wantWrite = !pending_.empty() && pending_.front().dueNs <= now;
+        if (wantWrite)
+            fds[0].events |= POLLOUT;
+        timespec ts{};
+        timespec *tsp = nullptr;
+        if (!pending_.empty() && !wantWrite) {
+            const std::int64_t wait = std::max<std::int64_t>(0, pending_.front().dueNs - now);
+            ts.tv_sec = wait / 1'000'000'000;
+            ts.tv_nsec = wait % 1'000'000'000;
+            tsp = &ts;
+        }
+        if (!slaveOpen_ && !tsp) {
+            // While nobody has the slave open the master reports a hang-up
+            // continuously: look again every few milliseconds.
+            ts = {0, 5'000'000};
+            tsp = &ts;
+        }
+        const int r = ::ppoll(fds, 2, tsp, nullptr);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents & POLLIN)
+            break;
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(pty_.fd(), buf, sizeof buf);
+            const std::int64_t t = monotonicNs();
+            if (n > 0) {
+                slaveOpen_ = true;
+                if (buf[0] == TIOCPKT_DATA) {
+                    onData(buf + 1, int(n - 1), t);
+                } else if (buf[0] & TIOCPKT_FLUSHREAD) {
+                    onPurge(t);
+                }
+                continue;
+            }
+            if (n < 0 && errno != EIO && errno != EAGAIN && errno != EINTR)
+                break;
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR)) {
+            if (slaveOpen_) {
+                // The tester closed the port: back to waiting for a wake-up.
+                slaveOpen_ = false;
+                pending_.clear();
+                emu_->lineReset();
+                std::lock_guard lock(statsMutex_);
+                ++stats_.closes;
+            } else {
+                const timespec pause{0, 5'000'000};
+                pollfd s{stopFd_, POLLIN, 0};
+                ::ppoll(&s, 1, &pause, nullptr);
+            }
+        }
+    }
+}
+
+} // namespace kalverin::emu

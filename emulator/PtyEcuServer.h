@@ -1,0 +1,76 @@
+// Serves one emulated ECU on the master side of a pseudo-terminal: turns
+// the tester's purges into wake-ups (only at the emulated type's baud
+// rate), feeds it the tester's bytes, writes its answers, optionally paced
+// like the real line, and starts over whenever the tester closes the port.
+#pragma once
+
+#include "EcuEmulator.h"
+#include "PtyLine.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace kalverin::emu {
+
+struct PaceStats {
+    double idealMs = 0;        // wire and ECU delays imposed while pacing
+    std::int64_t bytesOut = 0; // bytes written to the tester
+    std::int64_t bytesIn = 0;  // tester bytes read
+    int purges = 0;            // input purges seen
+    int closes = 0;            // times the tester closed the line
+};
+
+class PtyEcuServer {
+public:
+    explicit PtyEcuServer(EmuConfig config);
+    ~PtyEcuServer();
+    PtyEcuServer(const PtyEcuServer &) = delete;
+    PtyEcuServer &operator=(const PtyEcuServer &) = delete;
+
+    // Opens the pseudo-terminal pair; the slave path is then valid.
+    bool open(QString *error);
+    QString slavePath() const { return pty_.slavePath(); }
+
+    // Serves until stop(); runs on the calling thread.
+    void run();
+    // Any thread; run() returns soon after.
+    void stop();
+
+    EcuEmulator &emulator() { return *emu_; }
+    std::shared_ptr<EcuEmulator> sharedEmulator() const { return emu_; }
+    PaceStats paceStats() const;
+    void resetPaceStats();
+
+private:
+    struct Pending {
+        std::int64_t dueNs;
+        std::uint8_t byte;
+    };
+
+    void onPurge(std::int64_t nowNs);
+    void onData(const std::uint8_t *data, int n, std::int64_t nowNs);
+    void schedule(std::int64_t nowNs);
+    void flushDue(std::int64_t nowNs);
+    double byteTimeNs() const;
+
+    PtyMaster pty_;
+    std::shared_ptr<EcuEmulator> emu_;
+    int stopFd_ = -1;
+    std::atomic<bool> stopping_{false};
+
+    std::deque<Pending> pending_;
+    std::int64_t cursorNs_ = 0;   // when the last scheduled byte has left the wire
+    std::int64_t rxWireNs_ = 0;   // when the tester's last byte has left the wire
+    int lineBaud_ = 0;
+    bool slaveOpen_ = false;
+
+    mutable std::mutex statsMutex_;
+    PaceStats stats_;
+};
+
+std::int64_t monotonicNs();
+
+} // namespace kalverin::emu

@@ -1,2 +1,0 @@
-// Placeholder until the emulator has sources.
-namespace kalverin { int emuPlaceholder() { return 0; } }
