@@ -1,0 +1,202 @@
+#include "Eprom.h"
+
+#include "TextFiles.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace kalverin {
+
+int epromBytesPerAnswer(EcuType ecu)
+{
+    switch (ecu) {
+    case EcuML41: return 13;
+    case EcuM15: return 32;
+    default: return 0;
+    }
+}
+
+int epromCompletionCount(EcuType ecu)
+{
+    switch (ecu) {
+    // The last ML4.1 answer carries 8 bytes but 13 are taken, so the 32768
+    // image bytes are followed by the end byte and four zeros.
+    case EcuML41: return 32773;
+    case EcuM15: return kEpromImageSize;
+    default: return 0;
+    }
+}
+
+void EpromDownload::start()
+{
+    std::lock_guard lock(mutex_);
+    length_ = 0;
+}
+
+EpromDownload::Taken EpromDownload::take(const Block &b, EcuType ecu)
+{
+    const int n = epromBytesPerAnswer(ecu);
+    const int complete = epromCompletionCount(ecu);
+    std::lock_guard lock(mutex_);
+    Taken t;
+    t.length = length_;
+    // No plan (a block left over from an earlier connection), or the
+    // download is already complete: nothing more goes into the buffer.
+    if (n == 0 || length_ >= complete || length_ + n > kEpromBufferSize)
+        return t;
+    std::copy_n(b.begin() + 3, n, buffer_.begin() + length_);
+    length_ += n;
+    t.taken = true;
+    t.length = length_;
+    t.completed = length_ == complete;
+    return t;
+}
+
+int EpromDownload::length() const
+{
+    std::lock_guard lock(mutex_);
+    return length_;
+}
+
+QByteArray EpromDownload::image() const
+{
+    std::lock_guard lock(mutex_);
+    return QByteArray(reinterpret_cast<const char *>(buffer_.data()), kEpromImageSize);
+}
+
+QString epromMessage(EpromMessage m, Lang lang, const QString &fileName)
+{
+    const bool ru = lang == Lang::Russian;
+    switch (m) {
+    case EpromMessage::Started:
+        return ru ? QStringLiteral("Производится выгрузка EPROM, пожалуйста подождите...")
+                  : QStringLiteral("EPROM downloading, wait please...");
+    case EpromMessage::Done:
+        return ru ? QStringLiteral("Процесс успешно завершен") : QStringLiteral("Process done");
+    case EpromMessage::Failure:
+        return ru ? QStringLiteral("Не удалось скачать EPROM!") : QStringLiteral("Download failure!");
+    case EpromMessage::Saved:
+        return (ru ? QStringLiteral("EPROM сохранена в файл ") : QStringLiteral("EPROM was saved in file "))
+            + fileName;
+    }
+    return {};
+}
+
+EpromCaptions EpromCaptions::forLang(Lang lang)
+{
+    if (lang == Lang::Russian)
+        return {QStringLiteral("EPROM"), QStringLiteral("Имя файла EPROM"), QStringLiteral("Скачать"),
+                QStringLiteral("Сохранить"), QStringLiteral("Выход")};
+    return {QStringLiteral("EPROM"), QStringLiteral("EPROM file name"), QStringLiteral("Download"),
+            QStringLiteral("Save"), QStringLiteral("Exit")};
+}
+
+QString defaultEpromFileName(const QString &epromFileBase)
+{
+    // The text comes from the ECU: keep only what is safe in a file name in
+    // the current folder.
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    QString base;
+    base.reserve(epromFileBase.size());
+    for (const QChar c : epromFileBase) {
+        if (c == QLatin1Char(' ') || c.unicode() < 32 || c.unicode() == 127 || unsafe.contains(c)
+            || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || c.isSurrogate() || c == QChar(0xFFFD))
+            base += QLatin1Char('_');
+        else
+            base += c;
+    }
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    return base + QStringLiteral(".bin");
+}
+
+QString epromInfoFileName(const QString &imageName)
+{
+    return imageName.left(std::max<qsizetype>(0, imageName.size() - 3)) + QStringLiteral("txt");
+}
+
+QByteArray epromInfoText(const IdentTexts &t)
+{
+    const QString text = QStringLiteral("ECU: \t\t") + t.ecu + QStringLiteral("\r\n")
+        + QStringLiteral("Engine: \t\t") + t.engine + QStringLiteral("\r\n")
+        + QStringLiteral("Alpha Code: \t") + t.aCode + QStringLiteral("\r\n")
+        + QStringLiteral("Bosch#: \t\t") + t.boschN + QStringLiteral("\r\n")
+        + QStringLiteral("GM#: \t\t") + t.gmn + QStringLiteral("\r\n")
+        + QStringLiteral("EPROM#: \t") + t.eprom;
+    return text.toUtf8();
+}
+
+QString overwriteQuestion(const QString &name, Lang lang)
+{
+    return lang == Lang::Russian
+        ? QStringLiteral("Файл ") + name + QStringLiteral(" существует. Перезаписать?")
+        : QStringLiteral("File ") + name + QStringLiteral(" exists. Overwrite?");
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+{
+    QSaveFile f(path);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(data) != data.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+QString saveFailure(const QString &file, const QString &reason, Lang lang)
+{
+    return (lang == Lang::Russian ? QStringLiteral("Не удалось записать файл ")
+                                  : QStringLiteral("Cannot write file "))
+        + file + QStringLiteral(": ") + reason;
+}
+} // namespace
+
+SaveResult saveEprom(const QString &name, const QByteArray &image, const IdentTexts &ident,
+                     Lang lang, bool overwriteConfirmed)
+{
+    SaveResult r;
+    if (trimControl(name).isEmpty())
+        return r;
+    if (!overwriteConfirmed && QFileInfo::exists(name)) {
+        r.step = SaveStep::AskOverwrite;
+        r.message = overwriteQuestion(name, lang);
+        return r;
+    }
+    QByteArray bytes = image.left(kEpromImageSize);
+    if (bytes.size() < kEpromImageSize)
+        bytes.append(QByteArray(kEpromImageSize - bytes.size(), '\0'));
+    QString error;
+    if (!writeFileAtomically(name, bytes, &error)) {
+        r.step = SaveStep::Failed;
+        r.message = saveFailure(name, error, lang);
+        return r;
+    }
+    const QString info = epromInfoFileName(name);
+    if (!writeFileAtomically(info, epromInfoText(ident), &error)) {
+        r.step = SaveStep::Failed;
+        r.message = saveFailure(info, error, lang);
+        return r;
+    }
+    r.step = SaveStep::Saved;
+    r.message = epromMessage(EpromMessage::Saved, lang, name);
+    return r;
+}
+
+} // namespace kalverin
