@@ -1,0 +1,169 @@
+#include "CommandLine.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace kalverin::emu {
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: kalverin-ecusim --ecu ml41|m15 [options]\n"
+        "Emulates a Bosch Motronic ML4.1 or M1.5 ECU with its single-wire adapter on a\n"
+        "pseudo-terminal. The first line printed is \"PTY <slave path>\"; open that path\n"
+        "with the tester. Runs until interrupted (Ctrl+C, SIGTERM).\n"
+        "\n"
+        "  --ecu ml41|m15            ECU type (required): ML4.1 answers at 8861 baud, M1.5 at 9600\n"
+        "  --link PATH               also make a symbolic link PATH to the slave (removed on exit)\n"
+        "  --ident BOSCH,EPROM,ALPHA,GM\n"
+        "                            identification, e.g. \"0 261 200 104,1 267 357 001,XA,90 000 001\"\n"
+        "  --faults LIST|none        fault memory, up to 5 entries CODE:STATUS:COUNT separated by\n"
+        "                            commas (decimal, or hex with 0x), e.g. 13:0xE0:3,22:0x60:1\n"
+        "  --split-faults            send the fault memory as 13 + 12 bytes in two blocks\n"
+        "  --eprom FILE              EPROM image of exactly 32768 bytes (default: built-in pattern)\n"
+        "  --realtime                pace every byte at 10 bit times and add ECU delays\n"
+        "  --pace-baud N             bit rate used for pacing (default: the line's rate)\n"
+        "  --byte-delay MS           ECU inter-byte time with --realtime (default 1)\n"
+        "  --block-delay MS          ECU pause before each of its blocks with --realtime (default 15)\n"
+        "  --sync-delay MS           pause before the sync byte with --realtime (default 30)\n"
+        "  --trace                   log every block both ways with a timestamp to standard error\n"
+        "  --seed N                  seed of the engine model's noise (default 1)\n"
+        "\n"
+        "Line faults (blocks count from 1 in each session):\n"
+        "  --silent-after N          answer nothing after N ECU blocks (the echo stays)\n"
+        "  --cut-block N             stop ECU block N after its counter byte\n"
+        "  --long-block N            send ECU block N with the length byte 40\n"
+        "  --wrong-complement N      send wrong complements for tester block N\n"
+        "  --drop-echo N             drop the echo of tester block N\n"
+        "  --repeat-sync             send the sync byte twice\n"
+        "\n"
+        "  -h, --help                show this text\n");
+}
+
+namespace {
+
+bool toInt(const QString &s, int lo, int hi, int *out)
+{
+    bool ok = false;
+    const int v = s.toInt(&ok, 10);
+    if (!ok || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool toMs(const QString &s, double *out)
+{
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0 || v > 10000)
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &args)
+{
+    CommandLine cl;
+    QString ecu, ident, faults, eprom;
+    bool haveFaults = false;
+    EmuConfig &c = cl.config;
+
+    using Setter = std::function<bool(const QString &)>;
+    auto intOpt = [](int *dst, int lo, int hi) {
+        return Setter([dst, lo, hi](const QString &v) { return toInt(v, lo, hi, dst); });
+    };
+    auto msOpt = [](double *dst) { return Setter([dst](const QString &v) { return toMs(v, dst); }); };
+    int seed = 1;
+    const std::map<QString, Setter> valued = {
+        {QStringLiteral("--ecu"), [&](const QString &v) { ecu = v; return true; }},
+        {QStringLiteral("--link"), [&](const QString &v) { cl.linkPath = v; return !v.isEmpty(); }},
+        {QStringLiteral("--ident"), [&](const QString &v) { ident = v; return true; }},
+        {QStringLiteral("--faults"), [&](const QString &v) { faults = v; haveFaults = true; return true; }},
+        {QStringLiteral("--eprom"), [&](const QString &v) { eprom = v; return !v.isEmpty(); }},
+        {QStringLiteral("--pace-baud"), intOpt(&c.paceBaud, 50, 4'000'000)},
+        {QStringLiteral("--byte-delay"), msOpt(&c.byteDelayMs)},
+        {QStringLiteral("--block-delay"), msOpt(&c.blockDelayMs)},
+        {QStringLiteral("--sync-delay"), msOpt(&c.syncDelayMs)},
+        {QStringLiteral("--seed"), intOpt(&seed, 0, 2'000'000'000)},
+        {QStringLiteral("--silent-after"), intOpt(&c.silentAfter, 0, 1'000'000)},
+        {QStringLiteral("--cut-block"), intOpt(&c.cutBlock, 1, 1'000'000)},
+        {QStringLiteral("--long-block"), intOpt(&c.longBlock, 1, 1'000'000)},
+        {QStringLiteral("--wrong-complement"), intOpt(&c.wrongComplement, 1, 1'000'000)},
+        {QStringLiteral("--drop-echo"), intOpt(&c.dropEcho, 1, 1'000'000)},
+    };
+    const std::map<QString, bool *> flags = {
+        {QStringLiteral("--split-faults"), &c.splitFaults},
+        {QStringLiteral("--realtime"), &c.realtime},
+        {QStringLiteral("--trace"), &cl.trace},
+        {QStringLiteral("--repeat-sync"), &c.repeatSync},
+        {QStringLiteral("--help"), &cl.help},
+        {QStringLiteral("-h"), &cl.help},
+    };
+
+    for (int i = 0; i < args.size(); ++i) {
+        QString name = args[i];
+        QString value;
+        bool inlineValue = false;
+        const int eq = name.indexOf(QLatin1Char('='));
+        if (name.startsWith(QLatin1String("--")) && eq > 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            inlineValue = true;
+        }
+        if (auto f = flags.find(name); f != flags.end()) {
+            if (inlineValue) {
+                cl.error = QStringLiteral("option %1 takes no value").arg(name);
+                return cl;
+            }
+            *f->second = true;
+            continue;
+        }
+        auto v = valued.find(name);
+        if (v == valued.end()) {
+            cl.error = QStringLiteral("unknown option: %1").arg(args[i]);
+            return cl;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                cl.error = QStringLiteral("option %1 needs a value").arg(name);
+                return cl;
+            }
+            value = args[++i];
+        }
+        if (!v->second(value)) {
+            cl.error = QStringLiteral("bad value for %1: \"%2\"").arg(name, value);
+            return cl;
+        }
+    }
+    if (cl.help)
+        return cl;
+
+    const QString e = ecu.toLower();
+    if (e == QLatin1String("ml41"))
+        c.ecu = EcuML41;
+    else if (e == QLatin1String("m15"))
+        c.ecu = EcuM15;
+    else {
+        cl.error = ecu.isEmpty() ? QStringLiteral("--ecu ml41|m15 is required")
+                                 : QStringLiteral("bad value for --ecu: \"%1\" (use ml41 or m15)").arg(ecu);
+        return cl;
+    }
+    // Type defaults first, then what was given.
+    const EmuConfig d = defaultConfig(c.ecu);
+    c.ident = d.ident;
+    c.faults = d.faults;
+    c.seed = std::uint32_t(seed);
+    if (!ident.isEmpty() && !parseIdent(ident, &c.ident, &cl.error))
+        return cl;
+    if (haveFaults && !parseFaults(faults, &c.faults, &cl.error))
+        return cl;
+    if (!eprom.isEmpty() && !loadEpromFile(eprom, &c.eprom, &cl.error))
+        return cl;
+    return cl;
+}
+
+} // namespace kalverin::emu

@@ -1,0 +1,97 @@
+// kalverin-ecusim: a virtual Motronic ML4.1 / M1.5 on a pseudo-terminal.
+#include "CommandLine.h"
+#include "PtyEcuServer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+using namespace kalverin::emu;
+
+namespace {
+
+PtyEcuServer *g_server = nullptr;
+
+extern "C" void onSignal(int)
+{
+    if (g_server)
+        g_server->stop(); // only writes to an eventfd: async-signal-safe
+}
+
+void printErr(const QString &s)
+{
+    std::fputs(qPrintable(s), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    const CommandLine cl = parseCommandLine(args);
+    if (cl.help) {
+        std::fputs(qPrintable(usageText()), stdout);
+        return 0;
+    }
+    if (!cl.error.isEmpty()) {
+        printErr(QStringLiteral("kalverin-ecusim: %1\nTry 'kalverin-ecusim --help'.\n").arg(cl.error));
+        return 2;
+    }
+
+    PtyEcuServer server(cl.config);
+    QString error;
+    if (!server.open(&error)) {
+        printErr(QStringLiteral("kalverin-ecusim: cannot open a pseudo-terminal: %1\n").arg(error));
+        return 1;
+    }
+    const QByteArray slave = QFile::encodeName(server.slavePath());
+    if (!cl.linkPath.isEmpty()) {
+        const QByteArray link = QFile::encodeName(cl.linkPath);
+        ::unlink(link.constData()); // a stale link of an earlier run
+        if (::symlink(slave.constData(), link.constData()) != 0) {
+            printErr(QStringLiteral("kalverin-ecusim: cannot create link %1: %2\n")
+                         .arg(cl.linkPath, QString::fromLocal8Bit(std::strerror(errno))));
+            return 1;
+        }
+    }
+
+    EcuEmulator &emu = server.emulator();
+    emu.setNoteSink([](const QString &n) {
+        std::fprintf(stdout, "%s\n", qPrintable(n));
+        std::fflush(stdout);
+    });
+    if (cl.trace) {
+        emu.setTraceSink([](bool fromEcu, const QByteArray &block, qint64) {
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+            printErr(QStringLiteral("%1 %2 %3\n")
+                         .arg(stamp, fromEcu ? QStringLiteral("ECU ->") : QStringLiteral("ECU <-"),
+                              QString::fromLatin1(block.toHex(' ').toUpper())));
+        });
+    }
+
+    g_server = &server;
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    std::fprintf(stdout, "PTY %s\n", slave.constData());
+    std::fflush(stdout);
+    server.run();
+    g_server = nullptr;
+
+    if (!cl.linkPath.isEmpty())
+        ::unlink(QFile::encodeName(cl.linkPath).constData());
+    return 0;
+}
