@@ -1,14 +1,13 @@
+#include "TFormMain.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kalverin"));
     QApplication::setApplicationName(QStringLiteral("Kalverin"));
-    QLabel w(QStringLiteral("KALVERIN v 1.21"));
-    w.setWindowTitle(QStringLiteral("Kalverin"));
-    w.resize(630, 477);
+    kalverin::TFormMain w;
     w.show();
     return app.exec();
 }

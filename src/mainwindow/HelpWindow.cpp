@@ -1,0 +1,67 @@
+#include "HelpWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kalverin {
+
+QString findWindowDataFile(const QString &relative)
+{
+    QStringList dirs;
+    dirs << QDir::currentPath();
+    const QByteArray env = qgetenv("KALVERIN_DATADIR");
+    if (!env.isEmpty())
+        dirs << QString::fromLocal8Bit(env);
+    dirs << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kalverin");
+#ifdef KALVERIN_DATADIR
+    dirs << QStringLiteral(KALVERIN_DATADIR);
+#endif
+#ifdef KALVERIN_SOURCE_DATADIR
+    dirs << QStringLiteral(KALVERIN_SOURCE_DATADIR);
+#endif
+    for (const QString &d : dirs) {
+        const QFileInfo fi(QDir(d), relative);
+        if (fi.isFile())
+            return fi.canonicalFilePath();
+    }
+    return {};
+}
+
+HelpWindow::HelpWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    browser_ = new QTextBrowser(this);
+    browser_->setObjectName(QStringLiteral("helpBrowser"));
+    browser_->setOpenExternalLinks(false);
+    v->addWidget(browser_);
+    resize(640, 520);
+}
+
+bool HelpWindow::showTopic(const QString &helpFolder, int topic, const QString &title)
+{
+    setWindowTitle(title);
+    const QString page = topic > 0 ? QStringLiteral("topic%1.html").arg(topic) : QStringLiteral("index.html");
+    QString f = findWindowDataFile(QStringLiteral("help/") + helpFolder + QLatin1Char('/') + page);
+    if (f.isEmpty() && topic > 0)
+        f = findWindowDataFile(QStringLiteral("help/") + helpFolder + QStringLiteral("/index.html"));
+    file_ = f;
+    if (f.isEmpty()) {
+        const bool ru = helpFolder == QLatin1String("ru");
+        browser_->setHtml(ru ? QStringLiteral("<p>Файлы помощи не найдены (help/ru).</p>")
+                             : QStringLiteral("<p>The help files were not found (help/en).</p>"));
+        return false;
+    }
+    browser_->setSearchPaths({QFileInfo(f).absolutePath()});
+    browser_->setSource(QUrl::fromLocalFile(f));
+    return true;
+}
+
+} // namespace kalverin

@@ -1,0 +1,278 @@
+#include "PlotStrip.h"
+
+#include <qcustomplot.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace kalverin {
+
+namespace {
+
+// Three ticks: the range's minimum, middle and maximum; labels in the
+// chart's format padded to six characters.
+class ValueTicker : public QCPAxisTicker {
+public:
+    explicit ValueTicker(bool hashFormat) : hash_(hashFormat) {}
+
+protected:
+    QVector<double> createTickVector(double, const QCPRange &range) override
+    {
+        return {range.lower, (range.lower + range.upper) / 2.0, range.upper};
+    }
+    QVector<double> createSubTickVector(int, const QVector<double> &) override { return {}; }
+    QString getTickLabel(double tick, const QLocale &locale, QChar, int) override
+    {
+        return PlotStrip::tickLabel(tick, hash_, locale);
+    }
+
+private:
+    bool hash_;
+};
+
+void bareAxis(QCPAxis *a)
+{
+    a->setVisible(true);
+    a->setBasePen(QPen(Qt::black));
+    a->setTickLabels(false);
+    a->setTicks(false);
+    a->grid()->setVisible(false);
+    a->setPadding(0);
+}
+
+} // namespace
+
+QString PlotStrip::padTickLabel(const QString &label)
+{
+    QString s = label;
+    while (s.size() < 6)
+        s += QLatin1Char(' ');
+    return s;
+}
+
+QString PlotStrip::tickLabel(double value, bool hashFormat, const QLocale &locale)
+{
+    // "0.##" and "###0.##" both show at least one integer digit and at most
+    // two decimals without trailing zeros; they differ only in their
+    // optional-digit placeholders, which never add characters.
+    Q_UNUSED(hashFormat);
+    double r = std::round(value * 100.0) / 100.0;
+    if (r == 0.0)
+        r = 0.0; // no "-0"
+    QString s = locale.toString(r, 'f', 2);
+    const QChar dp = locale.decimalPoint().at(0);
+    if (s.contains(dp)) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(dp))
+            s.chop(1);
+    }
+    s.remove(locale.groupSeparator());
+    return padTickLabel(s);
+}
+
+PlotStrip::PlotStrip(int number, QWidget *parent)
+    : QFrame(parent), number_(number)
+{
+    const QString n = QString::number(number);
+    setObjectName(QStringLiteral("sPanel") + n);
+    setFrameShape(QFrame::NoFrame);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *left = new QWidget(this);
+    left->setObjectName(QStringLiteral("sLeft") + n);
+    left->setFixedWidth(81);
+    auto *col = new QVBoxLayout(left);
+    col->setContentsMargins(8, 2, 8, 2);
+    col->setSpacing(2);
+    label_ = new QLabel(left);
+    label_->setObjectName(QStringLiteral("sLabel") + n);
+    label_->setFixedSize(65, 41);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setWordWrap(true);
+    QFont lf = label_->font();
+    lf.setPixelSize(12);
+    label_->setFont(lf);
+    edit_ = new QLineEdit(left);
+    edit_->setObjectName(QStringLiteral("sEdit") + n);
+    edit_->setFixedSize(65, 28);
+    edit_->setReadOnly(true);
+    edit_->setFocusPolicy(Qt::NoFocus);
+    edit_->setStyleSheet(QStringLiteral(
+        "QLineEdit { background-color: black; color: lime; font-weight: bold; font-size: 16px; "
+        "border: 1px solid gray; padding: 0px; }"));
+    col->addWidget(label_, 0, Qt::AlignHCenter);
+    col->addWidget(edit_, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    row->addWidget(left);
+
+    plot_ = new QCustomPlot(this);
+    plot_->setObjectName(QStringLiteral("sp_XYPlot") + n);
+    plot_->setMinimumHeight(10);
+    plot_->setInteractions(QCP::Interactions());
+    plot_->setBackground(palette().color(QPalette::Button));
+    plot_->axisRect()->setBackground(Qt::white);
+    QFont pf = plot_->font();
+    pf.setPixelSize(12);
+    plot_->setFont(pf);
+    plot_->setNoAntialiasingOnDrag(true);
+
+    bareAxis(plot_->xAxis);
+    bareAxis(plot_->yAxis);
+    bareAxis(plot_->xAxis2);
+    QCPAxis *va = plot_->yAxis2;
+    va->setVisible(true);
+    va->setBasePen(QPen(Qt::black));
+    va->setTickPen(QPen(Qt::black));
+    va->setSubTicks(false);
+    va->setTickLabels(true);
+    va->setTickLabelFont(pf);
+    // Charts 2, 3, 4 use "###0.##", the others "0.##".
+    va->setTicker(QSharedPointer<QCPAxisTicker>(new ValueTicker(number >= 2 && number <= 4)));
+    QPen grid(QColor(128, 128, 128));
+    grid.setStyle(Qt::DotLine);
+    va->grid()->setPen(grid);
+    va->grid()->setZeroLinePen(grid);
+    va->grid()->setVisible(true);
+    plot_->yAxis->grid()->setVisible(false);
+    plot_->xAxis->setRangeReversed(true);
+    plot_->axisRect()->setAutoMargins(QCP::msRight);
+    plot_->axisRect()->setMargins(QMargins(1, 1, 0, 1));
+
+    // The marker sits on its own layer below the curve's.
+    plot_->addLayer(QStringLiteral("markers"), plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
+
+    line_ = plot_->addGraph(plot_->xAxis, plot_->yAxis2);
+    line_->setObjectName(QStringLiteral("sp_XYLine") + n);
+    line_->setPen(QPen(Qt::black));
+    line_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    line_->setLineStyle(QCPGraph::lsLine);
+    line_->setAdaptiveSampling(true);
+
+    marker_ = new QCPItemStraightLine(plot_);
+    marker_->setObjectName(QStringLiteral("sp_LineMarker") + n);
+    marker_->setLayer(QStringLiteral("markers"));
+    QPen mp(Qt::red);
+    mp.setStyle(Qt::DotLine);
+    marker_->setPen(mp);
+    marker_->point1->setAxes(plot_->xAxis, plot_->yAxis2);
+    marker_->point2->setAxes(plot_->xAxis, plot_->yAxis2);
+    marker_->point1->setCoords(0, 0);
+    marker_->point2->setCoords(0, 1);
+    marker_->setVisible(false);
+    marker_->setSelectable(false);
+
+    plot_->xAxis->setRange(0, 50);
+    row->addWidget(plot_, 1);
+
+    connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent *e) {
+        emit chartMousePress(this, e->button(), pixelToSample(e->position().x()));
+    });
+    connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent *e) {
+        emit chartMouseMove(this, pixelToSample(e->position().x()));
+    });
+    connect(plot_, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *) { emit chartMouseRelease(this); });
+}
+
+void PlotStrip::bind(const QString &caption, const QString &hint, double plotMin, double plotMax)
+{
+    label_->setText(caption);
+    label_->setToolTip(hint);
+    edit_->setToolTip(hint);
+    setValueRange(plotMin, plotMax);
+    clearSeries();
+    setWindow(0, 50);
+}
+
+void PlotStrip::appendPoint(double x, double y)
+{
+    line_->addData(x, y);
+    dirty_ = true;
+}
+
+void PlotStrip::clearSeries()
+{
+    // A fresh container releases the storage of a long recording.
+    line_->setData(QSharedPointer<QCPGraphDataContainer>(new QCPGraphDataContainer));
+    dirty_ = true;
+}
+
+int PlotStrip::pointCount() const { return line_->data()->size(); }
+
+double PlotStrip::pointY(int k) const { return line_->data()->at(k)->value; }
+
+double PlotStrip::lastX() const
+{
+    const auto d = line_->data();
+    return d->isEmpty() ? 0.0 : (d->constEnd() - 1)->key;
+}
+
+void PlotStrip::setWindow(double lo, double hi)
+{
+    plot_->xAxis->setRange(lo, hi);
+    dirty_ = true;
+}
+
+void PlotStrip::moveWindow(double by)
+{
+    plot_->xAxis->moveRange(by);
+    dirty_ = true;
+}
+
+double PlotStrip::windowMin() const { return plot_->xAxis->range().lower; }
+double PlotStrip::windowMax() const { return plot_->xAxis->range().upper; }
+
+void PlotStrip::setValueRange(double lo, double hi)
+{
+    plot_->yAxis2->setRange(lo, hi);
+    plot_->yAxis->setRange(lo, hi);
+    dirty_ = true;
+}
+
+double PlotStrip::valueMin() const { return plot_->yAxis2->range().lower; }
+double PlotStrip::valueMax() const { return plot_->yAxis2->range().upper; }
+
+void PlotStrip::setValueLabelsShown(bool on)
+{
+    plot_->yAxis2->setTickLabels(on);
+    dirty_ = true;
+}
+
+bool PlotStrip::valueLabelsShown() const { return plot_->yAxis2->tickLabels(); }
+
+void PlotStrip::setMarker(double x)
+{
+    markerX_ = x;
+    marker_->point1->setCoords(x, 0);
+    marker_->point2->setCoords(x, 1);
+    dirty_ = true;
+}
+
+void PlotStrip::setMarkerVisible(bool on)
+{
+    marker_->setVisible(on);
+    dirty_ = true;
+}
+
+bool PlotStrip::markerVisible() const { return marker_->visible(); }
+
+double PlotStrip::pixelToSample(double px) const { return plot_->xAxis->pixelToCoord(px); }
+
+bool PlotStrip::replotIfDirty()
+{
+    // A hidden strip stays dirty and is drawn once it is shown.
+    if (!dirty_ || !isVisible())
+        return false;
+    dirty_ = false;
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    return true;
+}
+
+} // namespace kalverin

@@ -1,0 +1,90 @@
+// One strip of the Parameters tab: name label, value box and a scrolling
+// chart with its line series and a vertical marker.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QCustomPlot;
+class QCPGraph;
+class QCPItemStraightLine;
+class QLabel;
+class QLineEdit;
+
+namespace kalverin {
+
+class PlotStrip : public QFrame {
+    Q_OBJECT
+public:
+    // number: 1..7, used in the object names of the strip's controls.
+    PlotStrip(int number, QWidget *parent = nullptr);
+
+    int number() const { return number_; }
+    QLabel *label() const { return label_; }
+    QLineEdit *valueBox() const { return edit_; }
+    QCustomPlot *plot() const { return plot_; }
+    QCPGraph *series() const { return line_; }
+    QCPItemStraightLine *marker() const { return marker_; }
+
+    // Binding: caption, hints, value range; clears the series and sets the
+    // sample window to 0..50.
+    void bind(const QString &caption, const QString &hint, double plotMin, double plotMax);
+
+    // Recording.
+    void appendPoint(double x, double y);
+    void clearSeries();
+    int pointCount() const;
+    double pointY(int k) const;
+    bool hasPoints() const { return pointCount() > 0; }
+    double lastX() const;   // largest x; only meaningful when hasPoints()
+
+    // Sample window (range of the inverted time axis).
+    void setWindow(double lo, double hi);
+    void moveWindow(double by);
+    double windowMin() const;
+    double windowMax() const;
+
+    // Value axis.
+    void setValueRange(double lo, double hi);
+    double valueMin() const;
+    double valueMax() const;
+    void setValueLabelsShown(bool on);
+    bool valueLabelsShown() const;
+
+    // Marker.
+    void setMarker(double x);
+    void setMarkerVisible(bool on);
+    bool markerVisible() const;
+    double markerX() const { return markerX_; }
+
+    // Pixel position on the chart to a sample number of its time axis.
+    double pixelToSample(double px) const;
+
+    // Redraw batching: changes mark the strip dirty; the owner's timer calls
+    // replotIfDirty().
+    void markDirty() { dirty_ = true; }
+    bool isDirty() const { return dirty_; }
+    bool replotIfDirty();
+
+    // Value-axis label text: the chart's format, padded with trailing
+    // blanks to six characters.
+    static QString tickLabel(double value, bool hashFormat, const QLocale &locale);
+    static QString padTickLabel(const QString &label);
+
+signals:
+    void chartMousePress(PlotStrip *strip, Qt::MouseButton button, double x);
+    void chartMouseMove(PlotStrip *strip, double x);
+    void chartMouseRelease(PlotStrip *strip);
+
+private:
+    int number_;
+    QLabel *label_;
+    QLineEdit *edit_;
+    QCustomPlot *plot_;
+    QCPGraph *line_;
+    QCPItemStraightLine *marker_;
+    double markerX_ = 0.0;
+    bool dirty_ = false;
+};
+
+} // namespace kalverin

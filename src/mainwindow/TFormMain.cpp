@@ -1,0 +1,1103 @@
+#include "TFormMain.h"
+
+#include "AppSettings.h"
+#include "EcuBackend.h"
+#include "Glyphs.h"
+#include "HelpWindow.h"
+#include "PlotStrip.h"
+#include "QueryCatalogue.h"
+#include "TfmROMRead.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cfenv>
+#include <cmath>
+
+namespace kalverin {
+
+namespace {
+
+constexpr int kRoleImage = Qt::UserRole;       // the row's own picture (-1 none)
+constexpr int kRoleShown = Qt::UserRole + 1;   // state picture currently shown
+
+QLocale numberLocale()
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+double roundSignificant(double v, int digits)
+{
+    if (v == 0.0 || !std::isfinite(v))
+        return v;
+    const int mag = static_cast<int>(std::ceil(std::log10(std::fabs(v))));
+    const double f = std::pow(10.0, digits - mag);
+    return std::round(v * f) / f;
+}
+
+QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+IndicatorShape::IndicatorShape(QWidget *parent) : QWidget(parent), color_(buttonFace())
+{
+    setFixedSize(15, 15);
+}
+
+void IndicatorShape::setBrushColor(const QColor &c)
+{
+    if (c == color_)
+        return;
+    color_ = c;
+    update();
+}
+
+void IndicatorShape::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(color_);
+    p.drawEllipse(QRectF(0.5, 0.5, width() - 1.0, height() - 1.0));
+}
+
+// ---------------------------------------------------------------------------
+TFormMain::TFormMain(EcuBackend *backend, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    buildUi();
+    FormCreate();
+    romDialog_ = new TfmROMRead(this);
+    setBackend(backend);
+}
+
+TFormMain::~TFormMain()
+{
+    if (!closing_ && backend_)
+        backend_->shutdown();
+}
+
+void TFormMain::setBackend(EcuBackend *backend)
+{
+    if (backend_)
+        disconnect(backend_, nullptr, this, nullptr);
+    backend_ = backend;
+    if (!backend_)
+        return;
+    connect(backend_, &EcuBackend::connected, this, &TFormMain::onConnected);
+    connect(backend_, &EcuBackend::noConnection, this, &TFormMain::onNoConnection);
+    connect(backend_, &EcuBackend::connectionLost, this, &TFormMain::onConnectionLost);
+    connect(backend_, &EcuBackend::workerError, this, &TFormMain::onWorkerError);
+}
+
+void TFormMain::buildUi()
+{
+    setWindowTitle(QStringLiteral("Kalverin"));
+    setWindowIcon(glyphIcon(QStringLiteral("APP"), 32));
+    QFont wf = font();
+    wf.setPixelSize(11);
+    setFont(wf);
+    resize(630, 477);
+    setMinimumSize(630, 470);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Top bar.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(33);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto *top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(6, 1, 6, 1);
+    top->setSpacing(6);
+    Shape1 = new IndicatorShape(Panel1);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    btConn = new QToolButton(Panel1);
+    btConn->setObjectName(QStringLiteral("btConn"));
+    btConn->setIconSize(QSize(24, 24));
+    btConn->setAutoRaise(true);
+    setConnGlyph(false);
+    lVirtual = new QLabel(Panel1);
+    lVirtual->setObjectName(QStringLiteral("lVirtual"));
+    lVirtual->setStyleSheet(QStringLiteral(
+        "QLabel { color: white; background-color: #c02020; font-weight: bold; padding: 1px 4px; }"));
+    lVirtual->setVisible(false);
+    top->addWidget(Shape1);
+    top->addWidget(btConn);
+    top->addWidget(lVirtual);
+    top->addStretch(1);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    lTitle1 = new QLabel(QStringLiteral("KALVERIN v 1.21"), Panel1);
+    lTitle1->setObjectName(QStringLiteral("lTitle1"));
+    QFont tf = lTitle1->font();
+    tf.setBold(true);
+    tf.setPixelSize(13);
+    lTitle1->setFont(tf);
+    lTitle1->setAlignment(Qt::AlignCenter);
+    lTitle2 = new QLabel(QStringLiteral("diagnostic tester for Bosch Motronic ML4.1 / M1.5"), Panel1);
+    lTitle2->setObjectName(QStringLiteral("lTitle2"));
+    QFont cf = lTitle2->font();
+    cf.setPixelSize(9);
+    lTitle2->setFont(cf);
+    lTitle2->setAlignment(Qt::AlignCenter);
+    titles->addWidget(lTitle1);
+    titles->addWidget(lTitle2);
+    top->addLayout(titles);
+    top->addStretch(1);
+    auto glyphButton = [this](const char *name, const char *glyphName) {
+        auto *b = new QToolButton(Panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(glyphIcon(QString::fromLatin1(glyphName)));
+        b->setIconSize(QSize(24, 24));
+        b->setAutoRaise(true);
+        return b;
+    };
+    btConfig = glyphButton("btConfig", "CONFIG");
+    btHelp = glyphButton("btHelp", "HELP");
+    btDB = glyphButton("btDB", "DB");
+    top->addWidget(btConfig);
+    top->addWidget(btHelp);
+    top->addWidget(btDB);
+    root->addWidget(Panel1);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    root->addWidget(PageControl1, 1);
+
+    // ECU tab.
+    tsECU = new QWidget;
+    tsECU->setObjectName(QStringLiteral("tsECU"));
+    auto *ecu = new QVBoxLayout(tsECU);
+    lInfo = new QLabel(tsECU);
+    lInfo->setObjectName(QStringLiteral("lInfo"));
+    lInfo->setAlignment(Qt::AlignCenter);
+    lInfo->setWordWrap(true);
+    lInfo->setMinimumHeight(36);
+    QFont inf = lInfo->font();
+    inf.setPixelSize(13);
+    inf.setBold(true);
+    lInfo->setFont(inf);
+    ecu->addWidget(lInfo);
+    GroupBox1 = new QGroupBox(tsECU);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto *grid = new QGridLayout(GroupBox1);
+    btSendEPROM = new QToolButton(GroupBox1);
+    btSendEPROM->setObjectName(QStringLiteral("btSendEPROM"));
+    btSendEPROM->setIcon(glyphIcon(QStringLiteral("SEND"), 16));
+    btSendEPROM->setAutoRaise(true);
+    struct FieldDef {
+        const char *label, *edit, *caption;
+        QLineEdit **target;
+    };
+    const FieldDef fields[] = {
+        {"lECU", "edECU", "ECU", &edECU},         {"lEngine", "edEngine", "ENGINE", &edEngine},
+        {"lACode", "edACode", "ALPHA CODE", &edACode}, {"lBoschN", "edBoschN", "BOSCH", &edBoschN},
+        {"lGMN", "edGMN", "GM", &edGMN},           {"lEPROM", "edEPROM", "EPROM", &edEPROM},
+    };
+    int r = 0;
+    QFont ef = font();
+    ef.setPixelSize(13);
+    ef.setBold(true);
+    for (const FieldDef &f : fields) {
+        auto *l = new QLabel(QString::fromLatin1(f.caption), GroupBox1);
+        l->setObjectName(QString::fromLatin1(f.label));
+        auto *e = new QLineEdit(GroupBox1);
+        e->setObjectName(QString::fromLatin1(f.edit));
+        e->setFont(ef);
+        // Button-face background; the user may edit the texts.
+        e->setStyleSheet(QStringLiteral("QLineEdit { background-color: palette(button); }"));
+        *f.target = e;
+        if (r == 0)
+            grid->addWidget(btSendEPROM, r, 0);
+        grid->addWidget(l, r, 1);
+        grid->addWidget(e, r, 2);
+        ++r;
+    }
+    grid->setColumnStretch(2, 1);
+    ecu->addWidget(GroupBox1);
+    ecu->addStretch(1);
+    auto *ecuBottom = new QHBoxLayout;
+    btROMRead = new QPushButton(QStringLiteral("EPROM"), tsECU);
+    btROMRead->setObjectName(QStringLiteral("btROMRead"));
+    ecuBottom->addWidget(btROMRead);
+    ecuBottom->addStretch(1);
+    ecu->addLayout(ecuBottom);
+    PageControl1->addTab(tsECU, QString());
+
+    // Parameters tab.
+    tsParams = new QWidget;
+    tsParams->setObjectName(QStringLiteral("tsParams"));
+    auto *par = new QVBoxLayout(tsParams);
+    par->setContentsMargins(0, 0, 0, 0);
+    par->setSpacing(0);
+    mPanel1 = new QWidget(tsParams);
+    mPanel1->setObjectName(QStringLiteral("mPanel1"));
+    mPanel1->installEventFilter(this);
+    for (int i = 0; i < 7; ++i) {
+        auto *s = new PlotStrip(i + 1, mPanel1);
+        s->setVisible(false);
+        strips_[static_cast<std::size_t>(i)] = s;
+        connect(s, &PlotStrip::chartMousePress, this, &TFormMain::chartPress);
+        connect(s, &PlotStrip::chartMouseMove, this, &TFormMain::chartMove);
+        connect(s, &PlotStrip::chartMouseRelease, this, &TFormMain::chartRelease);
+    }
+    par->addWidget(mPanel1, 1);
+    mPanel2 = new QFrame(tsParams);
+    mPanel2->setObjectName(QStringLiteral("mPanel2"));
+    mPanel2->setFixedHeight(37);
+    mPanel2->setFrameShape(QFrame::StyledPanel);
+    auto *bottom = new QHBoxLayout(mPanel2);
+    bottom->setContentsMargins(4, 2, 4, 2);
+    auto transport = [this](const char *name, const char *glyphName) {
+        auto *b = new QToolButton(mPanel2);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(glyphIcon(QString::fromLatin1(glyphName), 16));
+        b->setFixedSize(23, 24);
+        b->setCheckable(true);
+        b->setAutoRaise(false);
+        return b;
+    };
+    btRewind = transport("btRewind", "REWIND");
+    btStop = transport("btStop", "STOP");
+    btPlay = transport("btPlay", "PLAY");
+    btFF = transport("btFF", "FF");
+    for (QToolButton *b : {btRewind, btStop, btPlay, btFF})
+        bottom->addWidget(b);
+    bottom->addSpacing(12);
+    auto plain = [this](const char *name) {
+        auto *b = new QPushButton(mPanel2);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    btDevices = plain("btDevices");
+    btPrint = plain("btPrint");
+    btAdParams = plain("btAdParams");
+    btSets = plain("btSets");
+    bottom->addStretch(1);
+    for (QPushButton *b : {btDevices, btPrint, btAdParams, btSets})
+        bottom->addWidget(b);
+    par->addWidget(mPanel2);
+    PageControl1->addTab(tsParams, QString());
+
+    // Errors tab.
+    tsErr = new QWidget;
+    tsErr->setObjectName(QStringLiteral("tsErr"));
+    auto *err = new QVBoxLayout(tsErr);
+    lvErr = new QTreeWidget(tsErr);
+    lvErr->setObjectName(QStringLiteral("lvErr"));
+    lvErr->setColumnCount(3);
+    lvErr->setHeaderHidden(true);
+    lvErr->setRootIsDecorated(false);
+    lvErr->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvErr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvErr->setColumnWidth(0, 80);
+    lvErr->setColumnWidth(1, 719);
+    lvErr->setColumnWidth(2, 60);
+    lvErr->setIconSize(QSize(16, 16));
+    QFont lf = lvErr->font();
+    lf.setPixelSize(12);
+    lf.setBold(true);
+    lvErr->setFont(lf);
+    lvErr->viewport()->installEventFilter(this);
+    err->addWidget(lvErr, 1);
+    auto *errBottom = new QHBoxLayout;
+    btSendMalfs = new QToolButton(tsErr);
+    btSendMalfs->setObjectName(QStringLiteral("btSendMalfs"));
+    btSendMalfs->setIcon(glyphIcon(QStringLiteral("SEND"), 16));
+    btSendMalfs->setAutoRaise(true);
+    btErrClear = new QPushButton(tsErr);
+    btErrClear->setObjectName(QStringLiteral("btErrClear"));
+    errBottom->addWidget(btSendMalfs);
+    errBottom->addStretch(1);
+    errBottom->addWidget(btErrClear);
+    err->addLayout(errBottom);
+    PageControl1->addTab(tsErr, QString());
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(500);
+    // All strip redraws of one moment are drawn together by this timer.
+    replotTimer_ = new QTimer(this);
+    replotTimer_->setObjectName(QStringLiteral("replotTimer"));
+    replotTimer_->setInterval(30);
+    replotTimer_->start();
+
+    connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
+    connect(replotTimer_, &QTimer::timeout, this, &TFormMain::replotDirtyStrips);
+    connect(btConn, &QToolButton::clicked, this, &TFormMain::btConnClick);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFormMain::onTabChanged);
+    connect(btPlay, &QToolButton::clicked, this, [this] { pressPlay(); });
+    connect(btStop, &QToolButton::clicked, this, [this] { pressStop(); });
+    connect(btRewind, &QToolButton::clicked, this, [this] { btRewindClick(btRewind); });
+    connect(btFF, &QToolButton::clicked, this, [this] { btRewindClick(btFF); });
+    connect(btSets, &QPushButton::clicked, this, &TFormMain::btSetsClick);
+    connect(btErrClear, &QPushButton::clicked, this, &TFormMain::btErrClearClick);
+    connect(btROMRead, &QPushButton::clicked, this, &TFormMain::btROMReadClick);
+    connect(btHelp, &QToolButton::clicked, this, [this] { openHelp(0); });
+    connect(btConfig, &QToolButton::clicked, this, [this] { if (settingsDialog) settingsDialog(); });
+    connect(btAdParams, &QPushButton::clicked, this, [this] { if (adParamsDialog) adParamsDialog(); });
+    connect(btDevices, &QPushButton::clicked, this, [this] { if (devicesDialog) devicesDialog(); });
+    connect(btPrint, &QPushButton::clicked, this, [this] { if (printReport) printReport(); });
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{btDB, btSendEPROM, btSendMalfs})
+        connect(b, &QAbstractButton::clicked, this, [this, b] { if (databaseExport) databaseExport(b); });
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { openHelp(helpTopicForCurrentPage()); });
+}
+
+// ---------------------------------------------------------------------------
+// Start-up.
+
+void TFormMain::FormCreate()
+{
+    setConnGlyph(false);
+    AppSettings reg;
+    language_ = reg.readString(QStringLiteral("IFace"), QStringLiteral("RUS"));
+    ChangeIFace();
+    for (int code = 0; code < 13; ++code) {
+        const bool on = reg.readBool(QString::fromLatin1(kParamFlagNames[static_cast<std::size_t>(code)]), false);
+        // At most seven strips exist; further flags of a hand-edited store
+        // are ignored.
+        if (on && selected_.size() < 7)
+            AddSelectedParam(code);
+    }
+    if (selected_.isEmpty()) {
+        AddSelectedParam(0);
+        reg.writeBool(QStringLiteral("ES"), true);
+    }
+    int determ = 3;
+    reg.tryReadInt(QStringLiteral("DetermType"), 3, determ);
+    ecuTypeSetting_ = (determ >= 1 && determ <= 3) ? determ - 1 : SettingML41;
+    const bool axis = reg.readBool(QStringLiteral("AxisY"), true);
+    setAxisLabelsShown(axis);
+    reg.sync();
+    emit selectionChanged(selectedCodes());
+}
+
+void TFormMain::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous()) {
+        QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentWidget(tsECU);
+        lastTab_ = 0;
+        tsECU->setFocus();
+    }
+}
+
+void TFormMain::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TFormMain::FormActivate()
+{
+    // The window takes the whole work area each time it is activated, also
+    // when a modal dialog closes.
+    if (QScreen *s = screen()) {
+        const QRect area = s->availableGeometry();
+        if (area.width() >= minimumWidth() && area.height() >= minimumHeight())
+            setGeometry(area);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Language.
+
+void TFormMain::ChangeIFace()
+{
+    texts_ = UiTexts::forLanguage(language_);
+    PageControl1->setTabText(0, texts_.tsECU);
+    PageControl1->setTabText(1, texts_.tsParams);
+    PageControl1->setTabText(2, texts_.tsErr);
+    btPrint->setText(texts_.btPrint);
+    btAdParams->setText(texts_.btAdParams);
+    btSets->setText(texts_.btSets);
+    btDevices->setText(texts_.btDevices);
+    btDevices->setToolTip(texts_.btDevicesHint);
+    btErrClear->setText(texts_.btErrClear);
+    btConfig->setToolTip(texts_.btConfigHint);
+    btHelp->setToolTip(texts_.btHelpHint);
+    btDB->setToolTip(texts_.btDBHint);
+    btConn->setToolTip(connState_ == 1 ? texts_.textDisconnect : texts_.textConnect);
+    updateVirtualBadge();
+    // The interpreter side reloads the fault descriptions of the language.
+    emit languageChanged(language_);
+}
+
+QString TFormMain::paramHint(int code) const
+{
+    if (code < 0 || code > 12)
+        return {};
+    return texts_.paramHints[static_cast<std::size_t>(code)];
+}
+
+void TFormMain::updateVirtualBadge()
+{
+    lVirtual->setText(texts_.virtualBadge);
+    lVirtual->setToolTip(texts_.virtualBadge);
+    lVirtual->setVisible(virtualConnected_ && connState_ == 1);
+}
+
+// ---------------------------------------------------------------------------
+// Query list.
+
+void TFormMain::QListClear() { queries_.clear(); }
+
+void TFormMain::QListAdd(const TQueryRec &rec)
+{
+    if (rec.code != qcode::EpromRead) {
+        for (TQueryRec &q : queries_) {
+            if (q.code == rec.code) {
+                q = rec;
+                return;
+            }
+        }
+    }
+    queries_.push_back(rec);
+}
+
+void TFormMain::QListDelete(std::uint8_t code)
+{
+    for (auto it = queries_.begin(); it != queries_.end(); ++it) {
+        if (it->code == code) {
+            queries_.erase(it);
+            return;
+        }
+    }
+}
+
+void TFormMain::QueryPut()
+{
+    lastHandOver_ = queries_;
+    ++handOverCount_;
+    // A one-time query is sent once per adding: once handed over it is
+    // used up here, so a later hand-over does not send it again.
+    for (TQueryRec &q : queries_)
+        if (q.repeat > 0)
+            q.repeat = 0;
+    std::vector<TQueryRec> live;
+    live.reserve(queries_.size());
+    for (const TQueryRec &q : lastHandOver_)
+        if (q.repeat != 0)
+            live.push_back(q);
+    lastHandOver_ = live;
+    if (backend_)
+        backend_->handOver(live);
+}
+
+// ---------------------------------------------------------------------------
+// Parameters and strips.
+
+void TFormMain::AddSelectedParam(int code)
+{
+    if (code < 0 || code > 12 || selected_.size() >= 7)
+        return;
+    StripParam p;
+    p.Code = code;
+    const ParamFixed &f = kParamFixed[static_cast<std::size_t>(code)];
+    p.Caption = QString::fromLatin1(f.caption);
+    p.PlotMin = f.plotMin;
+    p.PlotMax = f.plotMax;
+    p.Hint = paramHint(code);
+    p.Strip = strips_[static_cast<std::size_t>(selected_.size())];
+    p.Strip->bind(p.Caption, p.Hint, p.PlotMin, p.PlotMax);
+    selected_.append(p);
+}
+
+void TFormMain::clearSelectedParams() { selected_.clear(); }
+
+bool TFormMain::IsParamSelected(int code) const
+{
+    for (const StripParam &p : selected_)
+        if (p.Code == code)
+            return true;
+    return false;
+}
+
+QList<int> TFormMain::selectedCodes() const
+{
+    QList<int> c;
+    for (const StripParam &p : selected_)
+        c.append(p.Code);
+    return c;
+}
+
+void TFormMain::setAxisLabelsShown(bool on)
+{
+    for (PlotStrip *s : strips_)
+        s->setValueLabelsShown(on);
+}
+
+void TFormMain::mPanel1Resize()
+{
+    for (PlotStrip *s : strips_)
+        s->setVisible(false);
+    const int n = static_cast<int>(selected_.size());
+    if (n <= 0)
+        return;
+    const int h = mPanel1->height() / n;
+    for (int i = 0; i < n; ++i) {
+        PlotStrip *s = selected_[i].Strip;
+        s->setGeometry(0, i * h, mPanel1->width(), h);
+        s->setVisible(true);
+    }
+}
+
+void TFormMain::publishSweep(const QList<SweepValue> &values, bool advance)
+{
+    for (const SweepValue &v : values) {
+        if (v.entry < 0 || v.entry >= selected_.size())
+            continue;
+        StripParam &p = selected_[v.entry];
+        p.Value = v.value;
+        p.Text = v.text;
+        p.Strip->valueBox()->setText(v.text);
+        p.Strip->appendPoint(sampleIndex_, v.value);
+        p.Strip->moveWindow(1);
+    }
+    if (advance)
+        ++sampleIndex_;
+}
+
+void TFormMain::replotDirtyStrips()
+{
+    for (PlotStrip *s : strips_)
+        s->replotIfDirty();
+}
+
+QString TFormMain::FormatParamsData(int code, int x, const PlotStrip *strip)
+{
+    const int count = strip->pointCount();
+    if (x <= 50 || x > count + 50)
+        return {};
+    const double v = strip->pointY(x - 51);
+    const QLocale loc = numberLocale();
+    switch (code) {
+    case 2: case 3: case 7: case 11:
+        return loc.toString(roundSignificant(v, 4), 'f', 2);
+    case 4: case 10:
+        return loc.toString(roundSignificant(v, 4), 'f', 1);
+    case 9:
+        if (v == 0.0)
+            return QStringLiteral("IDLE");
+        if (v == 0.5)
+            return QStringLiteral("MID");
+        if (v == 1.0)
+            return QStringLiteral("MAX");
+        return {};
+    default:
+        return loc.toString(v, 'g', QLocale::FloatingPointShortest);
+    }
+}
+
+void TFormMain::DrawMarkers(double x)
+{
+    for (PlotStrip *s : strips_) {
+        s->setMarker(x);
+        s->setMarkerVisible(true);
+    }
+}
+
+void TFormMain::ShowMarkerData()
+{
+    for (StripParam &p : selected_) {
+        // Halves go to the even neighbour.
+        const int x = static_cast<int>(std::nearbyint(p.Strip->markerX()));
+        const QString text = FormatParamsData(p.Code, x, p.Strip);
+        p.Text = text;
+        p.Strip->valueBox()->setText(text);
+    }
+}
+
+void TFormMain::chartPress(PlotStrip *, Qt::MouseButton b, double x)
+{
+    if (b == Qt::LeftButton) {
+        DrawMarkers(x);
+        dragging_ = true;
+        setTransportDown(btStop);
+        btStopClick();
+        ShowMarkerData();
+    } else if (b == Qt::RightButton) {
+        for (PlotStrip *s : strips_)
+            s->setMarkerVisible(false);
+        dragging_ = false;
+    }
+}
+
+void TFormMain::chartMove(PlotStrip *, double x)
+{
+    if (!dragging_)
+        return;
+    DrawMarkers(x);
+    ShowMarkerData();
+}
+
+void TFormMain::chartRelease(PlotStrip *)
+{
+    dragging_ = false;
+    ShowMarkerData();
+}
+
+// ---------------------------------------------------------------------------
+// Transport.
+
+void TFormMain::setTransportDown(QToolButton *b)
+{
+    for (QToolButton *t : {btRewind, btStop, btPlay, btFF})
+        t->setChecked(t == b);
+}
+
+bool TFormMain::isPlayDown() const { return btPlay->isChecked(); }
+bool TFormMain::isStopDown() const { return btStop->isChecked(); }
+
+void TFormMain::pressPlay()
+{
+    setTransportDown(btPlay);
+    btPlayClick();
+}
+
+void TFormMain::pressStop()
+{
+    setTransportDown(btStop);
+    btStopClick();
+}
+
+void TFormMain::btPlayClick()
+{
+    for (PlotStrip *s : strips_)
+        s->setMarkerVisible(false);
+    const int ecu = detectedEcuType();
+    if (ecu == EcuML41) {
+        if (IsParamSelected(11) || IsParamSelected(12)) {
+            // Codes 11 and 12 only come from an M1.5: rebuild from the flags
+            // of codes 0..10 and lay the strips out again, so no strip of the
+            // old set stays visible.
+            AppSettings reg;
+            reg.writeBool(QStringLiteral("TPSens"), false);
+            reg.writeBool(QStringLiteral("ADS"), false);
+            clearSelectedParams();
+            for (int code = 0; code <= 10; ++code)
+                if (reg.readBool(QString::fromLatin1(kParamFlagNames[static_cast<std::size_t>(code)]), false)
+                    && selected_.size() < 7)
+                    AddSelectedParam(code);
+            reg.sync();
+            mPanel1Resize();
+            emit selectionChanged(selectedCodes());
+        }
+        QListClear();
+        QListAdd(qAck);
+        QueryPut();
+        static const TQueryRec *const single[11] = {&qMem003A, &qChannel7, &qMem0062, &qChannel0,
+                                                    &qChannel1, &qChannel2, &qChannel3, &qChannel4,
+                                                    &qChannel5, &qMem0020, &qMem0042};
+        for (int code = 0; code <= 10; ++code)
+            if (IsParamSelected(code))
+                QListAdd(*single[code]);
+    } else if (ecu == EcuM15) {
+        QListClear();
+        bool frame12 = false;
+        for (int code : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11})
+            frame12 = frame12 || IsParamSelected(code);
+        if (frame12)
+            QListAdd(qM15Frame12);
+        if (IsParamSelected(2) || IsParamSelected(12))
+            QListAdd(qM15Frame1C);
+    }
+    QueryPut();
+    emit playStarted();   // ValueIndex := 0
+    const int m = std::max(sampleIndex_ - 1, 50);
+    for (PlotStrip *s : strips_)
+        s->setWindow(m - 50, m);
+}
+
+void TFormMain::btStopClick()
+{
+    QListClear();
+    QListAdd(qAck);
+    QueryPut();
+    if (btStop->isChecked())
+        Timer1->stop();
+}
+
+void TFormMain::btRewindClick(QToolButton *sender)
+{
+    const bool down = sender->isChecked();
+    if (down)
+        for (QToolButton *t : {btRewind, btStop, btPlay, btFF})
+            if (t != sender)
+                t->setChecked(false);
+    btStopClick();
+    if (down)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TFormMain::Timer1Timer()
+{
+    PlotStrip *s1 = strips_[0];
+    if (btFF->isChecked()) {
+        if (!s1->hasPoints() || s1->windowMax() >= s1->lastX()) {
+            Timer1->stop();
+            return;
+        }
+        for (PlotStrip *s : strips_)
+            s->moveWindow(1);
+    } else if (btRewind->isChecked()) {
+        if (s1->windowMin() > 0) {
+            for (PlotStrip *s : strips_)
+                s->moveWindow(-1);
+        } else {
+            Timer1->stop();
+        }
+    }
+}
+
+void TFormMain::btSetsClick()
+{
+    const bool wasPlaying = btPlay->isChecked();
+    if (wasPlaying)
+        pressStop();
+    if (paramSetDialog)
+        paramSetDialog();
+    if (wasPlaying)
+        pressPlay();
+}
+
+// ---------------------------------------------------------------------------
+// Tabs.
+
+void TFormMain::onTabChanged(int index)
+{
+    bool allow = true;
+    PageControl1Changing(lastTab_, allow);
+    if (!allow) {
+        QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(lastTab_);
+        return;
+    }
+    lastTab_ = index;
+    PageControl1Change(index);
+}
+
+void TFormMain::PageControl1Changing(int from, bool &allow)
+{
+    allow = flags_.TabChangeAllowed.load();
+    if (PageControl1->widget(from) == tsErr) {
+        QListDelete(qcode::FaultRead);
+        QueryPut();
+    }
+}
+
+void TFormMain::PageControl1Change(int to)
+{
+    QWidget *page = PageControl1->widget(to);
+    if (page == tsParams) {
+        Timer2->stop();
+        if (flags_.DialogueRunning.load() && flags_.AutoPlayPending.load()) {
+            pressPlay();
+            flags_.AutoPlayPending = false;
+        }
+        // The strips take the size of the now visible panel.
+        mPanel1Resize();
+        tsParams->setFocus();
+    } else if (page == tsECU) {
+        Timer2->stop();
+    } else if (page == tsErr && flags_.DialogueRunning.load()) {
+        QListAdd(qFaultRead);
+        QueryPut();
+        Timer2->start();
+    }
+}
+
+bool TFormMain::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == mPanel1 && e->type() == QEvent::Resize) {
+        mPanel1Resize();
+    } else if (o == lvErr->viewport() && e->type() == QEvent::ToolTip) {
+        // The tip of a fault row is the long text of its code.
+        auto *he = static_cast<QHelpEvent *>(e);
+        QTreeWidgetItem *it = lvErr->itemAt(he->pos());
+        if (it) {
+            bool ok = false;
+            const int code = it->text(0).toInt(&ok);
+            const auto f = ok ? faultLongTexts_.find(code) : faultLongTexts_.end();
+            if (f != faultLongTexts_.end() && !f->second.isEmpty()) {
+                QToolTip::showText(he->globalPos(), f->second, lvErr->viewport());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------
+// Fault view.
+
+void TFormMain::setFaultRows(const QList<FaultRow> &rows)
+{
+    lvErr->clear();
+    for (const FaultRow &r : rows) {
+        if (r.code == 0)
+            continue;
+        auto *it = new QTreeWidgetItem(lvErr);
+        it->setText(0, QString::number(r.code));
+        it->setText(1, r.description);
+        it->setText(2, QString::number(r.counter));
+        const bool listed = r.picture >= 0 && r.picture <= 4;
+        // A status outside the table keeps image number 0, hidden at first.
+        it->setData(0, kRoleImage, listed ? r.picture : 0);
+        it->setData(0, kRoleShown, listed);
+        if (listed)
+            it->setIcon(0, QIcon(faultStatePicture(r.picture)));
+    }
+}
+
+void TFormMain::clearFaultRows() { lvErr->clear(); }
+
+QString TFormMain::faultListText() const
+{
+    QString t;
+    for (int i = 0; i < lvErr->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = lvErr->topLevelItem(i);
+        t += it->text(0) + QLatin1Char(' ') + it->text(1) + QStringLiteral("\n\r");
+    }
+    t.chop(2);
+    return t;
+}
+
+void TFormMain::Timer2Timer()
+{
+    QList<QTreeWidgetItem *> blinking;
+    for (int i = 0; i < lvErr->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *it = lvErr->topLevelItem(i);
+        const int img = it->data(0, kRoleImage).toInt();
+        if (img == 0 || img == 1)
+            blinking.append(it);
+    }
+    if (blinking.isEmpty())
+        return;
+    const bool hide = blinking.first()->data(0, kRoleShown).toBool();
+    for (QTreeWidgetItem *it : blinking) {
+        it->setData(0, kRoleShown, !hide);
+        it->setIcon(0, hide ? QIcon() : QIcon(faultStatePicture(it->data(0, kRoleImage).toInt())));
+    }
+}
+
+void TFormMain::btErrClearClick()
+{
+    lvErr->clear();
+    QListAdd(qFaultErase);
+    QueryPut();
+}
+
+// ---------------------------------------------------------------------------
+// ECU tab.
+
+void TFormMain::setIdentField(IdentField f, const QString &text)
+{
+    switch (f) {
+    case IdentField::Ecu: edECU->setText(text); break;
+    case IdentField::Engine: edEngine->setText(text); break;
+    case IdentField::ACode: edACode->setText(text); break;
+    case IdentField::BoschN: edBoschN->setText(text); break;
+    case IdentField::GMN: edGMN->setText(text); break;
+    case IdentField::Eprom:
+        edEPROM->setText(text);
+        epromFileBase_ = text;
+        epromFileBase_.replace(QLatin1Char(' '), QLatin1Char('_'));
+        break;
+    }
+}
+
+void TFormMain::pulseIndicator() { Shape1->setBrushColor(QColor(0, 255, 0)); }
+
+void TFormMain::btROMReadClick()
+{
+    romDialog_->prepare(epromFileBase_);
+    romDialog_->exec();
+}
+
+void TFormMain::setEpromProgress(int bytes) { romDialog_->setProgress(bytes); }
+void TFormMain::setEpromComplete(const QByteArray &image) { romDialog_->downloadComplete(image); }
+
+// ---------------------------------------------------------------------------
+// Connect and disconnect.
+
+void TFormMain::setConnGlyph(bool disconn)
+{
+    const QString name = disconn ? QStringLiteral("BITMAP_DISCONN") : QStringLiteral("BITMAP_CONN");
+    btConn->setIcon(glyphIcon(name));
+    btConn->setProperty("glyph", name);
+}
+
+void TFormMain::btConnClick()
+{
+    if (connecting_)
+        return;
+    if (connState_ == 0) {
+        btConn->setEnabled(false);
+        setConnGlyph(true);
+        connecting_ = true;
+        emit connectStarting();   // fault bytes last shown := zeros
+        PageControl1->setCurrentWidget(tsECU);
+        flags_.AutoPlayPending = true;
+        flags_.TabChangeAllowed = false;
+        QListClear();
+        QListAdd(qAck);
+        QueryPut();
+        int port = 0;
+        {
+            AppSettings reg;
+            reg.tryReadInt(QStringLiteral("COMPort"), 0, port);
+        }
+        lInfo->setText(texts_.textConnecting);
+        if (backend_)
+            backend_->startConnect(port, ecuTypeSetting_);
+        else
+            onNoConnection(QString());
+    } else {
+        btConn->setEnabled(false);
+        if (backend_)
+            backend_->disconnectFromEcu();
+        else
+            onConnectionLost();
+    }
+}
+
+void TFormMain::onConnected(int ecuType, bool virtualEcu)
+{
+    connecting_ = false;
+    btConn->setEnabled(true);
+    flags_.DetectedEcuType = static_cast<std::uint8_t>(ecuType);
+    lInfo->clear();
+    for (PlotStrip *s : strips_) {
+        s->clearSeries();
+        s->setWindow(0, 50);
+    }
+    sampleIndex_ = 51;
+    flags_.DialogueRunning = true;
+    connState_ = 1;
+    virtualConnected_ = virtualEcu;
+    btConn->setToolTip(texts_.textDisconnect);
+    updateVirtualBadge();
+}
+
+void TFormMain::onNoConnection(const QString &reason)
+{
+    connecting_ = false;
+    btConn->setEnabled(true);
+    flags_.DetectedEcuType = EcuNone;
+    // A reason the user can fix (permission, port busy) follows the text.
+    lInfo->setText(reason.isEmpty() ? texts_.textNoConnection
+                                    : texts_.textNoConnection + QLatin1Char('\n') + reason);
+    setConnGlyph(false);
+    QApplication::beep();
+    flags_.TabChangeAllowed = true;
+}
+
+void TFormMain::onConnectionLost()
+{
+    connecting_ = false;
+    Shape1->setBrushColor(buttonFace());
+    setConnGlyph(false);
+    lInfo->setText(texts_.textConnectionLost);
+    romDialog_->connectionEnded();
+    flags_.DialogueRunning = false;
+    connState_ = 0;
+    virtualConnected_ = false;
+    btConn->setEnabled(true);
+    btConn->setToolTip(texts_.textConnect);
+    updateVirtualBadge();
+}
+
+void TFormMain::onWorkerError(const QString &message)
+{
+    if (closing_)
+        return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kalverin"), message, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("workerErrorBox"));
+    box.exec();
+}
+
+// ---------------------------------------------------------------------------
+// Help.
+
+int TFormMain::helpTopicForCurrentPage() const
+{
+    QWidget *p = PageControl1->currentWidget();
+    if (p == tsParams)
+        return 8;
+    if (p == tsErr)
+        return 10;
+    return 7;
+}
+
+void TFormMain::openHelp(int topic)
+{
+    if (!help_) {
+        help_ = new HelpWindow(this);
+    }
+    help_->showTopic(texts_.helpFolder, topic, texts_.helpTitle);
+    help_->show();
+    help_->raise();
+}
+
+// ---------------------------------------------------------------------------
+// Shut-down.
+
+void TFormMain::closeEvent(QCloseEvent *e)
+{
+    if (!closing_) {
+        closing_ = true;
+        Timer1->stop();
+        Timer2->stop();
+        replotTimer_->stop();
+        if (backend_)
+            backend_->shutdown();
+        flags_.DialogueRunning = false;
+        AppSettings reg;
+        reg.writeString(QStringLiteral("IFace"), language_);
+        reg.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
+        reg.sync();
+        if (help_)
+            help_->close();
+    }
+    e->accept();
+}
+
+} // namespace kalverin

@@ -1,0 +1,39 @@
+// Every text of the main window in both interface languages, and the
+// shared texts other windows read at the moment they show them.
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace kalverin {
+
+// "RUS" (exactly, case-sensitive) is Russian; every other value is English.
+inline bool isRussian(const QString &language) { return language == QLatin1String("RUS"); }
+
+struct UiTexts {
+    // Shared interface texts.
+    QString textConnect, textDisconnect, textConnecting, textNoConnection, textConnectionLost,
+        textDbNotInstalled, textNoDescription, textOn, textOff, textOpen, textClosed, textAuto,
+        textManual, textPresent, textAbsent, textComPort, textInterface, textRussian, textEnglish,
+        textEcuType, textGraphics, textShowAxisY;
+
+    // Main-window captions and hints.
+    QString tsECU, tsParams, tsErr, btPrint, btAdParams, btSets, btDevices, btDevicesHint,
+        btErrClear, btConfigHint, btHelpHint, btDBHint;
+
+    // Window-only texts of this program (not in the shared set).
+    QString virtualBadge;       // top bar while a virtual ECU is connected
+    QString paramSetCaption;    // caption of the parameter-set dialog
+    QString helpTitle;
+
+    // Long names of the thirteen parameters, by code.
+    std::array<QString, 13> paramHints;
+
+    // Help and fault description files of the language.
+    QString helpFile, faultFile, helpFolder;
+
+    static UiTexts forLanguage(const QString &language);
+};
+
+} // namespace kalverin
