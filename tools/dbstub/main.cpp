@@ -19,7 +19,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QSocketNotifier>
-#include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -209,6 +209,13 @@ int main(int argc, char *argv[])
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
     }
+    // A bus that goes away (a test's private bus daemon ending) ends the stub.
+    QTimer busWatch;
+    QObject::connect(&busWatch, &QTimer::timeout, &app, [&bus, &app] {
+        if (!bus.isConnected())
+            app.quit();
+    });
+    busWatch.start(500);
     std::fprintf(stderr, "kalverin-dbstub: ready\n");
     const int rc = app.exec();
     bus.unregisterService(kService);
