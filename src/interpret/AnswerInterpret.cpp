@@ -1,51 +1,34 @@
 #include "AnswerInterpret.h"
 
-#include <exception>
-
 namespace kalverin {
 
-TAnswerInterpret::TAnswerInterpret(AnswerSource &source, Interpreter &interpreter,
-                                   InterpretEvents &events)
-    : source_(source), interpreter_(interpreter), events_(events)
+TAnswerInterpret::TAnswerInterpret(TAnswerContainer &answers, Interpreter &interpreter,
+                                   InterpretEvents &events, Theater *theater)
+    : Worker(theater), answers_(answers), interpreter_(interpreter)
 {
-    thread_ = std::thread([this] { body(); });
+    InterpretEvents *ev = &events;
+    setErrorHandler([ev](const QString &message) { emit ev->workerFailed(message); });
+    start();
 }
 
 TAnswerInterpret::~TAnswerInterpret()
 {
-    terminate();
-    wait();
-}
-
-void TAnswerInterpret::terminate()
-{
-    if (terminate_.exchange(true))
-        return;
-    source_.wakeForTermination();
-}
-
-void TAnswerInterpret::wait()
-{
-    if (thread_.joinable())
-        thread_.join();
+    stopAndJoin();
 }
 
 void TAnswerInterpret::body()
 {
-    try {
-        TAnswerRec rec;
-        while (!terminate_.load()) {
-            if (!source_.take(rec))
-                break;
-            interpreter_.dispatch(rec);
-            rec.block.fill(0);
+    TAnswerRec rec;
+    while (!terminated()) {
+        try {
+            answers_.AnswerTake(*this, rec);
+        } catch (const GalaTimeout &) {
+            // Nothing taken: the cleared buffer dispatches nothing.
+            continue;
         }
-    } catch (const std::exception &e) {
-        emit events_.workerFailed(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        emit events_.workerFailed(QStringLiteral("Unknown error in the answer interpreter"));
+        interpreter_.dispatch(rec);
+        rec.block.fill(0);   // the query code stays
     }
-    running_.store(false);
 }
 
 } // namespace kalverin

@@ -1,45 +1,30 @@
-// TAnswerInterpret: the interpreter worker.  It takes the answers in
-// arrival order from an answer source (the answer container) and hands
-// each to the Interpreter; between blocks its work buffer is cleared.
+// TAnswerInterpret: the interpreter worker.  It takes the answers from the
+// answer container in arrival order and hands each to the Interpreter.  It
+// starts at once and runs until terminated (the theater does that at
+// program close); a wait in the container ends with the terminate request.
 #pragma once
 
 #include "Interpreter.h"
 
-#include <atomic>
-#include <functional>
-#include <thread>
+#include <Containers.h>
+#include <Gala.h>
 
 namespace kalverin {
 
-// Where the worker takes answers from.  take() waits for the oldest record;
-// it returns false once the worker has been asked to end.
-class AnswerSource {
+class TAnswerInterpret final : public Worker {
 public:
-    virtual ~AnswerSource() = default;
-    virtual bool take(TAnswerRec &rec) = 0;
-    // Wakes a waiting take() so that it returns false.
-    virtual void wakeForTermination() = 0;
-};
+    // An error escaping a decoder ends the worker and is reported through
+    // events.workerFailed (queued to the window like every other event).
+    TAnswerInterpret(TAnswerContainer &answers, Interpreter &interpreter, InterpretEvents &events,
+                     Theater *theater = nullptr);
+    ~TAnswerInterpret() override;
 
-class TAnswerInterpret {
-public:
-    // Starts at once.
-    TAnswerInterpret(AnswerSource &source, Interpreter &interpreter, InterpretEvents &events);
-    ~TAnswerInterpret();   // terminates and joins
-
-    void terminate();      // a second request does nothing
-    void wait();
-    bool running() const { return running_.load(); }
+protected:
+    void body() override;
 
 private:
-    void body();
-
-    AnswerSource &source_;
+    TAnswerContainer &answers_;
     Interpreter &interpreter_;
-    InterpretEvents &events_;
-    std::atomic<bool> terminate_{false};
-    std::atomic<bool> running_{true};
-    std::thread thread_;
 };
 
 } // namespace kalverin
