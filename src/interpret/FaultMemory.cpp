@@ -130,7 +130,12 @@ std::optional<FaultRow> makeFaultRow(std::uint8_t code, std::uint8_t status, std
 std::optional<QList<FaultRow>> FaultAssembler::take(const Block &b, const FaultDescriptions &desc,
                                                     Lang lang)
 {
-    if (b[3] == 0) {
+    const int L = std::min<int>(b[0], kMaxBlockLength);
+    // The second half of a two-block set starts with the unused fourth
+    // byte of the third entry, usually 0: a 12-byte block after a first
+    // half is that half, not a "no faults" answer.
+    const bool secondHalf = blockCount_ >= 1 && L == 15;
+    if (b[3] == 0 && !secondHalf) {
         // No faults stored: empty the view if it shows rows.  The assembly
         // state stays as it is.
         if (!viewHasRows_)
@@ -141,7 +146,6 @@ std::optional<QList<FaultRow>> FaultAssembler::take(const Block &b, const FaultD
     if (blockCount_ == 0)
         bytes_.fill(0);
     ++blockCount_;
-    const int L = std::min<int>(b[0], kMaxBlockLength);
     int pos = blockCount_ == 1 ? 0 : 13;
     for (int i = 3; i < L && pos < static_cast<int>(bytes_.size()); ++i, ++pos)
         bytes_[static_cast<std::size_t>(pos)] = b[static_cast<std::size_t>(i)];
