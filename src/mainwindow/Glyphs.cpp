@@ -135,6 +135,8 @@ QPixmap faultStatePicture(int kind)
 {
     const int s = 16;
     QPixmap pm = blank(s);
+    if (kind < 0)
+        return pm;   // hidden: keeps the row's picture space
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(40, 40, 40), 1));

@@ -13,7 +13,8 @@ namespace kalverin {
 QPixmap glyph(const QString &name, int size = 24);
 QIcon glyphIcon(const QString &name, int size = 24);
 
-// State pictures of fault rows, kinds 0..4 (0 and 1 blink, 2 and 4 steady).
+// State pictures of fault rows, kinds 0..4 (0 and 1 blink, 2 and 4 steady);
+// a negative kind gives an empty picture of the same size.
 QPixmap faultStatePicture(int kind);
 
 } // namespace kalverin

@@ -1,17 +1,25 @@
 #include "TFormMain.h"
 
-#include "AppSettings.h"
-#include "EcuBackend.h"
+#include "AdParams.h"
+#include "AnswerInterpret.h"
+#include "Connection.h"
+#include "DbExport.h"
+#include "DevicesActivate.h"
 #include "Glyphs.h"
 #include "HelpWindow.h"
+#include "ParSet.h"
 #include "PlotStrip.h"
+#include "PortList.h"
 #include "QueryCatalogue.h"
+#include "Settings.h"
 #include "TfmROMRead.h"
+#include "VirtualEcuPort.h"
 
 #include <qcustomplot.h>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,20 +33,20 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <cfenv>
 #include <cmath>
 
 namespace kalverin {
 
 namespace {
 
-constexpr int kRoleImage = Qt::UserRole;       // the row's own picture (-1 none)
+constexpr int kRoleImage = Qt::UserRole;       // the row's image number
 constexpr int kRoleShown = Qt::UserRole + 1;   // state picture currently shown
 
 QLocale numberLocale()
@@ -58,6 +66,25 @@ double roundSignificant(double v, int digits)
 }
 
 QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
+
+// The report's view of the window.
+class WindowReportHost final : public ReportHost {
+public:
+    explicit WindowReportHost(TFormMain &w) : w_(w) {}
+    bool isPlayDown() const override { return w_.isPlayDown(); }
+    bool isStopDown() const override { return w_.isStopDown(); }
+    void setPlayDown() override { w_.setPlayDown(); }
+    void setStopDown() override { w_.setStopDown(); }
+    void playAction() override { w_.btPlayClick(); }
+    void stopAction() override { w_.btStopClick(); }
+    int selectedCount() const override { return w_.selectedCount(); }
+    ReportStrip strip(int k) const override { return w_.reportStrip(k); }
+    EcuType detectedEcuType() const override { return static_cast<EcuType>(w_.detectedEcuType()); }
+    QString interfaceLanguage() const override { return w_.interfaceLanguage(); }
+
+private:
+    TFormMain &w_;
+};
 
 } // namespace
 
@@ -85,33 +112,30 @@ void IndicatorShape::paintEvent(QPaintEvent *)
 }
 
 // ---------------------------------------------------------------------------
-TFormMain::TFormMain(EcuBackend *backend, QWidget *parent)
+TFormMain::TFormMain(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
+    registerInterpretMetaTypes();
     buildUi();
     FormCreate();
+    // The dialogs that live as long as the window.
+    adParams_ = new TfmAdParams(*this, this);
+    devices_ = new TfmDevicesActivate(*this, this);
     romDialog_ = new TfmROMRead(this);
-    setBackend(backend);
+    connect(&events_, &InterpretEvents::switchTextsChanged, adParams_, &TfmAdParams::applySwitchTexts);
+    connect(adParams_, &TfmAdParams::showingChanged, this, [this](bool on) { control_.setAdParamsShowing(on); });
+    dbMessages_ = std::make_unique<DbMessageBoxes>(this);
+    reportHost_ = std::make_unique<WindowReportHost>(*this);
 }
 
 TFormMain::~TFormMain()
 {
-    if (!closing_ && backend_)
-        backend_->shutdown();
-}
-
-void TFormMain::setBackend(EcuBackend *backend)
-{
-    if (backend_)
-        disconnect(backend_, nullptr, this, nullptr);
-    backend_ = backend;
-    if (!backend_)
-        return;
-    connect(backend_, &EcuBackend::connected, this, &TFormMain::onConnected);
-    connect(backend_, &EcuBackend::noConnection, this, &TFormMain::onNoConnection);
-    connect(backend_, &EcuBackend::connectionLost, this, &TFormMain::onConnectionLost);
-    connect(backend_, &EcuBackend::workerError, this, &TFormMain::onWorkerError);
+    // Workers end before the objects they use go away.
+    theater_.terminateAll();
+    connection_.reset();
+    interp_.reset();
+    theater_.awaitAll();
 }
 
 void TFormMain::buildUi()
@@ -365,12 +389,12 @@ void TFormMain::buildUi()
     connect(btErrClear, &QPushButton::clicked, this, &TFormMain::btErrClearClick);
     connect(btROMRead, &QPushButton::clicked, this, &TFormMain::btROMReadClick);
     connect(btHelp, &QToolButton::clicked, this, [this] { openHelp(0); });
-    connect(btConfig, &QToolButton::clicked, this, [this] { if (settingsDialog) settingsDialog(); });
-    connect(btAdParams, &QPushButton::clicked, this, [this] { if (adParamsDialog) adParamsDialog(); });
-    connect(btDevices, &QPushButton::clicked, this, [this] { if (devicesDialog) devicesDialog(); });
-    connect(btPrint, &QPushButton::clicked, this, [this] { if (printReport) printReport(); });
+    connect(btConfig, &QToolButton::clicked, this, [this] { runSettingsDialog(*this, this); });
+    connect(btAdParams, &QPushButton::clicked, this, [this] { runAdParamsDialog(*adParams_); });
+    connect(btDevices, &QPushButton::clicked, this, [this] { runDevicesDialog(*devices_); });
+    connect(btPrint, &QPushButton::clicked, this, [this] { printReport(*reportHost_, this); });
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{btDB, btSendEPROM, btSendMalfs})
-        connect(b, &QAbstractButton::clicked, this, [this, b] { if (databaseExport) databaseExport(b); });
+        connect(b, &QAbstractButton::clicked, this, [this, b] { btDBClick(b); });
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
     connect(f1, &QShortcut::activated, this, [this] { openHelp(helpTopicForCurrentPage()); });
@@ -382,27 +406,43 @@ void TFormMain::buildUi()
 void TFormMain::FormCreate()
 {
     setConnGlyph(false);
-    AppSettings reg;
-    language_ = reg.readString(QStringLiteral("IFace"), QStringLiteral("RUS"));
+    // Workers and containers; the interpreter starts at once and waits.
+    Interpreter::Parts parts{flags_, selection_, identLists_, faultDesc_, eprom_, control_, events_};
+    interpreter_ = std::make_unique<Interpreter>(parts, numberLocale());
+    interp_ = std::make_unique<TAnswerInterpret>(answerContainer_, *interpreter_, events_, &theater_);
+    connection_ = std::make_unique<Connection>(queryContainer_, answerContainer_, flags_, theater_);
+    connect(&events_, &InterpretEvents::indicatorPulse, this, [this] { Shape1->setBrushColor(QColor(0, 255, 0)); });
+    connect(&events_, &InterpretEvents::identUpdated, this, &TFormMain::applyIdent);
+    connect(&events_, &InterpretEvents::sweepCompleted, this, &TFormMain::applySweep);
+    connect(&events_, &InterpretEvents::faultRowsReplaced, this, &TFormMain::setFaultRows);
+    connect(&events_, &InterpretEvents::epromProgress, this, [this](int n) { romDialog_->setProgress(n); });
+    connect(&events_, &InterpretEvents::epromCompleted, this, [this] { romDialog_->downloadComplete(); });
+    connect(&events_, &InterpretEvents::workerFailed, this, &TFormMain::onWorkerError);
+    connect(connection_.get(), &Connection::connected, this, &TFormMain::onConnected);
+    connect(connection_.get(), &Connection::noConnection, this, &TFormMain::onNoConnection);
+    connect(connection_.get(), &Connection::connectionLost, this, &TFormMain::onConnectionLost);
+    connect(connection_.get(), &Connection::workerError, this, &TFormMain::onWorkerError);
+    interp_->start();
+
+    language_ = reg_.readString(QStringLiteral("IFace"), QStringLiteral("RUS"));
     ChangeIFace();
     for (int code = 0; code < 13; ++code) {
-        const bool on = reg.readBool(QString::fromLatin1(kParamFlagNames[static_cast<std::size_t>(code)]), false);
+        const bool on = reg_.readBool(paramFlagName(code), false);
         // At most seven strips exist; further flags of a hand-edited store
         // are ignored.
-        if (on && selected_.size() < 7)
+        if (on && selection_.count() < 7)
             AddSelectedParam(code);
     }
-    if (selected_.isEmpty()) {
+    if (selection_.count() == 0) {
         AddSelectedParam(0);
-        reg.writeBool(QStringLiteral("ES"), true);
+        reg_.writeBool(QStringLiteral("ES"), true);
     }
     int determ = 3;
-    reg.tryReadInt(QStringLiteral("DetermType"), 3, determ);
+    reg_.tryReadInt(QStringLiteral("DetermType"), 3, determ);
     ecuTypeSetting_ = (determ >= 1 && determ <= 3) ? determ - 1 : SettingML41;
-    const bool axis = reg.readBool(QStringLiteral("AxisY"), true);
-    setAxisLabelsShown(axis);
-    reg.sync();
-    emit selectionChanged(selectedCodes());
+    setValueAxisLabelsVisible(reg_.readBool(QStringLiteral("AxisY"), true));
+    reg_.sync();
+    identLists_.load();
 }
 
 void TFormMain::showEvent(QShowEvent *e)
@@ -437,9 +477,16 @@ void TFormMain::FormActivate()
 // ---------------------------------------------------------------------------
 // Language.
 
+void TFormMain::changeInterfaceLanguage(const QString &lang)
+{
+    language_ = lang;
+    ChangeIFace();
+}
+
 void TFormMain::ChangeIFace()
 {
     texts_ = UiTexts::forLanguage(language_);
+    const Lang lang = langFromSetting(language_);
     PageControl1->setTabText(0, texts_.tsECU);
     PageControl1->setTabText(1, texts_.tsParams);
     PageControl1->setTabText(2, texts_.tsErr);
@@ -454,8 +501,10 @@ void TFormMain::ChangeIFace()
     btDB->setToolTip(texts_.btDBHint);
     btConn->setToolTip(connState_ == 1 ? texts_.textDisconnect : texts_.textConnect);
     updateVirtualBadge();
-    // The interpreter side reloads the fault descriptions of the language.
-    emit languageChanged(language_);
+    control_.setLanguage(lang);
+    faultDesc_.load(lang);
+    if (help_)
+        help_->setWindowTitle(texts_.helpTitle);
 }
 
 QString TFormMain::paramHint(int code) const
@@ -475,48 +524,17 @@ void TFormMain::updateVirtualBadge()
 // ---------------------------------------------------------------------------
 // Query list.
 
-void TFormMain::QListClear() { queries_.clear(); }
+void TFormMain::QListClear() { queryList_.QListClear(); }
+void TFormMain::QListAdd(const TQueryRec &r) { queryList_.QListAdd(r); }
+void TFormMain::QListDelete(std::uint8_t code) { queryList_.QListDelete(code); }
+void TFormMain::QueryPut() { queryList_.handOver(); }
 
-void TFormMain::QListAdd(const TQueryRec &rec)
+std::vector<TQueryRec> TFormMain::queryListCopy() const
 {
-    if (rec.code != qcode::EpromRead) {
-        for (TQueryRec &q : queries_) {
-            if (q.code == rec.code) {
-                q = rec;
-                return;
-            }
-        }
-    }
-    queries_.push_back(rec);
-}
-
-void TFormMain::QListDelete(std::uint8_t code)
-{
-    for (auto it = queries_.begin(); it != queries_.end(); ++it) {
-        if (it->code == code) {
-            queries_.erase(it);
-            return;
-        }
-    }
-}
-
-void TFormMain::QueryPut()
-{
-    lastHandOver_ = queries_;
-    ++handOverCount_;
-    // A one-time query is sent once per adding: once handed over it is
-    // used up here, so a later hand-over does not send it again.
-    for (TQueryRec &q : queries_)
-        if (q.repeat > 0)
-            q.repeat = 0;
-    std::vector<TQueryRec> live;
-    live.reserve(queries_.size());
-    for (const TQueryRec &q : lastHandOver_)
-        if (q.repeat != 0)
-            live.push_back(q);
-    lastHandOver_ = live;
-    if (backend_)
-        backend_->handOver(live);
+    std::vector<TQueryRec> v;
+    for (int i = 0; i < queryList_.size(); ++i)
+        v.push_back(queryList_.at(i));
+    return v;
 }
 
 // ---------------------------------------------------------------------------
@@ -524,39 +542,39 @@ void TFormMain::QueryPut()
 
 void TFormMain::AddSelectedParam(int code)
 {
-    if (code < 0 || code > 12 || selected_.size() >= 7)
+    if (code < 0 || code > 12)
         return;
-    StripParam p;
-    p.Code = code;
-    const ParamFixed &f = kParamFixed[static_cast<std::size_t>(code)];
-    p.Caption = QString::fromLatin1(f.caption);
-    p.PlotMin = f.plotMin;
-    p.PlotMax = f.plotMax;
+    TParameter p = paramTable(langFromSetting(language_))[static_cast<std::size_t>(code)];
     p.Hint = paramHint(code);
-    p.Strip = strips_[static_cast<std::size_t>(selected_.size())];
-    p.Strip->bind(p.Caption, p.Hint, p.PlotMin, p.PlotMax);
-    selected_.append(p);
+    const int n = selection_.add(p);
+    if (n < 0)
+        return;
+    strips_[static_cast<std::size_t>(n)]->bind(p.Caption, p.Hint, p.PlotMin, p.PlotMax);
 }
 
-void TFormMain::clearSelectedParams() { selected_.clear(); }
-
-bool TFormMain::IsParamSelected(int code) const
-{
-    for (const StripParam &p : selected_)
-        if (p.Code == code)
-            return true;
-    return false;
-}
-
-QList<int> TFormMain::selectedCodes() const
+QList<int> TFormMain::selectedParamCodes() const
 {
     QList<int> c;
-    for (const StripParam &p : selected_)
+    for (const TParameter &p : selection_.entries())
         c.append(p.Code);
     return c;
 }
 
-void TFormMain::setAxisLabelsShown(bool on)
+void TFormMain::rebuildSelectedParams(const QList<int> &codes)
+{
+    selection_.clear();
+    for (int code : codes)
+        AddSelectedParam(code);
+}
+
+void TFormMain::setSampleIndex(int index)
+{
+    // The selection knows one reset value only: 51.
+    Q_UNUSED(index);
+    selection_.resetSampleIndex();
+}
+
+void TFormMain::setValueAxisLabelsVisible(bool on)
 {
     for (PlotStrip *s : strips_)
         s->setValueLabelsShown(on);
@@ -566,31 +584,31 @@ void TFormMain::mPanel1Resize()
 {
     for (PlotStrip *s : strips_)
         s->setVisible(false);
-    const int n = static_cast<int>(selected_.size());
+    const int n = selection_.count();
     if (n <= 0)
         return;
     const int h = mPanel1->height() / n;
-    for (int i = 0; i < n; ++i) {
-        PlotStrip *s = selected_[i].Strip;
+    for (int i = 0; i < n && i < 7; ++i) {
+        PlotStrip *s = strips_[static_cast<std::size_t>(i)];
         s->setGeometry(0, i * h, mPanel1->width(), h);
         s->setVisible(true);
     }
 }
 
-void TFormMain::publishSweep(const QList<SweepValue> &values, bool advance)
+void TFormMain::applySweep(const Sweep &sweep)
 {
-    for (const SweepValue &v : values) {
-        if (v.entry < 0 || v.entry >= selected_.size())
+    // A sweep computed against an older selection would land on the wrong
+    // strips.
+    if (sweep.generation != selection_.generation())
+        return;
+    for (const SweepEntry &e : sweep.entries) {
+        if (e.index < 0 || e.index >= 7)
             continue;
-        StripParam &p = selected_[v.entry];
-        p.Value = v.value;
-        p.Text = v.text;
-        p.Strip->valueBox()->setText(v.text);
-        p.Strip->appendPoint(sampleIndex_, v.value);
-        p.Strip->moveWindow(1);
+        PlotStrip *s = strips_[static_cast<std::size_t>(e.index)];
+        s->valueBox()->setText(e.text);
+        s->appendPoint(sweep.sampleIndex, e.value);
+        s->moveWindow(1);
     }
-    if (advance)
-        ++sampleIndex_;
 }
 
 void TFormMain::replotDirtyStrips()
@@ -634,12 +652,12 @@ void TFormMain::DrawMarkers(double x)
 
 void TFormMain::ShowMarkerData()
 {
-    for (StripParam &p : selected_) {
+    const QList<TParameter> entries = selection_.entries();
+    for (int i = 0; i < entries.size() && i < 7; ++i) {
+        PlotStrip *s = strips_[static_cast<std::size_t>(i)];
         // Halves go to the even neighbour.
-        const int x = static_cast<int>(std::nearbyint(p.Strip->markerX()));
-        const QString text = FormatParamsData(p.Code, x, p.Strip);
-        p.Text = text;
-        p.Strip->valueBox()->setText(text);
+        const int x = static_cast<int>(std::nearbyint(s->markerX()));
+        s->valueBox()->setText(FormatParamsData(entries[i].Code, x, s));
     }
 }
 
@@ -648,8 +666,8 @@ void TFormMain::chartPress(PlotStrip *, Qt::MouseButton b, double x)
     if (b == Qt::LeftButton) {
         DrawMarkers(x);
         dragging_ = true;
-        setTransportDown(btStop);
         btStopClick();
+        setTransportDown(btStop);
         ShowMarkerData();
     } else if (b == Qt::RightButton) {
         for (PlotStrip *s : strips_)
@@ -672,6 +690,18 @@ void TFormMain::chartRelease(PlotStrip *)
     ShowMarkerData();
 }
 
+ReportStrip TFormMain::reportStrip(int k) const
+{
+    ReportStrip r;
+    if (k < 0 || k >= 7)
+        return r;
+    PlotStrip *s = strips_[static_cast<std::size_t>(k)];
+    r.plot = s->plot();
+    r.name = s->label()->toolTip();
+    r.value = s->valueBox()->text();
+    return r;
+}
+
 // ---------------------------------------------------------------------------
 // Transport.
 
@@ -683,6 +713,8 @@ void TFormMain::setTransportDown(QToolButton *b)
 
 bool TFormMain::isPlayDown() const { return btPlay->isChecked(); }
 bool TFormMain::isStopDown() const { return btStop->isChecked(); }
+void TFormMain::setPlayDown() { setTransportDown(btPlay); }
+void TFormMain::setStopDown() { setTransportDown(btStop); }
 
 void TFormMain::pressPlay()
 {
@@ -704,19 +736,16 @@ void TFormMain::btPlayClick()
     if (ecu == EcuML41) {
         if (IsParamSelected(11) || IsParamSelected(12)) {
             // Codes 11 and 12 only come from an M1.5: rebuild from the flags
-            // of codes 0..10 and lay the strips out again, so no strip of the
-            // old set stays visible.
-            AppSettings reg;
-            reg.writeBool(QStringLiteral("TPSens"), false);
-            reg.writeBool(QStringLiteral("ADS"), false);
-            clearSelectedParams();
+            // of codes 0..10 and lay the strips out again, so that no strip
+            // of the old set stays visible.
+            reg_.writeBool(QStringLiteral("TPSens"), false);
+            reg_.writeBool(QStringLiteral("ADS"), false);
+            selection_.clear();
             for (int code = 0; code <= 10; ++code)
-                if (reg.readBool(QString::fromLatin1(kParamFlagNames[static_cast<std::size_t>(code)]), false)
-                    && selected_.size() < 7)
+                if (reg_.readBool(paramFlagName(code), false))
                     AddSelectedParam(code);
-            reg.sync();
+            reg_.sync();
             mPanel1Resize();
-            emit selectionChanged(selectedCodes());
         }
         QListClear();
         QListAdd(qAck);
@@ -738,8 +767,8 @@ void TFormMain::btPlayClick()
             QListAdd(qM15Frame1C);
     }
     QueryPut();
-    emit playStarted();   // ValueIndex := 0
-    const int m = std::max(sampleIndex_ - 1, 50);
+    selection_.resetValueIndex();
+    const int m = std::max(selection_.sampleIndex() - 1, 50);
     for (PlotStrip *s : strips_)
         s->setWindow(m - 50, m);
 }
@@ -789,13 +818,8 @@ void TFormMain::Timer1Timer()
 
 void TFormMain::btSetsClick()
 {
-    const bool wasPlaying = btPlay->isChecked();
-    if (wasPlaying)
-        pressStop();
-    if (paramSetDialog)
-        paramSetDialog();
-    if (wasPlaying)
-        pressPlay();
+    // Stops a running display, shows the dialog, plays again afterwards.
+    runParSetDialog(*this, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -832,7 +856,6 @@ void TFormMain::PageControl1Change(int to)
             pressPlay();
             flags_.AutoPlayPending = false;
         }
-        // The strips take the size of the now visible panel.
         mPanel1Resize();
         tsParams->setFocus();
     } else if (page == tsECU) {
@@ -848,16 +871,12 @@ bool TFormMain::eventFilter(QObject *o, QEvent *e)
 {
     if (o == mPanel1 && e->type() == QEvent::Resize) {
         mPanel1Resize();
-    } else if (o == lvErr->viewport() && e->type() == QEvent::ToolTip) {
+    } else if (lvErr && o == lvErr->viewport() && e->type() == QEvent::ToolTip) {
         // The tip of a fault row is the long text of its code.
         auto *he = static_cast<QHelpEvent *>(e);
-        QTreeWidgetItem *it = lvErr->itemAt(he->pos());
-        if (it) {
-            bool ok = false;
-            const int code = it->text(0).toInt(&ok);
-            const auto f = ok ? faultLongTexts_.find(code) : faultLongTexts_.end();
-            if (f != faultLongTexts_.end() && !f->second.isEmpty()) {
-                QToolTip::showText(he->globalPos(), f->second, lvErr->viewport());
+        if (QTreeWidgetItem *it = lvErr->itemAt(he->pos())) {
+            if (const auto tip = faultDesc_.infoTip(it->text(0)); tip && !tip->isEmpty()) {
+                QToolTip::showText(he->globalPos(), *tip, lvErr->viewport());
                 return true;
             }
         }
@@ -872,22 +891,17 @@ void TFormMain::setFaultRows(const QList<FaultRow> &rows)
 {
     lvErr->clear();
     for (const FaultRow &r : rows) {
-        if (r.code == 0)
-            continue;
         auto *it = new QTreeWidgetItem(lvErr);
-        it->setText(0, QString::number(r.code));
+        it->setText(0, r.caption);
         it->setText(1, r.description);
-        it->setText(2, QString::number(r.counter));
-        const bool listed = r.picture >= 0 && r.picture <= 4;
+        it->setText(2, r.counter);
+        it->setData(0, kRoleImage, r.imageIndex);
         // A status outside the table keeps image number 0, hidden at first.
-        it->setData(0, kRoleImage, listed ? r.picture : 0);
-        it->setData(0, kRoleShown, listed);
-        if (listed)
-            it->setIcon(0, QIcon(faultStatePicture(r.picture)));
+        const bool shown = r.picture >= 0;
+        it->setData(0, kRoleShown, shown);
+        it->setIcon(0, shown ? QIcon(faultStatePicture(r.picture)) : QIcon(faultStatePicture(-1)));
     }
 }
-
-void TFormMain::clearFaultRows() { lvErr->clear(); }
 
 QString TFormMain::faultListText() const
 {
@@ -914,7 +928,7 @@ void TFormMain::Timer2Timer()
     const bool hide = blinking.first()->data(0, kRoleShown).toBool();
     for (QTreeWidgetItem *it : blinking) {
         it->setData(0, kRoleShown, !hide);
-        it->setIcon(0, hide ? QIcon() : QIcon(faultStatePicture(it->data(0, kRoleImage).toInt())));
+        it->setIcon(0, QIcon(faultStatePicture(hide ? -1 : it->data(0, kRoleImage).toInt())));
     }
 }
 
@@ -928,23 +942,20 @@ void TFormMain::btErrClearClick()
 // ---------------------------------------------------------------------------
 // ECU tab.
 
-void TFormMain::setIdentField(IdentField f, const QString &text)
+void TFormMain::applyIdent(const IdentUpdate &u)
 {
-    switch (f) {
-    case IdentField::Ecu: edECU->setText(text); break;
-    case IdentField::Engine: edEngine->setText(text); break;
-    case IdentField::ACode: edACode->setText(text); break;
-    case IdentField::BoschN: edBoschN->setText(text); break;
-    case IdentField::GMN: edGMN->setText(text); break;
-    case IdentField::Eprom:
-        edEPROM->setText(text);
-        epromFileBase_ = text;
-        epromFileBase_.replace(QLatin1Char(' '), QLatin1Char('_'));
-        break;
+    for (const auto &f : u.fields) {
+        if (auto *e = findChild<QLineEdit *>(identFieldObjectName(f.first)))
+            e->setText(f.second);
     }
+    if (u.hasEpromFileBase)
+        epromFileBase_ = u.epromFileBase;
 }
 
-void TFormMain::pulseIndicator() { Shape1->setBrushColor(QColor(0, 255, 0)); }
+IdentTexts TFormMain::identTexts() const
+{
+    return {edECU->text(), edEngine->text(), edACode->text(), edBoschN->text(), edGMN->text(), edEPROM->text()};
+}
 
 void TFormMain::btROMReadClick()
 {
@@ -952,8 +963,21 @@ void TFormMain::btROMReadClick()
     romDialog_->exec();
 }
 
-void TFormMain::setEpromProgress(int bytes) { romDialog_->setProgress(bytes); }
-void TFormMain::setEpromComplete(const QByteArray &image) { romDialog_->downloadComplete(image); }
+void TFormMain::btDBClick(QObject *sender)
+{
+    if (!db_)
+        db_ = std::make_unique<DbExport>(*dbMessages_);
+    if (sender == btSendEPROM) {
+        db_->sendIdentification(language_, {edECU->text(), edBoschN->text(), edEPROM->text(), edEngine->text()});
+    } else if (sender == btSendMalfs) {
+        QList<DbFaultRow> rows;
+        for (int i = 0; i < lvErr->topLevelItemCount(); ++i)
+            rows.append({lvErr->topLevelItem(i)->text(0), lvErr->topLevelItem(i)->text(1)});
+        db_->sendFaults(language_, rows);
+    } else {
+        db_->openDatabase(language_);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Connect and disconnect.
@@ -965,15 +989,44 @@ void TFormMain::setConnGlyph(bool disconn)
     btConn->setProperty("glyph", name);
 }
 
+QStringList TFormMain::portCaptions(const QString &typedPath) const
+{
+    QStringList c;
+    for (const PortEntry &e : buildPortList(typedPath))
+        c << e.caption;
+    return c;
+}
+
+PortEndpointFactory TFormMain::chooseEndpoint(int comPort, bool *isVirtual, QString *error) const
+{
+    if (chooser_)
+        return chooser_(comPort, isVirtual, error);
+    const QString typed = const_cast<AppSettings &>(reg_).raw().value(QStringLiteral("PortPath")).toString();
+    const QList<PortEntry> ports = buildPortList(typed);
+    *isVirtual = false;
+    if (comPort < 0 || comPort >= ports.size()) {
+        *error = isRussian(language_) ? QStringLiteral("Порт №%1 не найден").arg(comPort + 1)
+                                      : QStringLiteral("Port #%1 not found").arg(comPort + 1);
+        return {};
+    }
+    const PortEntry &e = ports[comPort];
+    if (e.virtualEcu >= 0) {
+        *isVirtual = true;
+        return virtualEcuFactory(e.virtualEcu);
+    }
+    const QString path = e.device;
+    return [path] { return std::make_unique<DevicePathEndpoint>(path); };
+}
+
 void TFormMain::btConnClick()
 {
-    if (connecting_)
+    if (connecting_ || closing_)
         return;
     if (connState_ == 0) {
         btConn->setEnabled(false);
         setConnGlyph(true);
         connecting_ = true;
-        emit connectStarting();   // fault bytes last shown := zeros
+        control_.requestConnectionReset();   // ErrBytesShown := zeros
         PageControl1->setCurrentWidget(tsECU);
         flags_.AutoPlayPending = true;
         flags_.TabChangeAllowed = false;
@@ -981,25 +1034,30 @@ void TFormMain::btConnClick()
         QListAdd(qAck);
         QueryPut();
         int port = 0;
-        {
-            AppSettings reg;
-            reg.tryReadInt(QStringLiteral("COMPort"), 0, port);
-        }
+        reg_.tryReadInt(QStringLiteral("COMPort"), 0, port);
         lInfo->setText(texts_.textConnecting);
-        if (backend_)
-            backend_->startConnect(port, ecuTypeSetting_);
-        else
+        bool isVirtual = false;
+        QString error;
+        PortEndpointFactory f = chooseEndpoint(port, &isVirtual, &error);
+        virtualAttempt_ = isVirtual;
+        if (!f) {
+            onNoConnection(error);
+            return;
+        }
+        // A worker of the last connection that has ended but was not
+        // released yet is released now.
+        if (connection_->isActive())
+            connection_->waitForEnd();
+        if (!connection_->connectTo(std::move(f), static_cast<EcuTypeSetting>(ecuTypeSetting_)))
             onNoConnection(QString());
     } else {
+        // The worker closes the port and reports connectionLost.
         btConn->setEnabled(false);
-        if (backend_)
-            backend_->disconnectFromEcu();
-        else
-            onConnectionLost();
+        connection_->disconnectFromEcu();
     }
 }
 
-void TFormMain::onConnected(int ecuType, bool virtualEcu)
+void TFormMain::onConnected(int ecuType)
 {
     connecting_ = false;
     btConn->setEnabled(true);
@@ -1009,10 +1067,9 @@ void TFormMain::onConnected(int ecuType, bool virtualEcu)
         s->clearSeries();
         s->setWindow(0, 50);
     }
-    sampleIndex_ = 51;
-    flags_.DialogueRunning = true;
+    selection_.resetSampleIndex();
     connState_ = 1;
-    virtualConnected_ = virtualEcu;
+    virtualConnected_ = virtualAttempt_;
     btConn->setToolTip(texts_.textDisconnect);
     updateVirtualBadge();
 }
@@ -1049,9 +1106,10 @@ void TFormMain::onWorkerError(const QString &message)
 {
     if (closing_)
         return;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Kalverin"), message, QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("workerErrorBox"));
-    box.exec();
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Kalverin"), message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("workerErrorBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 // ---------------------------------------------------------------------------
@@ -1067,11 +1125,12 @@ int TFormMain::helpTopicForCurrentPage() const
     return 7;
 }
 
+HelpWindow *TFormMain::helpWindow() const { return help_.data(); }
+
 void TFormMain::openHelp(int topic)
 {
-    if (!help_) {
+    if (!help_)
         help_ = new HelpWindow(this);
-    }
     help_->showTopic(texts_.helpFolder, topic, texts_.helpTitle);
     help_->show();
     help_->raise();
@@ -1087,13 +1146,16 @@ void TFormMain::closeEvent(QCloseEvent *e)
         Timer1->stop();
         Timer2->stop();
         replotTimer_->stop();
-        if (backend_)
-            backend_->shutdown();
+        // Every worker is asked to end; the window keeps handling its
+        // events while it waits for them.
+        theater_.terminateAll();
+        while (!theater_.awaitAll(50))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        connection_->waitForEnd();
         flags_.DialogueRunning = false;
-        AppSettings reg;
-        reg.writeString(QStringLiteral("IFace"), language_);
-        reg.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
-        reg.sync();
+        reg_.writeString(QStringLiteral("IFace"), language_);
+        reg_.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
+        reg_.sync();
         if (help_)
             help_->close();
     }

@@ -1,22 +1,32 @@
 // The main window: top bar, the ECU, Parameters and Errors tabs, settings,
-// language, live plots with recording and markers, and the fault view.
+// language, live plots with recording and markers, and the fault view.  It
+// owns the workers and containers of the link and the interpreter.
 #pragma once
 
+#include "AppSettings.h"
 #include "Block.h"
+#include "Containers.h"
+#include "DialogHost.h"
+#include "Eprom.h"
+#include "FaultMemory.h"
+#include "Gala.h"
+#include "IdentLists.h"
+#include "InterpretControl.h"
+#include "InterpretEvents.h"
+#include "Interpreter.h"
+#include "ParamSelection.h"
+#include "PortEndpoint.h"
+#include "Report.h"
 #include "SharedFlags.h"
-#include "StripParam.h"
 #include "UiTexts.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
-#include <map>
-#include <vector>
+#include <memory>
 
 class QFrame;
 class QGroupBox;
@@ -27,13 +37,17 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace kalverin {
 
-class EcuBackend;
+class Connection;
+class DbExport;
+class DbMessageBoxes;
 class HelpWindow;
 class PlotStrip;
+class TAnswerInterpret;
+class TfmAdParams;
+class TfmDevicesActivate;
 class TfmROMRead;
 
 // The connection indicator: a small filled circle.
@@ -52,117 +66,101 @@ private:
     QColor color_;
 };
 
-// One value of a completed sweep: the entry of SelectedParams it belongs to.
-struct SweepValue {
-    int entry = 0;
-    double value = 0.0;
-    QString text;
-};
-
-// One row of the fault view.
-struct FaultRow {
-    int code = 0;
-    int picture = -1;   // state picture 0..4, -1 none (joins the blinking rows)
-    QString description;
-    int counter = 0;
-};
-
-// Identification fields of the ECU tab.
-enum class IdentField { Ecu, Engine, ACode, BoschN, GMN, Eprom };
-
-class TFormMain : public QWidget {
+class TFormMain : public QWidget, public DialogHost {
     Q_OBJECT
 public:
-    // backend may be null (window without a link: connect attempts fail at
-    // once).  The window does not own the backend.
-    explicit TFormMain(EcuBackend *backend = nullptr, QWidget *parent = nullptr);
+    explicit TFormMain(QWidget *parent = nullptr);
     ~TFormMain() override;
 
-    void setBackend(EcuBackend *backend);
+    // Makes the endpoint for a port-list entry; tests may replace it (for
+    // example to keep a handle on the virtual ECU's emulator).
+    using EndpointChooser = std::function<PortEndpointFactory(int comPort, bool *isVirtual, QString *error)>;
+    void setEndpointChooser(EndpointChooser c) { chooser_ = std::move(c); }
 
-    // --- state other parts read or set -------------------------------------
+    // ---- DialogHost ----------------------------------------------------------
+    QString interfaceLanguage() const override { return language_; }
+    void changeInterfaceLanguage(const QString &lang) override;
+    QSettings &settings() override { return reg_.raw(); }
+    int detectedEcuType() const override { return flags_.DetectedEcuType.load(); }
+    int ecuTypeSetting() const override { return ecuTypeSetting_; }
+    void setEcuTypeSetting(int s) override { ecuTypeSetting_ = s; }
+    void QListClear() override;
+    void QListAdd(const TQueryRec &r) override;
+    void QListDelete(std::uint8_t code) override;
+    void handOver() override { QueryPut(); }
+    bool isPlaying() const override { return isPlayDown(); }
+    void stopPlaying() override { pressStop(); }
+    void startPlaying() override { pressPlay(); }
+    QList<int> selectedParamCodes() const override;
+    void rebuildSelectedParams(const QList<int> &codes) override;
+    void layoutStrips() override { mPanel1Resize(); }
+    void setSampleIndex(int index) override;
+    void setValueAxisLabelsVisible(bool visible) override;
+    QStringList portCaptions(const QString &typedPath) const override;
+    void showHelpTopic(int topic) override { openHelp(topic); }
+
+    // ---- what the report needs (see reportHost()) ----------------------------
+    bool isPlayDown() const;
+    bool isStopDown() const;
+    void setPlayDown();
+    void setStopDown();
+    ReportStrip reportStrip(int k) const;
+    ReportHost &reportHost() { return *reportHost_; }
+    int selectedCount() const { return selection_.count(); }
+
+    // ---- state other parts read ----------------------------------------------
     SharedFlags &flags() { return flags_; }
     const UiTexts &texts() const { return texts_; }
-    QString interfaceLanguage() const { return language_; }
-    void setInterfaceLanguage(const QString &lang) { language_ = lang; }
-    int ecuTypeSetting() const { return ecuTypeSetting_; }
-    void setEcuTypeSetting(int s) { ecuTypeSetting_ = s; }
-    int detectedEcuType() const { return flags_.DetectedEcuType.load(); }
     bool isConnected() const { return connState_ == 1; }
     bool isVirtualConnection() const { return virtualConnected_; }
     QString epromFileBase() const { return epromFileBase_; }
+    ParamSelection &selection() { return selection_; }
+    EpromDownload &eprom() { return eprom_; }
+    FaultDescriptions &faultDescriptions() { return faultDesc_; }
+    Theater &theater() { return theater_; }
+    Connection *connection() const { return connection_.get(); }
+    IdentTexts identTexts() const;
 
-    // --- language ------------------------------------------------------------
+    // ---- language --------------------------------------------------------------
     void ChangeIFace();
     QString paramHint(int code) const;
-    // Fault descriptions of the current language, supplied by the interpreter
-    // side on every language change (code -> long text for the tips).
-    void setFaultLongTexts(std::map<int, QString> texts) { faultLongTexts_ = std::move(texts); }
 
-    // --- query list ------------------------------------------------------------
-    void QListClear();
-    void QListAdd(const TQueryRec &rec);
-    void QListDelete(std::uint8_t code);
+    // ---- query list --------------------------------------------------------------
     void QueryPut();
-    const std::vector<TQueryRec> &queryList() const { return queries_; }
-    const std::vector<TQueryRec> &lastHandOver() const { return lastHandOver_; }
-    int handOverCount() const { return handOverCount_; }
+    // Copies of the entries of the query list, in order.
+    std::vector<TQueryRec> queryListCopy() const;
 
-    // --- parameters and strips ------------------------------------------------
+    // ---- parameters and strips -----------------------------------------------------
     void AddSelectedParam(int code);
-    void clearSelectedParams();
-    bool IsParamSelected(int code) const;
-    const QList<StripParam> &selectedParams() const { return selected_; }
-    QList<int> selectedCodes() const;
-    PlotStrip *strip(int i) const { return strips_[static_cast<std::size_t>(i)]; }
-    int sampleIndex() const { return sampleIndex_; }
-    void setSampleIndex(int v) { sampleIndex_ = v; }
-    void setAxisLabelsShown(bool on);
+    bool IsParamSelected(int code) const { return selection_.isSelected(code); }
+    PlotStrip *plotStrip(int i) const { return strips_[static_cast<std::size_t>(i)]; }
+    int sampleIndex() const { return selection_.sampleIndex(); }
     void mPanel1Resize();
-    // Sweep publication: value boxes, one point per value at SampleIndex,
-    // windows moved by one; then SampleIndex + 1 when advance is true.
-    void publishSweep(const QList<SweepValue> &values, bool advance);
+    // Sweep publication on the window thread, as one step.
+    void applySweep(const Sweep &sweep);
     void replotDirtyStrips();
     static QString FormatParamsData(int code, int x, const PlotStrip *strip);
     void ShowMarkerData();
     void DrawMarkers(double x);
 
-    // --- transport ---------------------------------------------------------------
+    // ---- transport -------------------------------------------------------------------
     void btPlayClick();
     void btStopClick();
-    void pressPlay();   // shows Play down and runs the Play action
-    void pressStop();   // shows Stop down and runs the Stop action
-    bool isPlayDown() const;
-    bool isStopDown() const;
+    void pressPlay();   // Play shown down, then the Play action
+    void pressStop();   // Stop shown down, then the Stop action
 
-    // --- ECU tab and fault view (written by the interpreter side) ----------------
-    void setIdentField(IdentField f, const QString &text);
-    void pulseIndicator();
+    // ---- ECU tab and fault view ----------------------------------------------------------
+    void applyIdent(const IdentUpdate &u);
     void setFaultRows(const QList<FaultRow> &rows);
-    void clearFaultRows();
-    QString faultListText() const;   // rows as handed to the workshop database
+    QString faultListText() const;
 
-    // EPROM dialog.
     TfmROMRead *romDialog() const { return romDialog_; }
-    void setEpromProgress(int bytes);
-    void setEpromComplete(const QByteArray &image);
-
-    // Dialog hooks, wired by the dialogs when they exist.
-    std::function<void()> paramSetDialog;   // shown modally inside btSetsClick
-    std::function<void()> settingsDialog, adParamsDialog, devicesDialog, printReport;
-    std::function<void(QObject *sender)> databaseExport;
+    TfmAdParams *adParamsDialog() const { return adParams_; }
+    TfmDevicesActivate *devicesDialog() const { return devices_; }
 
     void openHelp(int topic);   // 0 = contents
     int helpTopicForCurrentPage() const;
-
-signals:
-    // For the interpreter side: a connect attempt starts (fault bytes last
-    // shown are reset), Play reset ValueIndex, the selection changed.
-    void connectStarting();
-    void playStarted();
-    void selectionChanged(const QList<int> &codes);
-    void languageChanged(const QString &language);
-    void epromDownloadStarted(int ecuType);
+    HelpWindow *helpWindow() const;
 
 public slots:
     void btConnClick();
@@ -177,7 +175,6 @@ private:
     void buildUi();
     void FormCreate();
     void FormActivate();
-    void applySettingsAtStart();
     void PageControl1Changing(int from, bool &allow);
     void PageControl1Change(int to);
     void onTabChanged(int index);
@@ -187,8 +184,9 @@ private:
     void btSetsClick();
     void btErrClearClick();
     void btROMReadClick();
+    void btDBClick(QObject *sender);
     void setTransportDown(QToolButton *b);
-    void onConnected(int ecuType, bool virtualEcu);
+    void onConnected(int ecuType);
     void onNoConnection(const QString &reason);
     void onConnectionLost();
     void onWorkerError(const QString &message);
@@ -197,26 +195,38 @@ private:
     void chartRelease(PlotStrip *s);
     void updateVirtualBadge();
     void setConnGlyph(bool disconn);
+    PortEndpointFactory chooseEndpoint(int comPort, bool *isVirtual, QString *error) const;
 
-    EcuBackend *backend_ = nullptr;
+    // Link and interpreter, created in this order and destroyed in reverse
+    // (the workers first).
     SharedFlags flags_;
+    AppSettings reg_;
+    Theater theater_;
+    TQueryContainer queryContainer_;
+    TAnswerContainer answerContainer_;
+    ParamSelection selection_;
+    IdentLists identLists_;
+    FaultDescriptions faultDesc_;
+    EpromDownload eprom_;
+    InterpretControl control_;
+    InterpretEvents events_;
+    std::unique_ptr<Interpreter> interpreter_;
+    std::unique_ptr<TAnswerInterpret> interp_;
+    std::unique_ptr<Connection> connection_;
+    QueryList queryList_{queryContainer_};
+    EndpointChooser chooser_;
+
     UiTexts texts_;
     QString language_ = QStringLiteral("RUS");
-    int ecuTypeSetting_ = 0;
+    int ecuTypeSetting_ = SettingML41;
     int connState_ = 0;   // 0 disconnected, 1 connected
     bool connecting_ = false;
+    bool virtualAttempt_ = false;
     bool virtualConnected_ = false;
     bool closing_ = false;
     QString epromFileBase_;
-    std::map<int, QString> faultLongTexts_;
 
-    std::vector<TQueryRec> queries_;
-    std::vector<TQueryRec> lastHandOver_;
-    int handOverCount_ = 0;
-
-    QList<StripParam> selected_;
     std::array<PlotStrip *, 7> strips_{};
-    int sampleIndex_ = 51;
     bool dragging_ = false;
 
     // Controls.
@@ -242,6 +252,11 @@ private:
     int lastTab_ = 0;
 
     TfmROMRead *romDialog_ = nullptr;
+    TfmAdParams *adParams_ = nullptr;
+    TfmDevicesActivate *devices_ = nullptr;
+    std::unique_ptr<DbMessageBoxes> dbMessages_;
+    std::unique_ptr<DbExport> db_;
+    std::unique_ptr<ReportHost> reportHost_;
     QPointer<HelpWindow> help_;
 };
 

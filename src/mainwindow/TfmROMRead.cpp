@@ -1,19 +1,16 @@
 #include "TfmROMRead.h"
 
+#include "Eprom.h"
 #include "QueryCatalogue.h"
 #include "TFormMain.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace kalverin {
@@ -33,7 +30,7 @@ TfmROMRead::TfmROMRead(TFormMain *main)
     lFName->setObjectName(QStringLiteral("lFName"));
     edFName = new QLineEdit(this);
     edFName->setObjectName(QStringLiteral("edFName"));
-    edFName->setMinimumWidth(220);
+    edFName->setMinimumWidth(240);
     row->addWidget(lFName);
     row->addWidget(edFName, 1);
     v->addLayout(row);
@@ -45,7 +42,7 @@ TfmROMRead::TfmROMRead(TFormMain *main)
     v->addWidget(lInfo);
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setRange(0, kImageSize);
+    Gauge1->setRange(0, kEpromImageSize);
     Gauge1->setValue(0);
     v->addWidget(Gauge1);
     auto *buttons = new QHBoxLayout;
@@ -66,15 +63,14 @@ TfmROMRead::TfmROMRead(TFormMain *main)
     setCaptions();
 }
 
-bool TfmROMRead::rus() const { return isRussian(main_->interfaceLanguage()); }
-
 void TfmROMRead::setCaptions()
 {
-    const bool r = rus();
-    lFName->setText(r ? QStringLiteral("Имя файла EPROM") : QStringLiteral("EPROM file name"));
-    btDownload->setText(r ? QStringLiteral("Скачать") : QStringLiteral("Download"));
-    btSave->setText(r ? QStringLiteral("Сохранить") : QStringLiteral("Save"));
-    btExit->setText(r ? QStringLiteral("Выход") : QStringLiteral("Exit"));
+    const EpromCaptions c = EpromCaptions::forLang(langFromSetting(main_->interfaceLanguage()));
+    setWindowTitle(c.caption.isEmpty() ? QStringLiteral("EPROM") : c.caption);
+    lFName->setText(c.lFName);
+    btDownload->setText(c.btDownload);
+    btSave->setText(c.btSave);
+    btExit->setText(c.btExit);
 }
 
 void TfmROMRead::showEvent(QShowEvent *e)
@@ -84,9 +80,9 @@ void TfmROMRead::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-void TfmROMRead::prepare(const QString &fileBase)
+void TfmROMRead::prepare(const QString &epromFileBase)
 {
-    edFName->setText(fileBase + QStringLiteral(".bin"));
+    edFName->setText(defaultEpromFileName(epromFileBase));
     Gauge1->setValue(0);
     lInfo->clear();
     btSave->setEnabled(false);
@@ -95,13 +91,12 @@ void TfmROMRead::prepare(const QString &fileBase)
 int TfmROMRead::progress() const { return Gauge1->value(); }
 QString TfmROMRead::statusText() const { return lInfo->text(); }
 
-void TfmROMRead::setProgress(int bytes) { Gauge1->setValue(std::min(bytes, kImageSize)); }
+void TfmROMRead::setProgress(int bytes) { Gauge1->setValue(std::min(bytes, kEpromImageSize)); }
 
-void TfmROMRead::downloadComplete(const QByteArray &image)
+void TfmROMRead::downloadComplete()
 {
-    image_ = image;
-    Gauge1->setValue(kImageSize);
-    lInfo->setText(rus() ? QStringLiteral("Процесс успешно завершен") : QStringLiteral("Process done"));
+    Gauge1->setValue(kEpromImageSize);
+    lInfo->setText(epromMessage(EpromMessage::Done, langFromSetting(main_->interfaceLanguage())));
     btSave->setEnabled(true);
     QApplication::beep();
 }
@@ -110,95 +105,39 @@ void TfmROMRead::connectionEnded()
 {
     if (!isVisible() || Gauge1->value() <= 0)
         return;
-    lInfo->setText(rus() ? QStringLiteral("Не удалось скачать EPROM!") : QStringLiteral("Download failure!"));
+    lInfo->setText(epromMessage(EpromMessage::Failure, langFromSetting(main_->interfaceLanguage())));
     Gauge1->setValue(0);
 }
 
 void TfmROMRead::btDownloadClick()
 {
     main_->flags().ClearPending = false;
-    lInfo->setText(rus() ? QStringLiteral("Производится выгрузка EPROM, пожалуйста подождите...")
-                         : QStringLiteral("EPROM downloading, wait please..."));
+    lInfo->setText(epromMessage(EpromMessage::Started, langFromSetting(main_->interfaceLanguage())));
     main_->QListClear();
-    const int ecu = main_->detectedEcuType();
-    for (const TQueryRec &q : epromReadPlan(static_cast<EcuType>(ecu)))
+    for (const TQueryRec &q : epromReadPlan(static_cast<EcuType>(main_->detectedEcuType())))
         main_->QListAdd(q);
     main_->QListAdd(qAck);
-    emit main_->epromDownloadStarted(ecu);   // the interpreter sets its count to 0
+    main_->eprom().start();
     main_->QueryPut();
-}
-
-QString TfmROMRead::infoFileName(const QString &imageName)
-{
-    // The last three characters give way to "txt", whatever they are.
-    return imageName.left(std::max<qsizetype>(0, imageName.size() - 3)) + QStringLiteral("txt");
-}
-
-QString TfmROMRead::infoText() const
-{
-    auto field = [this](const char *name) {
-        auto *e = main_->findChild<QLineEdit *>(QString::fromLatin1(name));
-        return e ? e->text() : QString();
-    };
-    const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("ECU: \t\t") + field("edECU") + crlf
-        + QStringLiteral("Engine: \t\t") + field("edEngine") + crlf
-        + QStringLiteral("Alpha Code: \t") + field("edACode") + crlf
-        + QStringLiteral("Bosch#: \t\t") + field("edBoschN") + crlf
-        + QStringLiteral("GM#: \t\t") + field("edGMN") + crlf
-        + QStringLiteral("EPROM#: \t") + field("edEPROM");
-}
-
-bool TfmROMRead::saveImage(const QString &name, const QByteArray &image, const QString &infoText,
-                           QString *error)
-{
-    // Each file goes to a temporary file first and replaces the target only
-    // when completely written.
-    QSaveFile img(name);
-    QByteArray bytes = image.left(kImageSize);
-    if (bytes.size() < kImageSize)
-        bytes.append(QByteArray(kImageSize - bytes.size(), '\0'));
-    if (!img.open(QIODevice::WriteOnly) || img.write(bytes) != bytes.size() || !img.commit()) {
-        if (error)
-            *error = img.errorString();
-        return false;
-    }
-    QSaveFile info(infoFileName(name));
-    const QByteArray text = infoText.toUtf8();
-    if (!info.open(QIODevice::WriteOnly) || info.write(text) != text.size() || !info.commit()) {
-        if (error)
-            *error = info.errorString();
-        return false;
-    }
-    return true;
 }
 
 void TfmROMRead::btSaveClick()
 {
+    const Lang lang = langFromSetting(main_->interfaceLanguage());
     const QString name = edFName->text();
-    if (name.trimmed().isEmpty())
-        return;
-    const bool r = rus();
-    if (QFileInfo::exists(name)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("EPROM"),
-                        r ? QStringLiteral("Файл ") + name + QStringLiteral(" существует. Перезаписать?")
-                          : QStringLiteral("File ") + name + QStringLiteral(" exists. Overwrite?"),
+    const QByteArray image = main_->eprom().image();
+    SaveResult r = saveEprom(name, image, main_->identTexts(), lang, false);
+    if (r.step == SaveStep::AskOverwrite) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("EPROM"), r.message,
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setObjectName(QStringLiteral("overwriteQuestion"));
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes)
             return;
-        // The old file is replaced atomically by the save below rather than
-        // deleted first, so a failed write keeps it.
+        r = saveEprom(name, image, main_->identTexts(), lang, true);
     }
-    QString err;
-    if (!saveImage(name, image_, infoText(), &err)) {
-        lInfo->setText((r ? QStringLiteral("Не удалось сохранить файл ") : QStringLiteral("Could not save file "))
-                       + name + QStringLiteral(": ") + err);
-        return;
-    }
-    lInfo->setText((r ? QStringLiteral("EPROM сохранена в файл ") : QStringLiteral("EPROM was saved in file "))
-                   + name);
+    if (r.step == SaveStep::Saved || r.step == SaveStep::Failed)
+        lInfo->setText(r.message);
 }
 
 void TfmROMRead::btExitClick()

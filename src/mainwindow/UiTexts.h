@@ -2,14 +2,13 @@
 // shared texts other windows read at the moment they show them.
 #pragma once
 
+#include "DialogHost.h"   // isRussian: "RUS" exactly is Russian
+
 #include <QString>
 
 #include <array>
 
 namespace kalverin {
-
-// "RUS" (exactly, case-sensitive) is Russian; every other value is English.
-inline bool isRussian(const QString &language) { return language == QLatin1String("RUS"); }
 
 struct UiTexts {
     // Shared interface texts.
