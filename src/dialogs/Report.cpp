@@ -2,16 +2,21 @@
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStyle>
 #include <QTemporaryFile>
+#include <QToolBar>
 
 #include <algorithm>
 #include <array>
@@ -119,6 +124,7 @@ QString reportDateText(const QDate &date)
 ReportPage buildReportPage(const ReportInput &input)
 {
     ReportPage page;
+    page.language = input.language;
     page.dateText = reportDateText(input.printDate);
     const int n = int(input.strips.size());
     page.refreshLine = reportRefreshLine(input.ecuType, n, input.language);
@@ -252,6 +258,30 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
     setupReportPrinter(*dialog->printer());
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                      [page](QPrinter *printer) { paintReport(*printer, page); });
+
+    const bool russian = isRussian(page.language);
+    if (auto *toolBar = dialog->findChild<QToolBar *>()) {
+        toolBar->addSeparator();
+        QAction *save = toolBar->addAction(
+            dialog->style()->standardIcon(QStyle::SP_DialogSaveButton),
+            russian ? QStringLiteral("Сохранить в PDF") : QStringLiteral("Save as PDF"));
+        save->setObjectName(QStringLiteral("actSavePdf"));
+        QObject::connect(save, &QAction::triggered, dialog, [dialog, page, russian] {
+            QString fileName = QFileDialog::getSaveFileName(
+                dialog, russian ? QStringLiteral("Сохранить отчёт") : QStringLiteral("Save report"),
+                QDir::home().filePath(QStringLiteral("Report.pdf")),
+                QStringLiteral("PDF (*.pdf)"));
+            if (fileName.isEmpty())
+                return;
+            if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                fileName += QLatin1String(".pdf");
+            if (!saveReportPdf(page, fileName))
+                QMessageBox::warning(dialog, QStringLiteral("Kalverin"),
+                                     (russian ? QStringLiteral("Не удалось сохранить файл %1")
+                                              : QStringLiteral("Could not save the file %1"))
+                                         .arg(QDir::toNativeSeparators(fileName)));
+        });
+    }
     return dialog;
 }
 

@@ -45,6 +45,7 @@ struct ReportPage {
         QString name;
         QString value;
     };
+    QString language; // of the preview's own texts
     QString dateText;
     QString refreshLine; // empty where no rate is known
     QList<Region> regions;
@@ -81,8 +82,9 @@ void paintReport(QPrinter &printer, const ReportPage &page);
 // `error` when the file cannot be written.
 bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *error = nullptr);
 
-// The preview window from which the user prints or saves the report. The
-// dialog holds its own copy of the page.
+// The preview window from which the user prints the report; its tool bar
+// also has "Save as PDF" (object name "actSavePdf"). The dialog holds its
+// own copy of the page.
 QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent);
 
 // Opens the preview without blocking (deletes itself when closed).

@@ -6,6 +6,7 @@
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QDir>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -191,6 +192,8 @@ private slots:
 
     void savingReplacesAndReportsFailure();
     void previewShowsOneLandscapePage();
+    void previewOffersSavingAsPdf_data();
+    void previewOffersSavingAsPdf();
 
     void printSequence_data();
     void printSequence();
@@ -522,6 +525,26 @@ void TestReport::previewShowsOneLandscapePage()
     QTRY_VERIFY_WITH_TIMEOUT(painted > 0, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(preview->pageCount(), 1, 30000);
     dialog->close();
+}
+
+void TestReport::previewOffersSavingAsPdf_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("English") << "ENG" << "Save as PDF";
+    QTest::newRow("Russian") << "RUS" << QStringLiteral("Сохранить в PDF");
+}
+
+void TestReport::previewOffersSavingAsPdf()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    const ReportPage page = buildReportPage(makeInput(EcuML41, 1, language, QDate(2026, 1, 2)));
+    std::unique_ptr<QPrintPreviewDialog> dialog(createReportPreview(page, nullptr));
+    auto *save = dialog->findChild<QAction *>(QStringLiteral("actSavePdf"));
+    QVERIFY(save);
+    QCOMPARE(save->text(), caption);
+    QVERIFY(save->isEnabled());
 }
 
 void TestReport::printSequence_data()
