@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <FaultMemory.h>
+#include <IdentLists.h>
+#include <TextFiles.h>
+
 namespace {
 
 const QString kDataDir = QStringLiteral(KALVERIN_SOURCE_DIR "/data");
@@ -262,6 +266,9 @@ private slots:
     void faultDescriptions_data();
     void faultDescriptions();
     void faultLanguagesAgree();
+    void testerLoadsShippedLists();
+    void testerLoadsShippedDescriptions_data();
+    void testerLoadsShippedDescriptions();
     void helpPages_data();
     void helpPages();
     void helpLanguagesAgree_data();
@@ -383,6 +390,68 @@ void TestDataFiles::faultLanguagesAgree()
         ruCodes << e.code;
     QVERIFY(!enCodes.isEmpty());
     QCOMPARE(ruCodes, enCodes);
+}
+
+void TestDataFiles::testerLoadsShippedLists()
+{
+    // The tester's own loader must read every record line as the format
+    // rules above do: nothing dropped, nothing merged, no field shifted.
+    const QString bn = kDataDir + QStringLiteral("/BN.lst");
+    const QString ac = kDataDir + QStringLiteral("/AC.lst");
+    kalverin::IdentLists lists;
+    lists.loadFiles(bn, ac);
+    const auto check = [](const QString &path, const auto &loaded) {
+        QString text;
+        QVERIFY(decodeUtf8(readAll(path), &text));
+        QStringList rejected;
+        const QList<IdentRow> expected = parseIdentList(text, &rejected);
+        QCOMPARE(int(loaded.size()), int(expected.size()));
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(loaded.at(i).Ident, expected.at(i).ident);
+            QCOMPARE(loaded.at(i).Ecu, expected.at(i).ecu);
+            QCOMPARE(loaded.at(i).Engine, expected.at(i).engine);
+        }
+    };
+    check(bn, lists.boschList());
+    check(ac, lists.aCodeList());
+    QVERIFY(!lists.boschList().isEmpty());
+
+    // The confirmed unit is named from the list, not from the fallback.
+    QString ecu, engine;
+    lists.lookup(QStringLiteral("0 261 200 104"), QStringLiteral("??"), kalverin::EcuML41, ecu, engine);
+    QCOMPARE(ecu, QStringLiteral("Motronic ML4.1"));
+    QVERIFY(!engine.isEmpty());
+}
+
+void TestDataFiles::testerLoadsShippedDescriptions_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("English") << "ErrE.lst";
+    QTest::newRow("Russian") << "ErrR.lst";
+}
+
+void TestDataFiles::testerLoadsShippedDescriptions()
+{
+    QFETCH(QString, file);
+    const QString path = kDataDir + QLatin1Char('/') + file;
+    kalverin::FaultDescriptions desc;
+    desc.loadFile(path);
+    const QList<kalverin::TError> loaded = desc.list();
+
+    QString text;
+    QVERIFY(decodeUtf8(readAll(path), &text));
+    QStringList rejected;
+    const QList<FaultText> expected = parseFaultList(text, &rejected);
+    QCOMPARE(int(loaded.size()), int(expected.size()));
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(int(loaded.at(i).Code), expected.at(i).code);
+        QCOMPARE(loaded.at(i).ShortText, expected.at(i).shortText);
+        QCOMPARE(loaded.at(i).LongText, expected.at(i).longText);
+    }
+    for (int code : kFaultCodes) {
+        const auto tip = desc.infoTip(QString::number(code));
+        QVERIFY2(tip && !tip->isEmpty(), qPrintable(QStringLiteral("no tip for %1").arg(code)));
+    }
 }
 
 void TestDataFiles::helpPages_data()
