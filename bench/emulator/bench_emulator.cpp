@@ -1,0 +1,216 @@
+// Emulator pacing benchmark, with the real link on the virtual port.
+//  1. A whole ML4.1 EPROM download against the paced emulator at a fast
+//     emulated bit rate: elapsed time against the ideal time the emulator
+//     itself imposes (wire time of every byte plus the ECU delays).
+//  2. Live-data sweeps at 8861 baud with the default ECU delays, for 1, 4
+//     and 7 parameters, beside the time the wire alone needs.
+#include "Connection.h"
+#include "VirtualEcuPort.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+using namespace kalverin;
+using namespace kalverin::emu;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Stamped {
+    TAnswerRec rec;
+    Clock::time_point at;
+};
+
+class Collector : public Worker {
+public:
+    explicit Collector(TAnswerContainer &a) : answers_(a) { start(true); }
+    ~Collector() override { stopAndJoin(); }
+    std::vector<Stamped> take()
+    {
+        std::lock_guard lock(m_);
+        std::vector<Stamped> out;
+        out.swap(recs_);
+        return out;
+    }
+
+protected:
+    void body() override
+    {
+        for (;;) {
+            TAnswerRec r;
+            answers_.AnswerTake(*this, r);
+            const auto now = Clock::now();
+            std::lock_guard lock(m_);
+            recs_.push_back({r, now});
+        }
+    }
+
+private:
+    TAnswerContainer &answers_;
+    std::mutex m_;
+    std::vector<Stamped> recs_;
+};
+
+struct Rig {
+    TQueryContainer queries;
+    TAnswerContainer answers;
+    SharedFlags flags;
+    Theater theater;
+    QueryList list{queries};
+    Connection conn{queries, answers, flags, theater};
+    Collector collector{answers};
+    std::atomic<int> type{-1};
+
+    bool connect(const EmuConfig &cfg)
+    {
+        list.QListClear();
+        list.QListAdd(qAck);
+        list.handOver();
+        QObject::connect(&conn, &Connection::connected, [this](int t) { type = t; });
+        conn.connectTo(virtualEcuFactory(cfg), cfg.ecu == EcuM15 ? SettingM15 : SettingML41);
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (type < 0 && Clock::now() < until)
+            QThread::msleep(10);
+        QThread::msleep(500); // identification
+        collector.take();
+        return type == cfg.ecu;
+    }
+    ~Rig()
+    {
+        conn.disconnectFromEcu();
+        conn.waitForEnd();
+    }
+};
+
+// Ideal time of one exchange: the tester's block of Lq + 1 bytes, each
+// but the end byte echoed and complemented, then the ECU's block of La + 1
+// bytes after its block pause, each but the end byte complemented.
+double exchangeMs(int lq, int la, double bitMs, double d, double D)
+{
+    const double bt = 10 * bitMs;
+    return (2 * lq + 1) * bt + lq * d + D + (2 * la + 1) * bt + la * d;
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    // ---- 1. EPROM download ----------------------------------------------
+    {
+        EmuConfig cfg = defaultConfig(EcuML41);
+        cfg.realtime = true;
+        cfg.paceBaud = 115200;
+        cfg.byteDelayMs = 0.5;
+        cfg.blockDelayMs = 2.0;
+        Rig rig;
+        if (!rig.connect(cfg)) {
+            std::printf("EPROM: no connection\n");
+            return 1;
+        }
+        const auto plan = epromReadPlan(EcuML41);
+        rig.list.QListClear();
+        for (const auto &q : plan)
+            rig.list.QListAdd(q);
+        rig.list.QListAdd(qAck);
+        rig.list.handOver();
+        std::vector<Stamped> got;
+        const auto until = Clock::now() + std::chrono::minutes(3);
+        int n = 0;
+        while (n < int(plan.size()) && Clock::now() < until) {
+            for (auto &s : rig.collector.take())
+                if (s.rec.block[2] == title::EpromAnswer) {
+                    got.push_back(s);
+                    ++n;
+                }
+            QThread::msleep(20);
+        }
+        if (n < int(plan.size())) {
+            std::printf("EPROM: only %d of %zu answers\n", n, plan.size());
+            return 1;
+        }
+        // From the first answer to the last: 2520 whole exchanges, the last
+        // of them the 8-byte read.
+        const double elapsed = seconds(got.back().at - got.front().at);
+        const double bitMs = 1000.0 / cfg.paceBaud;
+        const double ideal = (2519 * exchangeMs(6, 16, bitMs, cfg.byteDelayMs, cfg.blockDelayMs)
+                              + exchangeMs(6, 11, bitMs, cfg.byteDelayMs, cfg.blockDelayMs))
+                             / 1000.0;
+        std::printf("EPROM download, ML4.1, 2521 reads, paced at %d baud, ECU delays %.1f ms / %.1f ms\n",
+                    cfg.paceBaud, cfg.byteDelayMs, cfg.blockDelayMs);
+        std::printf("  elapsed %.2f s, ideal %.2f s, ratio %.4f (target <= 1.05)\n", elapsed, ideal,
+                    elapsed / ideal);
+        std::printf("  per exchange: elapsed %.3f ms, ideal %.3f ms, tester and scheduling overhead %.3f ms\n",
+                    elapsed * 1000 / 2520, ideal * 1000 / 2520, (elapsed - ideal) * 1000 / 2520);
+    }
+
+    // ---- 2. Live-data sweeps --------------------------------------------
+    {
+        EmuConfig cfg = defaultConfig(EcuML41);
+        cfg.realtime = true; // line rate 8861, default delays
+        Rig rig;
+        if (!rig.connect(cfg)) {
+            std::printf("sweeps: no connection\n");
+            return 1;
+        }
+        const double bitMs = 1000.0 / kBaudML41;
+        std::printf("\nLive-data sweeps, ML4.1 at %d baud, ECU delays %.1f ms / %.1f ms\n", kBaudML41,
+                    cfg.byteDelayMs, cfg.blockDelayMs);
+        std::printf("  %-7s %-9s %-12s %-16s %-18s %s\n", "params", "sweeps/s", "sweep ms", "wire-only ms",
+                    "wire+delays ms", "measured/ideal");
+        // Play's list: qAck first, then one query per parameter in code order;
+        // answer lengths as the emulator sends them.
+        struct P {
+            TQueryRec q;
+            int answerL;
+        };
+        const std::vector<P> all = {{qMem003A, 4}, {qChannel7, 5}, {qMem0062, 5}, {qChannel0, 5},
+                                    {qChannel1, 5}, {qChannel2, 5}, {qChannel3, 5}};
+        for (int count : {1, 4, 7}) {
+            std::vector<P> sel;
+            if (count == 1)
+                sel = {all[0]};
+            else if (count == 4)
+                sel = {all[0], all[2], all[3], all[4]};
+            else
+                sel = all;
+            rig.list.QListClear();
+            rig.list.QListAdd(qAck);
+            for (const P &p : sel)
+                rig.list.QListAdd(p.q);
+            rig.list.handOver();
+            QThread::msleep(1500);
+            rig.collector.take();
+            const auto t0 = Clock::now();
+            QThread::msleep(8000);
+            std::vector<Clock::time_point> marks;
+            for (auto &s : rig.collector.take())
+                if (s.rec.code == sel.back().q.code)
+                    marks.push_back(s.at);
+            (void)t0;
+            if (marks.size() < 2) {
+                std::printf("  %d: too few sweeps\n", count);
+                continue;
+            }
+            const double span = seconds(marks.back() - marks.front());
+            const double rate = (marks.size() - 1) / span;
+            double wire = exchangeMs(3, 3, bitMs, 0, 0); // qAck and its answer
+            double full = exchangeMs(3, 3, bitMs, cfg.byteDelayMs, cfg.blockDelayMs);
+            for (const P &p : sel) {
+                wire += exchangeMs(p.q.block[0], p.answerL, bitMs, 0, 0);
+                full += exchangeMs(p.q.block[0], p.answerL, bitMs, cfg.byteDelayMs, cfg.blockDelayMs);
+            }
+            std::printf("  %-7d %-9.2f %-12.1f %-16.1f %-18.1f %.3f\n", count, rate, 1000.0 / rate, wire, full,
+                        (1000.0 / rate) / full);
+        }
+    }
+    return 0;
+}
