@@ -110,6 +110,7 @@ private slots:
     void failingCallSkipsTheRest();
 
     void linkIsKeptAndReplacedByNextPress();
+    void activatableServiceIsStarted_data();
     void activatableServiceIsStarted();
 
 private:
@@ -409,10 +410,19 @@ void TestDbExport::linkIsKeptAndReplacedByNextPress()
     QCOMPARE(shown.messages.size(), 1);
 }
 
+void TestDbExport::activatableServiceIsStarted_data()
+{
+    QTest::addColumn<bool>("startable");
+    QTest::newRow("starts") << true;
+    QTest::newRow("program missing") << false;
+}
+
 void TestDbExport::activatableServiceIsStarted()
 {
+    QFETCH(bool, startable);
     // A private bus that knows how to start the service on demand.
-    const QString base = m_dir.filePath(QStringLiteral("activation"));
+    const QString base =
+        m_dir.filePath(QStringLiteral("activation-%1").arg(startable ? "on" : "off"));
     QVERIFY(QDir().mkpath(base + QStringLiteral("/services")));
     const QString socket = base + QStringLiteral("/bus");
     QFile config(base + QStringLiteral("/bus.conf"));
@@ -429,8 +439,9 @@ void TestDbExport::activatableServiceIsStarted()
     config.close();
     QFile service(base + QStringLiteral("/services/org.brevik.BrevikDB.service"));
     QVERIFY(service.open(QIODevice::WriteOnly));
+    const QString program = startable ? kStub : base + QStringLiteral("/no-such-program");
     service.write(QStringLiteral("[D-BUS Service]\nName=org.brevik.BrevikDB\nExec=%1 --log %2\n")
-                      .arg(kStub, m_log)
+                      .arg(program, m_log)
                       .toUtf8());
     service.close();
 
@@ -453,20 +464,29 @@ void TestDbExport::activatableServiceIsStarted()
 
         CapturedMessages shown;
         DbExport db(shown, bus);
-        QCOMPARE(db.openDatabase("RUS"), DbExport::Result::Done);
-        QVERIFY(shown.messages.isEmpty());
-        QVERIFY(shown.errors.isEmpty());
-        QCOMPARE(callNames(readCalls(m_log)),
-                 (QStringList{"Open", "Show", "SetLanguage", "Close"}));
-        const QDBusReply<uint> pid = bus.interface()->servicePid(kService);
-        QVERIFY(pid.isValid());
-        stubPid = pid.value();
+        if (!startable) {
+            QCOMPARE(db.openDatabase("RUS"), DbExport::Result::NotInstalled);
+            QCOMPARE(shown.messages,
+                     QStringList{QStringLiteral("Приложение Brevik DB не установлено")});
+            QVERIFY(shown.errors.isEmpty());
+            QVERIFY(!QFile::exists(m_log));
+        } else {
+            QCOMPARE(db.openDatabase("RUS"), DbExport::Result::Done);
+            QVERIFY(shown.messages.isEmpty());
+            QVERIFY(shown.errors.isEmpty());
+            QCOMPARE(callNames(readCalls(m_log)),
+                     (QStringList{"Open", "Show", "SetLanguage", "Close"}));
+            const QDBusReply<uint> pid = bus.interface()->servicePid(kService);
+            QVERIFY(pid.isValid());
+            stubPid = pid.value();
+        }
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("kalverin-test-activation"));
     daemon.terminate();
     QVERIFY(daemon.waitForFinished(20000));
     // The stub started by the bus ends with its bus; make sure of it.
-    QTRY_VERIFY_WITH_TIMEOUT(processEnded(stubPid), 20000);
+    if (stubPid)
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(stubPid), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestDbExport)
