@@ -1,0 +1,44 @@
+// Settings of the window tests live in a temporary folder.
+#pragma once
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+struct WindowTestEnv {
+    QTemporaryDir dir;
+
+    WindowTestEnv()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        // Data files (lists, help) come from the source tree.
+        QDir::setCurrent(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
+    }
+    QString confFile() const { return dir.path() + QStringLiteral("/Kalverin/Kalverin.conf"); }
+    void clear()
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kalverin"),
+                    QStringLiteral("Kalverin"));
+        s.clear();
+        s.sync();
+    }
+    void set(const QString &name, const QVariant &v)
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kalverin"),
+                    QStringLiteral("Kalverin"));
+        s.setValue(name, v);
+        s.sync();
+    }
+    // What the file holds now, as text.
+    QString stored(const QString &name) const
+    {
+        QSettings s(confFile(), QSettings::IniFormat);
+        return s.value(name).toString();
+    }
+    bool has(const QString &name) const
+    {
+        QSettings s(confFile(), QSettings::IniFormat);
+        return s.contains(name);
+    }
+};

@@ -1,0 +1,612 @@
+// The main window without a connection: start-up settings, language,
+// strips and chart settings, sweeps, markers, transport, layout, fault view
+// and help.
+#include "WindowTestEnv.h"
+
+#include "HelpWindow.h"
+#include "PlotStrip.h"
+#include "QueryCatalogue.h"
+#include "TFormMain.h"
+
+#include <qcustomplot.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kalverin;
+
+namespace {
+
+Sweep sweepOf(TFormMain &w, int sample, const QList<QPair<int, double>> &values)
+{
+    Sweep s;
+    s.generation = w.selection().generation();
+    s.sampleIndex = sample;
+    for (const auto &v : values) {
+        SweepEntry e;
+        e.index = v.first;
+        e.value = v.second;
+        e.text = QString::number(v.second);
+        s.entries.append(e);
+    }
+    return s;
+}
+
+QList<int> codes(const std::vector<TQueryRec> &list)
+{
+    QList<int> c;
+    for (const TQueryRec &q : list)
+        c.append(q.code);
+    return c;
+}
+
+} // namespace
+
+class TstWindow : public QObject {
+    Q_OBJECT
+
+    WindowTestEnv env;
+
+    std::unique_ptr<TFormMain> make() { return std::make_unique<TFormMain>(); }
+
+private slots:
+    void init() { env.clear(); }
+
+    void firstStartWritesDefaults()
+    {
+        auto w = make();
+        QCOMPARE(env.stored("IFace"), QStringLiteral("RUS"));
+        QCOMPARE(env.stored("ES"), QStringLiteral("1"));
+        for (const char *f : {"IGN", "INJ", "AFS", "BAT", "AT", "CT", "CO", "O2", "TPS", "EngPwr", "TPSens", "ADS"})
+            QCOMPARE(env.stored(QString::fromLatin1(f)), QStringLiteral("0"));
+        QCOMPARE(env.stored("DetermType"), QStringLiteral("3"));
+        QCOMPARE(env.stored("AxisY"), QStringLiteral("1"));
+        QCOMPARE(w->ecuTypeSetting(), int(SettingAuto));
+        QCOMPARE(w->selectedParamCodes(), QList<int>{0});
+        QVERIFY(w->plotStrip(0)->valueLabelsShown());
+        auto *tabs = w->findChild<QTabWidget *>("PageControl1");
+        QCOMPARE(tabs->tabText(0), QStringLiteral("ЭБУ"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kalverin"));
+        QCOMPARE(w->minimumSize(), QSize(630, 470));
+        QCOMPARE(w->findChild<QLabel *>("lTitle1")->text(), QStringLiteral("KALVERIN v 1.21"));
+        // Every named control exists.
+        for (const char *n : {"Panel1", "Shape1", "btConn", "btConfig", "btHelp", "btDB", "tsECU", "tsParams",
+                              "tsErr", "lInfo", "GroupBox1", "edECU", "edEngine", "edACode", "edBoschN", "edGMN",
+                              "edEPROM", "btSendEPROM", "btROMRead", "mPanel1", "mPanel2", "btRewind", "btStop",
+                              "btPlay", "btFF", "btDevices", "btPrint", "btAdParams", "btSets", "lvErr",
+                              "btSendMalfs", "btErrClear", "sPanel7", "sLabel7", "sEdit7", "sp_XYPlot7"})
+            QVERIFY2(w->findChild<QObject *>(QString::fromLatin1(n)), n);
+    }
+
+    void flagsAtStart_data()
+    {
+        QTest::addColumn<QStringList>("trueFlags");
+        QTest::addColumn<QStringList>("falseFlags");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QString>("esAfter");
+        const QStringList all = {"ES", "IGN", "INJ", "AFS", "BAT", "AT", "CT", "CO", "O2", "TPS", "EngPwr", "TPSens", "ADS"};
+        QTest::newRow("all thirteen false") << QStringList{} << all << QList<int>{0} << "1";
+        QTest::newRow("load above position sensor") << QStringList{"EngPwr", "TPSens"} << QStringList{}
+                                                    << QList<int>{10, 11} << "0";
+        QTest::newRow("nine flags: seven strips") << QStringList{"ES", "IGN", "INJ", "AFS", "BAT", "AT", "CT", "CO", "O2"}
+                                                  << QStringList{} << QList<int>{0, 1, 2, 3, 4, 5, 6} << "1";
+        QTest::newRow("unreadable flag counts as false") << QStringList{"CT"} << QStringList{} << QList<int>{6} << "0";
+    }
+    void flagsAtStart()
+    {
+        QFETCH(QStringList, trueFlags);
+        QFETCH(QStringList, falseFlags);
+        QFETCH(QList<int>, expected);
+        QFETCH(QString, esAfter);
+        for (const QString &f : trueFlags)
+            env.set(f, 1);
+        for (const QString &f : falseFlags)
+            env.set(f, 0);
+        if (QByteArray(QTest::currentDataTag()).startsWith("unreadable"))
+            env.set("IGN", "yes please");
+        auto w = make();
+        QCOMPARE(w->selectedParamCodes(), expected);
+        QCOMPARE(env.stored("ES"), esAfter);
+        if (QByteArray(QTest::currentDataTag()).startsWith("unreadable"))
+            QCOMPARE(env.stored("IGN"), QStringLiteral("0"));   // default written back
+    }
+
+    void determType_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("afterClose");
+        QTest::newRow("1 ML4.1") << QVariant(1) << int(SettingML41) << "1";
+        QTest::newRow("2 M1.5") << QVariant(2) << int(SettingM15) << "2";
+        QTest::newRow("3 Auto") << QVariant(3) << int(SettingAuto) << "3";
+        QTest::newRow("7 gives ML4.1, close writes 1") << QVariant(7) << int(SettingML41) << "1";
+        QTest::newRow("text: default written, Auto") << QVariant("three") << int(SettingAuto) << "3";
+    }
+    void determType()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, setting);
+        QFETCH(QString, afterClose);
+        env.set("DetermType", stored);
+        auto w = make();
+        QCOMPARE(w->ecuTypeSetting(), setting);
+        w->close();
+        QCOMPARE(env.stored("DetermType"), afterClose);
+    }
+
+    void axisLabels_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("missing") << QVariant() << true << "1";
+        QTest::newRow("0") << QVariant(0) << false << "0";
+        QTest::newRow("1") << QVariant(1) << true << "1";
+        QTest::newRow("wrong type") << QVariant("sometimes") << true << "1";
+    }
+    void axisLabels()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, shown);
+        QFETCH(QString, after);
+        if (stored.isValid())
+            env.set("AxisY", stored);
+        auto w = make();
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(w->plotStrip(i)->valueLabelsShown(), shown);
+        QCOMPARE(env.stored("AxisY"), after);
+    }
+
+    void language_data()
+    {
+        QTest::addColumn<QString>("iface");
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("RUS") << "RUS" << true;
+        QTest::newRow("rus is English") << "rus" << false;
+        QTest::newRow("empty is English") << "" << false;
+        QTest::newRow("ENG") << "ENG" << false;
+    }
+    void language()
+    {
+        QFETCH(QString, iface);
+        QFETCH(bool, russian);
+        env.set("IFace", iface);
+        auto w = make();
+        auto *tabs = w->findChild<QTabWidget *>("PageControl1");
+        QCOMPARE(tabs->tabText(1), russian ? QStringLiteral("Параметры") : QStringLiteral("Params"));
+        QCOMPARE(tabs->tabText(2), russian ? QStringLiteral("Ошибки") : QStringLiteral("Errors"));
+        QCOMPARE(w->findChild<QPushButton *>("btErrClear")->text(),
+                 russian ? QStringLiteral("Стереть ошибки") : QStringLiteral("Errors Erase"));
+        QCOMPARE(w->findChild<QPushButton *>("btAdParams")->text(),
+                 russian ? QStringLiteral("Доп.параметры") : QStringLiteral("Add.Params"));
+        QCOMPARE(w->findChild<QToolButton *>("btConn")->toolTip(),
+                 russian ? QStringLiteral("Установить связь") : QStringLiteral("Connect"));
+        QCOMPARE(w->findChild<QToolButton *>("btDB")->toolTip(),
+                 russian ? QStringLiteral("База данных автосервиса") : QStringLiteral("Brevik Database"));
+        // The two hint lines are joined by LF then CR.
+        const QString hint = w->findChild<QPushButton *>("btDevices")->toolTip();
+        QCOMPARE(hint, russian ? QStringLiteral("Включение/Выключение исполнительных устройств.\n\r"
+                                                "Включение возможно только на заглушенном двигателе!")
+                               : QStringLiteral("Executive units turn On/Off\n\rTurn on available only on not running engine!"));
+        QCOMPARE(w->texts().textNoConnection, russian ? QStringLiteral("Нет связи с ЭБУ или неизвестный тип ЭБУ")
+                                                      : QStringLiteral("No connection with ECU or unknown ECU"));
+        QCOMPARE(w->texts().textShowAxisY, russian ? QStringLiteral(" Отображение шкалы Y ") : QStringLiteral(" Show axis Y "));
+        QCOMPARE(w->plotStrip(0)->label()->toolTip(),
+                 russian ? QStringLiteral("Обороты двигателя (об/мин)") : QStringLiteral("Engine Speed (rpm)"));
+        // The language is stored back on close as it stands.
+        w->close();
+        QCOMPARE(env.stored("IFace"), iface);
+    }
+
+    void languageSwitchKeepsBoundHints()
+    {
+        auto w = make();
+        const int before = w->faultDescriptions().list().size();
+        QVERIFY2(before > 0, "ErrR.lst from the data folder");
+        w->changeInterfaceLanguage("ENG");
+        w->changeInterfaceLanguage("RUS");
+        w->changeInterfaceLanguage("ENG");
+        QVERIFY(w->faultDescriptions().list().size() > 0);
+        // Loaded twice in a row: still exactly one copy of each code.
+        const QList<TError> list = w->faultDescriptions().list();
+        QSet<int> seen;
+        for (const TError &e : list)
+            seen.insert(e.Code);
+        QCOMPARE(seen.size(), list.size());
+        // Strip 1 was bound in Russian and keeps that hint; a new binding
+        // takes the English one.
+        QCOMPARE(w->plotStrip(0)->label()->toolTip(), QStringLiteral("Обороты двигателя (об/мин)"));
+        w->rebuildSelectedParams({0, 4});
+        QCOMPARE(w->plotStrip(1)->label()->toolTip(), QStringLiteral("Battery Voltage (V)"));
+        QCOMPARE(w->plotStrip(1)->label()->text(), QStringLiteral("BATT (V)"));
+    }
+
+    void tickLabels_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("5") << 5.0 << "5     ";
+        QTest::newRow("-40") << -40.0 << "-40   ";
+        QTest::newRow("0.5") << 0.5 << "0.5   ";
+        QTest::newRow("6000") << 6000.0 << "6000  ";
+        QTest::newRow("two decimals") << 2.345678 << "2.35  ";
+        QTest::newRow("six characters stay") << 123456.0 << "123456";
+        QTest::newRow("longer stays") << -1234567.0 << "-1234567";
+    }
+    void tickLabels()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, label);
+        QCOMPARE(PlotStrip::tickLabel(value, false, QLocale::c()), label);
+        QCOMPARE(PlotStrip::tickLabel(value, true, QLocale::c()), label);
+    }
+
+    void chartSettings()
+    {
+        env.set("ES", 1);
+        env.set("BAT", 1);
+        env.set("AT", 1);
+        auto w = make();
+        w->resize(800, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(1);
+        for (int i = 0; i < 3; ++i) {
+            PlotStrip *s = w->plotStrip(i);
+            QCustomPlot *p = s->plot();
+            QCOMPARE(p->objectName(), QStringLiteral("sp_XYPlot%1").arg(i + 1));
+            p->replot();
+            // Three value ticks: minimum, middle and maximum, padded labels.
+            const QVector<double> ticks = p->yAxis2->tickVector();
+            QCOMPARE(ticks.size(), 3);
+            QCOMPARE(ticks[0], s->valueMin());
+            QCOMPARE(ticks[1], (s->valueMin() + s->valueMax()) / 2);
+            QCOMPARE(ticks[2], s->valueMax());
+            for (const QString &l : p->yAxis2->tickVectorLabels())
+                QVERIFY2(l.size() >= 6, qPrintable(l));
+            QVERIFY(p->xAxis->rangeReversed());
+            QVERIFY(!p->xAxis->tickLabels());
+            QVERIFY(!p->yAxis->tickLabels());
+            QVERIFY(p->yAxis2->grid()->visible());
+            QCOMPARE(p->yAxis2->grid()->pen().style(), Qt::DotLine);
+            QCOMPARE(s->series()->valueAxis(), p->yAxis2);
+            QCOMPARE(s->marker()->pen().color(), QColor(Qt::red));
+            QCOMPARE(s->marker()->pen().style(), Qt::DotLine);
+            QVERIFY(s->marker()->layer()->index() < s->series()->layer()->index());
+            QVERIFY(!s->markerVisible());
+            QCOMPARE(p->interactions(), QCP::Interactions());
+            QCOMPARE(s->windowMin(), 0.0);
+            QCOMPARE(s->windowMax(), 50.0);
+            QCOMPARE(s->valueBox()->size(), QSize(65, 28));
+            QVERIFY(s->valueBox()->isReadOnly());
+        }
+        QCOMPARE(w->plotStrip(0)->valueMax(), 6000.0);
+        QCOMPARE(w->plotStrip(1)->valueMin(), 5.0);    // battery 5..22
+        QCOMPARE(w->plotStrip(2)->valueMin(), -40.0);  // air temperature
+        QCOMPARE(w->plotStrip(0)->plot()->yAxis2->tickVectorLabels().at(1), QStringLiteral("3000  "));
+    }
+
+    void stripLayout_data()
+    {
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("stripHeight");
+        QTest::newRow("three in 301") << QList<int>{0, 1, 2} << 301 << 100;
+        QTest::newRow("seven in 350") << QList<int>{0, 1, 2, 3, 4, 5, 6} << 350 << 50;
+        QTest::newRow("none") << QList<int>{} << 300 << 0;
+    }
+    void stripLayout()
+    {
+        QFETCH(QList<int>, selection);
+        QFETCH(int, height);
+        QFETCH(int, stripHeight);
+        auto w = make();
+        w->rebuildSelectedParams(selection);
+        auto *panel = w->findChild<QWidget *>("mPanel1");
+        panel->resize(500, height);
+        w->mPanel1Resize();
+        for (int i = 0; i < 7; ++i) {
+            PlotStrip *s = w->plotStrip(i);
+            if (i < selection.size()) {
+                QVERIFY(!s->isHidden());
+                QCOMPARE(s->geometry().top(), i * stripHeight);
+                QCOMPARE(s->height(), stripHeight);
+            } else {
+                QVERIFY(s->isHidden());
+            }
+        }
+    }
+
+    void sweepsAppendAndScroll()
+    {
+        env.set("ES", 1);
+        env.set("CT", 1);
+        auto w = make();
+        for (int k = 0; k < 3; ++k)
+            w->applySweep(sweepOf(*w, 51 + k, {{0, 800.0 + k}, {1, 90.0 - k}}));
+        for (int i = 0; i < 2; ++i) {
+            PlotStrip *s = w->plotStrip(i);
+            QCOMPARE(s->pointCount(), 3);
+            QCOMPARE(s->series()->data()->at(0)->key, 51.0);
+            QCOMPARE(s->series()->data()->at(2)->key, 53.0);
+            QCOMPARE(s->windowMin(), 3.0);
+            QCOMPARE(s->windowMax(), 53.0);
+        }
+        QCOMPARE(w->plotStrip(0)->valueBox()->text(), QStringLiteral("802"));
+        QCOMPARE(w->plotStrip(1)->pointY(2), 88.0);
+        // A sweep of an older selection is dropped.
+        Sweep stale = sweepOf(*w, 54, {{0, 1.0}});
+        w->rebuildSelectedParams({0, 6});
+        w->applySweep(stale);
+        QCOMPARE(w->plotStrip(0)->pointCount(), 0);
+        QCOMPARE(w->plotStrip(0)->windowMax(), 50.0);
+    }
+
+    void markerReadsNearestSample_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<QString>("text");
+        // Samples 51..70 hold 1000 + 10 * (x - 51).
+        QTest::newRow("51 first sample") << 51.0 << "1000";
+        QTest::newRow("60.5 reads 60") << 60.5 << "1090";
+        QTest::newRow("61.5 reads 62") << 61.5 << "1110";
+        QTest::newRow("60.4 reads 60") << 60.4 << "1090";
+        QTest::newRow("50 is before the recording") << 50.0 << "";
+        QTest::newRow("70 last sample") << 70.0 << "1190";
+        QTest::newRow("71 beyond") << 71.0 << "";
+    }
+    void markerReadsNearestSample()
+    {
+        QFETCH(double, x);
+        QFETCH(QString, text);
+        auto w = make();
+        for (int k = 0; k < 20; ++k)
+            w->applySweep(sweepOf(*w, 51 + k, {{0, 1000.0 + 10 * k}}));
+        w->DrawMarkers(x);
+        w->ShowMarkerData();
+        QCOMPARE(w->plotStrip(0)->valueBox()->text(), text);
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(w->plotStrip(i)->markerVisible());
+    }
+
+    void formatAtMarker_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("throttle 1 is MAX") << 9 << 1.0 << "MAX";
+        QTest::newRow("throttle 0.5 is MID") << 9 << 0.5 << "MID";
+        QTest::newRow("throttle 0 is IDLE") << 9 << 0.0 << "IDLE";
+        QTest::newRow("injection fixed 2") << 2 << 12.3456 << "12.35";
+        QTest::newRow("air flow fixed 2, 4 digits") << 3 << 1.0 << "1.00";
+        QTest::newRow("battery fixed 1") << 4 << 13.46 << "13.5";
+        QTest::newRow("load 4 digits then 1 decimal") << 10 << 12.349 << "12.3";
+        QTest::newRow("speed general") << 0 << 2400.0 << "2400";
+        QTest::newRow("temperature general") << 5 << -12.0 << "-12";
+        QTest::newRow("vent valve general") << 12 << 39.0625 << "39.0625";
+    }
+    void formatAtMarker()
+    {
+        QFETCH(int, code);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        auto w = make();
+        w->rebuildSelectedParams({code});
+        w->applySweep(sweepOf(*w, 51, {{0, value}}));
+        QCOMPARE(TFormMain::FormatParamsData(code, 51, w->plotStrip(0)), text);
+        w->DrawMarkers(51);
+        w->ShowMarkerData();
+        QCOMPARE(w->plotStrip(0)->valueBox()->text(), text);
+    }
+
+    void mouseMarkersAndStop()
+    {
+        auto w = make();
+        w->resize(800, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(1);
+        for (int k = 0; k < 60; ++k)
+            w->applySweep(sweepOf(*w, 51 + k, {{0, 100.0 * k}}));
+        w->pressPlay();
+        PlotStrip *s = w->plotStrip(0);
+        QCustomPlot *p = s->plot();
+        p->replot();
+        const int px = int(p->xAxis->coordToPixel(80));
+        const int py = p->axisRect()->center().y();
+        QTest::mousePress(p, Qt::LeftButton, {}, QPoint(px, py));
+        QVERIFY(w->findChild<QToolButton *>("btStop")->isChecked());
+        QVERIFY(!w->findChild<QToolButton *>("btPlay")->isChecked());
+        QVERIFY(s->markerVisible());
+        QVERIFY(qAbs(s->markerX() - 80) < 1.0);
+        QCOMPARE(codes(w->queryListCopy()), QList<int>{qcode::Ack});
+        const QString atPress = s->valueBox()->text();
+        QVERIFY(!atPress.isEmpty());
+        // Dragging moves the marker and the read-out.
+        const int px2 = int(p->xAxis->coordToPixel(90));
+        QTest::mouseMove(p, QPoint(px2, py));
+        QTest::mouseRelease(p, Qt::LeftButton, {}, QPoint(px2, py));
+        QVERIFY(qAbs(s->markerX() - 90) < 1.0);
+        QCOMPARE(s->valueBox()->text(), QString::number(100.0 * (std::nearbyint(s->markerX()) - 51)));
+        // Right button hides every marker.
+        QTest::mousePress(p, Qt::RightButton, {}, QPoint(px, py));
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(!w->plotStrip(i)->markerVisible());
+        QTest::mouseRelease(p, Qt::RightButton, {}, QPoint(px, py));
+        // Play hides the markers.
+        w->DrawMarkers(70);
+        w->pressPlay();
+        QVERIFY(!s->markerVisible());
+    }
+
+    void rewindAndFastForward()
+    {
+        auto w = make();
+        for (int k = 0; k < 30; ++k)
+            w->applySweep(sweepOf(*w, 51 + k, {{0, double(k)}}));
+        PlotStrip *s = w->plotStrip(0);
+        QCOMPARE(s->windowMax(), 80.0);
+        auto *rew = w->findChild<QToolButton *>("btRewind");
+        auto *ff = w->findChild<QToolButton *>("btFF");
+        auto *timer = w->findChild<QTimer *>("Timer1");
+        QTest::mouseClick(rew, Qt::LeftButton);
+        QVERIFY(rew->isChecked());
+        QVERIFY(timer->isActive());
+        QCOMPARE(codes(w->queryListCopy()), QList<int>{qcode::Ack});
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 30000);
+        QCOMPARE(s->windowMin(), 0.0);
+        QCOMPARE(s->windowMax(), 50.0);
+        QTest::mouseClick(ff, Qt::LeftButton);
+        QVERIFY(ff->isChecked());
+        QVERIFY(!rew->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 30000);
+        QCOMPARE(s->windowMax(), 80.0);   // the newest sample
+        // Pressing the down button again releases it.
+        QTest::mouseClick(ff, Qt::LeftButton);
+        QVERIFY(!ff->isChecked());
+    }
+
+    void fastForwardWithEmptyStripStops()
+    {
+        auto w = make();
+        auto *ff = w->findChild<QToolButton *>("btFF");
+        QTest::mouseClick(ff, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<QTimer *>("Timer1")->isActive(), 10000);
+        QCOMPARE(w->plotStrip(0)->windowMax(), 50.0);
+    }
+
+    void playRebuildOnML41()
+    {
+        env.set("ES", 1);
+        env.set("TPSens", 1);
+        env.set("ADS", 1);
+        env.set("O2", 1);
+        auto w = make();
+        QCOMPARE(w->selectedParamCodes(), (QList<int>{0, 8, 11, 12}));
+        w->resize(800, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(1);
+        QVERIFY(w->plotStrip(3)->isVisible());
+        QCOMPARE(w->detectedEcuType(), int(EcuML41));   // before any attempt
+        w->pressPlay();
+        QCOMPARE(w->selectedParamCodes(), (QList<int>{0, 8}));
+        QCOMPARE(env.stored("TPSens"), QStringLiteral("0"));
+        QCOMPARE(env.stored("ADS"), QStringLiteral("0"));
+        // The strips of the dropped parameters do not stay on screen.
+        QVERIFY(!w->plotStrip(2)->isVisible());
+        QVERIFY(!w->plotStrip(3)->isVisible());
+        QCOMPARE(codes(w->queryListCopy()), (QList<int>{qcode::Ack, qcode::Mem003A, qcode::Channel5}));
+    }
+
+    void playQueries_data()
+    {
+        QTest::addColumn<int>("ecu");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<QList<int>>("queries");
+        QTest::newRow("ML4.1 ascending codes") << int(EcuML41) << QList<int>{0, 1, 2, 9, 10}
+                                               << QList<int>{qcode::Ack, qcode::Mem003A, qcode::Channel7,
+                                                             qcode::Mem0062, qcode::Mem0020, qcode::Mem0042};
+        QTest::newRow("ML4.1 channels") << int(EcuML41) << QList<int>{3, 4, 5, 6, 7}
+                                        << QList<int>{qcode::Ack, qcode::Channel0, qcode::Channel1, qcode::Channel2,
+                                                      qcode::Channel3, qcode::Channel4};
+        QTest::newRow("M1.5 both frames") << int(EcuM15) << QList<int>{0, 2} << QList<int>{qcode::M15Frame12, qcode::M15Frame1C};
+        QTest::newRow("M1.5 frame 1C only") << int(EcuM15) << QList<int>{2, 12} << QList<int>{qcode::M15Frame1C};
+        QTest::newRow("M1.5 frame 12 only") << int(EcuM15) << QList<int>{11} << QList<int>{qcode::M15Frame12};
+    }
+    void playQueries()
+    {
+        QFETCH(int, ecu);
+        QFETCH(QList<int>, selection);
+        QFETCH(QList<int>, queries);
+        auto w = make();
+        w->flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
+        w->rebuildSelectedParams(selection);
+        w->pressPlay();
+        QCOMPARE(codes(w->queryListCopy()), queries);
+        QVERIFY(w->isPlayDown());
+        w->pressStop();
+        QCOMPARE(codes(w->queryListCopy()), QList<int>{qcode::Ack});
+        QVERIFY(w->isStopDown() && !w->isPlayDown());
+    }
+
+    void faultViewRowsAndBlinking()
+    {
+        auto w = make();
+        auto *lv = w->findChild<QTreeWidget *>("lvErr");
+        QVERIFY(lv->isHeaderHidden());
+        QCOMPARE(lv->columnCount(), 3);
+        QCOMPARE(lv->font().pixelSize(), 12);
+        QVERIFY(lv->font().bold());
+        QCOMPARE(lv->columnWidth(0), 80);
+        QList<FaultRow> rows;
+        rows.append({12, "12", 0, 0, true, "Desc twelve", "3"});
+        rows.append({21, "21", 2, 2, false, "Desc twenty-one", "7"});
+        rows.append({33, "33", -1, 0, true, "No description", "1"});
+        w->setFaultRows(rows);
+        QCOMPARE(lv->topLevelItemCount(), 3);
+        QCOMPARE(lv->topLevelItem(0)->text(1), QStringLiteral("Desc twelve"));
+        QCOMPARE(lv->topLevelItem(1)->text(2), QStringLiteral("7"));
+        QCOMPARE(w->faultListText(), QStringLiteral("12 Desc twelve\n\r21 Desc twenty-one\n\r33 No description"));
+        // Timer2 blinks rows of image number 0 and 1 in the phase of the
+        // first; row 2 stays steady.
+        auto pic = [lv](int r) { return lv->topLevelItem(r)->icon(0).pixmap(16, 16).toImage(); };
+        const QImage shown0 = pic(0), steady = pic(1), hidden2 = pic(2);
+        QVERIFY(shown0 != hidden2);
+        QVERIFY(steady != hidden2);
+        auto *timer = w->findChild<QTimer *>("Timer2");
+        QCOMPARE(timer->interval(), 500);
+        QVERIFY(!timer->isActive());   // only the Errors tab while connected starts it
+        timer->start();
+        // First tick: the first blinking row is shown, so all blinking rows hide.
+        QTRY_COMPARE_WITH_TIMEOUT(pic(0), hidden2, 5000);
+        QCOMPARE(pic(2), hidden2);
+        QCOMPARE(pic(1), steady);
+        // Next tick: all blinking rows show their own picture (0 for both).
+        QTRY_COMPARE_WITH_TIMEOUT(pic(0), shown0, 5000);
+        QCOMPARE(pic(2), shown0);
+        QCOMPARE(pic(1), steady);
+        timer->stop();
+    }
+
+    void helpPages_data()
+    {
+        QTest::addColumn<QString>("iface");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("ECU tab, Russian") << "RUS" << 0 << "help/ru/topic7.html";
+        QTest::newRow("Errors tab, English") << "ENG" << 2 << "help/en/topic10.html";
+        QTest::newRow("Parameters tab, English") << "ENG" << 1 << "help/en/topic8.html";
+    }
+    void helpPages()
+    {
+        QFETCH(QString, iface);
+        QFETCH(int, tab);
+        QFETCH(QString, file);
+        env.set("IFace", iface);
+        auto w = make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(tab);
+        QCOMPARE(w->findChild<QTabWidget *>("PageControl1")->currentIndex(), tab);
+        QTest::keyClick(w.get(), Qt::Key_F1);
+        QVERIFY(w->helpWindow());
+        QVERIFY2(w->helpWindow()->currentFile().endsWith(file), qPrintable(w->helpWindow()->currentFile()));
+        QVERIFY(!w->helpWindow()->browser()->toPlainText().trimmed().isEmpty());
+        // The contents button opens the index of the language.
+        QTest::mouseClick(w->findChild<QToolButton *>("btHelp"), Qt::LeftButton);
+        QVERIFY(w->helpWindow()->currentFile().endsWith(
+            QStringLiteral("help/%1/index.html").arg(iface == "RUS" ? "ru" : "en")));
+    }
+};
+
+QTEST_MAIN(TstWindow)
+#include "tst_window.moc"
