@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -32,6 +33,8 @@ public:
     std::vector<std::uint8_t> keyBytes{0x0A, 0x8A};
     std::vector<std::vector<std::uint8_t>> blocks; // blocks it sends, in turn
     int silentAfterBytes = -1; // in the last block, go silent after this many bytes
+    // Reads throw SerialLineError once the tester has sent this many blocks.
+    int failAfterTesterBlocks = -1;
     // Called (on the line's thread) with every complete block the tester
     // sent and its index.
     std::function<void(int, const std::vector<std::uint8_t> &)> onTesterBlock;
@@ -78,6 +81,8 @@ public:
     int read(std::uint8_t *buf, int n) override
     {
         std::lock_guard<std::mutex> l(m_);
+        if (failAfterTesterBlocks >= 0 && int(received_.size()) >= failAfterTesterBlocks)
+            throw SerialLineError("Input/output error");
         int got = 0;
         while (got < n && !rx_.empty()) {
             buf[got++] = rx_.front();
@@ -129,6 +134,28 @@ public:
             breakSeen_ = true;
     }
     QString errorString() const override { return error_; }
+
+    // Forwards to a fake the test keeps, so the connection worker can own
+    // its line.
+    class Proxy : public SerialLine {
+    public:
+        explicit Proxy(std::shared_ptr<FakeLine> f) : f_(std::move(f)) {}
+        bool open(const QString &d, int baud) override { return f_->open(d, baud); }
+        void close() override { f_->close(); }
+        bool isOpen() const override { return f_->isOpen(); }
+        int read(std::uint8_t *b, int n) override { return f_->read(b, n); }
+        int write(const std::uint8_t *b, int n) override { return f_->write(b, n); }
+        void purge() override { f_->purge(); }
+        void setBreak(bool on) override { f_->setBreak(on); }
+        QString errorString() const override { return f_->errorString(); }
+
+    private:
+        std::shared_ptr<FakeLine> f_;
+    };
+    static SerialLineFactory factoryFor(const std::shared_ptr<FakeLine> &f)
+    {
+        return [f] { return std::make_unique<Proxy>(f); };
+    }
 
     // Puts the ECU straight into block sending, as after the key bytes.
     void startBlocks()
