@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kalverin::emu {
@@ -91,6 +92,10 @@ void PtyEcuServer::onData(const std::uint8_t *data, int n, std::int64_t nowNs)
     {
         std::lock_guard lock(statsMutex_);
         stats_.bytesIn += n;
+        if (pending_.empty() && lastWriteNs_ > 0) {
+            ++stats_.testerTurns;
+            stats_.testerTurnMsTotal += double(nowNs - lastWriteNs_) / 1e6;
+        }
     }
     for (int i = 0; i < n; ++i) {
         emu_->receive(data[i], nowNs / 1'000'000);
@@ -144,16 +149,29 @@ void PtyEcuServer::flushDue(std::int64_t nowNs)
             pending_.clear(); // no tester on the line
             return;
         }
-        pending_.erase(pending_.begin(), pending_.begin() + w);
+        const std::int64_t t = monotonicNs();
         std::lock_guard lock(statsMutex_);
+        if (emu_->config().realtime) {
+            for (ssize_t i = 0; i < w; ++i) {
+                const double late = double(t - pending_[std::size_t(i)].dueNs) / 1e6;
+                ++stats_.pacedWrites;
+                stats_.lateMsTotal += late;
+                stats_.lateMsMax = std::max(stats_.lateMsMax, late);
+            }
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + w);
         stats_.bytesOut += w;
+        lastWriteNs_ = t;
     }
 }
 
 void PtyEcuServer::run()
 {
-    // Fine-grained sleeps for the paced mode.
+    // Fine-grained sleeps for the paced mode, and a better chance of
+    // being on time on a busy machine (best effort: may be refused).
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    if (emu_->config().realtime)
+        ::setpriority(PRIO_PROCESS, ::gettid(), -10);
     std::uint8_t buf[4096];
     while (!stopping_) {
         const std::int64_t now = monotonicNs();
@@ -169,12 +187,6 @@ void PtyEcuServer::run()
             const std::int64_t wait = std::max<std::int64_t>(0, pending_.front().dueNs - now);
             ts.tv_sec = wait / 1'000'000'000;
             ts.tv_nsec = wait % 1'000'000'000;
-            tsp = &ts;
-        }
-        if (!slaveOpen_ && !tsp) {
-            // While nobody has the slave open the master reports a hang-up
-            // continuously: look again every few milliseconds.
-            ts = {0, 5'000'000};
             tsp = &ts;
         }
         const int r = ::ppoll(fds, 2, tsp, nullptr);
@@ -209,6 +221,8 @@ void PtyEcuServer::run()
                 std::lock_guard lock(statsMutex_);
                 ++stats_.closes;
             } else {
+                // While nobody has the slave open the master reports a
+                // hang-up continuously: look again a few milliseconds later.
                 const timespec pause{0, 5'000'000};
                 pollfd s{stopFd_, POLLIN, 0};
                 ::ppoll(&s, 1, &pause, nullptr);

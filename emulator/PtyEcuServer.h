@@ -21,6 +21,13 @@ struct PaceStats {
     std::int64_t bytesIn = 0;  // tester bytes read
     int purges = 0;            // input purges seen
     int closes = 0;            // times the tester closed the line
+    // Pacing accuracy: how late paced writes went out, and how long the
+    // tester took from our last write to its next byte.
+    std::int64_t pacedWrites = 0;
+    double lateMsTotal = 0;
+    double lateMsMax = 0;
+    std::int64_t testerTurns = 0;
+    double testerTurnMsTotal = 0;
 };
 
 class PtyEcuServer {
@@ -66,6 +73,7 @@ private:
     std::int64_t rxWireNs_ = 0;   // when the tester's last byte has left the wire
     int lineBaud_ = 0;
     bool slaveOpen_ = false;
+    std::int64_t lastWriteNs_ = 0;
 
     mutable std::mutex statsMutex_;
     PaceStats stats_;

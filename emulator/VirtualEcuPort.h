@@ -5,17 +5,13 @@
 
 #include "EcuEmulator.h"
 #include "PortEndpoint.h"
+#include "PtyEcuServer.h"
 
 #include <functional>
 #include <memory>
 #include <thread>
 
 namespace kalverin {
-
-namespace emu {
-class PtyEcuServer;
-struct PaceStats;
-} // namespace emu
 
 class VirtualEcuPort final : public PortEndpoint {
 public:

@@ -64,6 +64,14 @@ struct Rig {
     Connection conn{queries, answers, flags, theater};
     Collector collector{answers};
     std::atomic<int> type{-1};
+    std::mutex portMutex;
+    VirtualEcuPort *port = nullptr;
+
+    PaceStats stats()
+    {
+        std::lock_guard lock(portMutex);
+        return port ? port->paceStats() : PaceStats{};
+    }
 
     bool connect(const EmuConfig &cfg)
     {
@@ -71,7 +79,14 @@ struct Rig {
         list.QListAdd(qAck);
         list.handOver();
         QObject::connect(&conn, &Connection::connected, [this](int t) { type = t; });
-        conn.connectTo(virtualEcuFactory(cfg), cfg.ecu == EcuM15 ? SettingM15 : SettingML41);
+        // Our own factory, so the port's pacing figures can be read.
+        auto factory = [this, cfg]() -> std::unique_ptr<PortEndpoint> {
+            auto p = std::make_unique<VirtualEcuPort>(cfg);
+            std::lock_guard lock(portMutex);
+            port = p.get();
+            return p;
+        };
+        conn.connectTo(factory, cfg.ecu == EcuM15 ? SettingM15 : SettingML41);
         const auto until = Clock::now() + std::chrono::seconds(30);
         while (type < 0 && Clock::now() < until)
             QThread::msleep(10);
@@ -121,6 +136,7 @@ int main(int argc, char **argv)
         for (const auto &q : plan)
             rig.list.QListAdd(q);
         rig.list.QListAdd(qAck);
+        const PaceStats before = rig.stats();
         rig.list.handOver();
         std::vector<Stamped> got;
         const auto until = Clock::now() + std::chrono::minutes(3);
@@ -148,6 +164,12 @@ int main(int argc, char **argv)
                     cfg.paceBaud, cfg.byteDelayMs, cfg.blockDelayMs);
         std::printf("  elapsed %.2f s, ideal %.2f s, ratio %.4f (target <= 1.05)\n", elapsed, ideal,
                     elapsed / ideal);
+        const PaceStats after = rig.stats();
+        const double writes = double(after.pacedWrites - before.pacedWrites);
+        const double turns = double(after.testerTurns - before.testerTurns);
+        std::printf("  emulator writes: mean %.3f ms late (max %.3f ms); tester turnaround mean %.3f ms over %.0f turns\n",
+                    (after.lateMsTotal - before.lateMsTotal) / writes, after.lateMsMax,
+                    (after.testerTurnMsTotal - before.testerTurnMsTotal) / turns, turns);
         std::printf("  per exchange: elapsed %.3f ms, ideal %.3f ms, tester and scheduling overhead %.3f ms\n",
                     elapsed * 1000 / 2520, ideal * 1000 / 2520, (elapsed - ideal) * 1000 / 2520);
     }
