@@ -11,10 +11,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Diagnostic tester for Bosch Motronic ML4.1 and M1.5 engine control units")
 set(CPACK_PACKAGE_DESCRIPTION
 "Kalverin talks to Bosch Motronic ML4.1 and M1.5 engine control units over a
- K-line adapter on the 10-pin diagnostic plug: identification, live data
- plots with recording and markers, fault memory, actuator tests and EPROM
- download. Two virtual control units and the kalverin-ecusim emulator let it
- be tried without a car.")
+K-line adapter on the 10-pin diagnostic plug: identification, live data
+plots with recording and markers, fault memory, actuator tests and EPROM
+download. Two virtual control units and the kalverin-ecusim emulator let it
+be tried without a car.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_STRIP_FILES ON)
 
@@ -23,15 +23,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kalverin developers <kalverin@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# dpkg-shlibdeps works out the library packages from the binaries; the list
-# below names the Qt pieces the tester loads and keeps the package sound when
-# shlibdeps is not available.
+# dpkg-shlibdeps works out the library packages (with versions) from the
+# binaries; without it the package names the Qt pieces the programs load.
 find_program(KALVERIN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KALVERIN_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6dbus6 (>= 6.4), libqt6serialport6 (>= 6.4), libqcustomplot2.1-qt6")
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6printsupport6 (>= 6.4), libqt6dbus6 (>= 6.4), libqt6serialport6 (>= 6.4), libqcustomplot2.1-qt6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 
 include(CPack)
