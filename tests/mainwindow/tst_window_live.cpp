@@ -1,0 +1,378 @@
+// The main window against the virtual ECU: the real connection worker,
+// dialogue, interpreter and emulator on a pseudo-terminal.
+#include "WindowTestEnv.h"
+
+#include "Connection.h"
+#include "EcuEmulator.h"
+#include "EmuConfig.h"
+#include "Glyphs.h"
+#include "PlotStrip.h"
+#include "QueryCatalogue.h"
+#include "TFormMain.h"
+#include "TfmROMRead.h"
+#include "VirtualEcuPort.h"
+
+#include <qcustomplot.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+#include <mutex>
+
+using namespace kalverin;
+
+namespace {
+
+constexpr int kConnectMs = 30000;
+
+int threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+
+// Keeps the emulator of the newest virtual connection.
+struct EmuHandle {
+    std::mutex m;
+    std::shared_ptr<emu::EcuEmulator> emu;
+    std::shared_ptr<emu::EcuEmulator> get()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return emu;
+    }
+};
+
+} // namespace
+
+class TstWindowLive : public QObject {
+    Q_OBJECT
+
+    WindowTestEnv env;
+
+    std::unique_ptr<TFormMain> make(EmuHandle *handle, emu::EmuConfig cfg = emu::defaultConfig(EcuML41))
+    {
+        auto w = std::make_unique<TFormMain>();
+        if (handle) {
+            w->setEndpointChooser([handle, cfg](int, bool *isVirtual, QString *) {
+                *isVirtual = true;
+                return virtualEcuFactory(cfg, [handle](std::shared_ptr<emu::EcuEmulator> e) {
+                    std::lock_guard<std::mutex> l(handle->m);
+                    handle->emu = std::move(e);
+                });
+            });
+        }
+        w->resize(800, 600);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w;
+    }
+
+    static QTabWidget *tabs(TFormMain &w) { return w.findChild<QTabWidget *>("PageControl1"); }
+    static QString field(TFormMain &w, const char *n) { return w.findChild<QLineEdit *>(n)->text(); }
+
+    // Clicks connect and waits until the identification is complete.
+    static bool connectAndIdentify(TFormMain &w)
+    {
+        QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return w.isConnected() && w.flags().TabChangeAllowed.load(); }, kConnectMs);
+    }
+
+private slots:
+    void init() { env.clear(); }
+
+    void connectFillsIdentificationAndLocksTabs()
+    {
+        EmuHandle h;
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        auto w = make(&h, cfg);
+        QVERIFY(w);
+        auto *btConn = w->findChild<QToolButton *>("btConn");
+        auto *lInfo = w->findChild<QLabel *>("lInfo");
+        QTest::mouseClick(btConn, Qt::LeftButton);
+        QCOMPARE(lInfo->text(), QStringLiteral("Идет установление связи, пожалуйста подождите"));
+        QVERIFY(!btConn->isEnabled());
+        QCOMPARE(btConn->property("glyph").toString(), QStringLiteral("BITMAP_DISCONN"));
+        QCOMPARE(env.stored("COMPort"), QStringLiteral("0"));
+        // The window stays live during the attempt, and tabs are locked.
+        tabs(*w)->setCurrentIndex(1);
+        QCOMPARE(tabs(*w)->currentIndex(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w->flags().TabChangeAllowed.load(), 10000);
+        QVERIFY(btConn->isEnabled());
+        QCOMPARE(btConn->toolTip(), QStringLiteral("Разорвать связь"));
+        QCOMPARE(field(*w, "edBoschN").remove(' '), cfg.ident.bosch);
+        QCOMPARE(field(*w, "edEPROM").remove(' '), cfg.ident.eprom);
+        QCOMPARE(field(*w, "edACode"), cfg.ident.alpha);
+        QCOMPARE(field(*w, "edGMN").remove(' '), cfg.ident.gm);
+        QVERIFY(!field(*w, "edECU").isEmpty());
+        QVERIFY(w->epromFileBase().contains('_') || !w->epromFileBase().contains(' '));
+        // Emulated data are marked as such on every tab.
+        auto *badge = w->findChild<QLabel *>("lVirtual");
+        QVERIFY(badge->isVisible());
+        QVERIFY(badge->text().contains(QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ")));
+        QCOMPARE(w->findChild<IndicatorShape *>("Shape1")->brushColor(), QColor(0, 255, 0));
+        tabs(*w)->setCurrentIndex(2);
+        QCOMPARE(tabs(*w)->currentIndex(), 2);
+        QVERIFY(badge->isVisible());
+    }
+
+    void firstParametersVisitPlaysAndRecords()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        // Visiting before connecting plays nothing.
+        tabs(*w)->setCurrentIndex(1);
+        QVERIFY(!w->isPlayDown());
+        tabs(*w)->setCurrentIndex(0);
+        QVERIFY(connectAndIdentify(*w));
+        PlotStrip *s = w->plotStrip(0);
+        QCOMPARE(s->pointCount(), 0);
+        QCOMPARE(s->windowMax(), 50.0);
+        tabs(*w)->setCurrentIndex(1);
+        QVERIFY(w->isPlayDown());
+        QTRY_VERIFY_WITH_TIMEOUT(s->pointCount() >= 3, 20000);
+        QCOMPARE(s->series()->data()->at(0)->key, 51.0);
+        QCOMPARE(s->series()->data()->at(1)->key, 52.0);
+        QCOMPARE(s->series()->data()->at(2)->key, 53.0);
+        // The window follows the newest sample.
+        QTRY_COMPARE_WITH_TIMEOUT(s->windowMax(), s->lastX(), 5000);
+        QVERIFY(!s->valueBox()->text().isEmpty());
+        // Stop freezes the recording.
+        w->pressStop();
+        QTest::qWait(1500);
+        const int frozen = s->pointCount();
+        QTest::qWait(1500);
+        QCOMPARE(s->pointCount(), frozen);
+        // A later visit does not play again.
+        tabs(*w)->setCurrentIndex(0);
+        tabs(*w)->setCurrentIndex(1);
+        QVERIFY(!w->isPlayDown());
+        QVERIFY(w->isStopDown());
+        // Rewind runs back to 0..50.
+        QTest::mouseClick(w->findChild<QToolButton *>("btRewind"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<QTimer *>("Timer1")->isActive(), 60000);
+        QCOMPARE(s->windowMin(), 0.0);
+        // Play jumps back to the newest data.
+        w->pressPlay();
+        QCOMPARE(s->windowMax(), std::max(50.0, double(w->sampleIndex() - 1)));
+    }
+
+    void faultsListedBlinkingAndErased()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        auto *lv = w->findChild<QTreeWidget *>("lvErr");
+        auto *timer2 = w->findChild<QTimer *>("Timer2");
+        tabs(*w)->setCurrentIndex(2);
+        QVERIFY(timer2->isActive());
+        std::vector<emu::FaultEntry> faults = h.get()->faults();
+        int expected = 0;
+        for (const auto &f : faults)
+            expected += f.code != 0 ? 1 : 0;
+        QVERIFY(expected > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(lv->topLevelItemCount(), expected, 20000);
+        int row = 0;
+        for (const auto &f : faults) {
+            if (f.code == 0)
+                continue;
+            QCOMPARE(lv->topLevelItem(row)->text(0), QString::number(f.code));
+            QCOMPARE(lv->topLevelItem(row)->text(2), QString::number(f.count));
+            ++row;
+        }
+        // Row 0 (status 0xE0) blinks: its picture comes and goes.
+        const QImage blank = faultStatePicture(-1).toImage();
+        auto pic = [lv] { return lv->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(); };
+        QTRY_COMPARE_WITH_TIMEOUT(pic(), blank, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(pic() != blank, 5000);
+        // The tip of a row is the long description of its code.
+        const auto tip = w->faultDescriptions().infoTip(lv->topLevelItem(0)->text(0));
+        if (tip && !tip->isEmpty()) {
+            const QRect r = lv->visualItemRect(lv->topLevelItem(0));
+            QHelpEvent he(QEvent::ToolTip, r.center(), lv->viewport()->mapToGlobal(r.center()));
+            QCoreApplication::sendEvent(lv->viewport(), &he);
+            QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), *tip, 3000);
+        }
+        // Erase empties the view at once and the ECU's memory soon after.
+        QTest::mouseClick(w->findChild<QPushButton *>("btErrClear"), Qt::LeftButton);
+        QCOMPARE(lv->topLevelItemCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const auto &f : h.get()->faults())
+                    if (f.code != 0)
+                        return false;
+                return true;
+            }(),
+            20000);
+        QTest::qWait(1000);
+        QCOMPARE(lv->topLevelItemCount(), 0);
+        // Leaving the tab takes the fault query out and stops blinking.
+        tabs(*w)->setCurrentIndex(0);
+        QVERIFY(!timer2->isActive());
+        for (const TQueryRec &q : w->queryListCopy())
+            QVERIFY(q.code != qcode::FaultRead);
+    }
+
+    void epromDownloadAndSave()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        TfmROMRead *d = w->romDialog();
+        d->prepare(w->epromFileBase());
+        auto *edFName = d->findChild<QLineEdit *>("edFName");
+        QCOMPARE(edFName->text(), w->epromFileBase() + ".bin");
+        QVERIFY(!d->findChild<QPushButton *>("btSave")->isEnabled());
+        d->show();
+        QTest::mouseClick(d->findChild<QPushButton *>("btDownload"), Qt::LeftButton);
+        QCOMPARE(d->statusText(), QStringLiteral("Производится выгрузка EPROM, пожалуйста подождите..."));
+        QTRY_VERIFY_WITH_TIMEOUT(d->findChild<QPushButton *>("btSave")->isEnabled(), 180000);
+        QCOMPARE(d->statusText(), QStringLiteral("Процесс успешно завершен"));
+        QCOMPARE(d->progress(), 32768);
+        QTemporaryDir out;
+        const QString name = out.filePath("image.bin");
+        edFName->setText(name);
+        QTest::mouseClick(d->findChild<QPushButton *>("btSave"), Qt::LeftButton);
+        QCOMPARE(d->statusText(), QStringLiteral("EPROM сохранена в файл ") + name);
+        QFile img(name);
+        QVERIFY(img.open(QIODevice::ReadOnly));
+        QCOMPARE(img.readAll(), h.get()->eprom());
+        QFile info(out.filePath("image.txt"));
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        const QByteArray text = info.readAll();
+        QVERIFY(text.startsWith("ECU: \t\t" + field(*w, "edECU").toUtf8() + "\r\n"));
+        QVERIFY(text.endsWith("EPROM#: \t" + field(*w, "edEPROM").toUtf8()));
+        QTest::mouseClick(d->findChild<QPushButton *>("btExit"), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+        QVERIFY(w->flags().ClearPending.load());
+    }
+
+    void languageSwitchWhileConnected()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        auto *btConn = w->findChild<QToolButton *>("btConn");
+        w->changeInterfaceLanguage("ENG");
+        QCOMPARE(btConn->toolTip(), QStringLiteral("Disconnect"));
+        QVERIFY(w->findChild<QLabel *>("lVirtual")->text().contains("VIRTUAL ECU"));
+        w->changeInterfaceLanguage("RUS");
+        QCOMPARE(btConn->toolTip(), QStringLiteral("Разорвать связь"));
+    }
+
+    void silentEcuGivesConnectionLost()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        // An EPROM download under way fails visibly.
+        TfmROMRead *d = w->romDialog();
+        d->prepare(w->epromFileBase());
+        d->show();
+        QTest::mouseClick(d->findChild<QPushButton *>("btDownload"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(d->progress() > 0, 30000);
+        h.get()->setSilent(true);
+        auto *lInfo = w->findChild<QLabel *>("lInfo");
+        QTRY_COMPARE_WITH_TIMEOUT(lInfo->text(), QStringLiteral("Связь прервана"), 20000);
+        QCOMPARE(d->statusText(), QStringLiteral("Не удалось скачать EPROM!"));
+        QCOMPARE(d->progress(), 0);
+        d->hide();
+        auto *btConn = w->findChild<QToolButton *>("btConn");
+        QCOMPARE(btConn->property("glyph").toString(), QStringLiteral("BITMAP_CONN"));
+        QCOMPARE(btConn->toolTip(), QStringLiteral("Установить связь"));
+        QCOMPARE(w->findChild<IndicatorShape *>("Shape1")->brushColor(),
+                 QApplication::palette().color(QPalette::Button));
+        QVERIFY(!w->findChild<QLabel *>("lVirtual")->isVisible());
+        QVERIFY(!w->flags().DialogueRunning.load());
+        // A new attempt makes a new connection.
+        QVERIFY(connectAndIdentify(*w));
+    }
+
+    void userDisconnect()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 10000);
+        QCOMPARE(w->findChild<QLabel *>("lInfo")->text(), QStringLiteral("Связь прервана"));
+    }
+
+    void defaultPortIsVirtualML41()
+    {
+        // No stored port: entry 0 of the port list, the virtual ML4.1.
+        auto w = make(nullptr);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        QCOMPARE(w->detectedEcuType(), int(EcuML41));
+        QVERIFY(w->isVirtualConnection());
+        QVERIFY(w->findChild<QLabel *>("lVirtual")->isVisible());
+        QCOMPARE(env.stored("COMPort"), QStringLiteral("0"));
+    }
+
+    void missingPortShowsReason()
+    {
+        env.set("COMPort", 999);
+        auto w = make(nullptr);
+        QVERIFY(w);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        auto *lInfo = w->findChild<QLabel *>("lInfo");
+        QTRY_VERIFY_WITH_TIMEOUT(lInfo->text().startsWith(QStringLiteral("Нет связи с ЭБУ или неизвестный тип ЭБУ\n")),
+                                 kConnectMs);
+        QVERIFY(lInfo->text().contains("1000"));
+        QVERIFY(w->flags().TabChangeAllowed.load());
+        QCOMPARE(w->detectedEcuType(), int(EcuNone));
+        tabs(*w)->setCurrentIndex(1);
+        QCOMPARE(tabs(*w)->currentIndex(), 1);
+    }
+
+    void closeLeavesNoThread_data()
+    {
+        QTest::addColumn<bool>("waitForConnection");
+        QTest::newRow("connected") << true;
+        QTest::newRow("during the connect attempt") << false;
+    }
+    void closeLeavesNoThread()
+    {
+        QFETCH(bool, waitForConnection);
+        // Qt's own helper threads may start with the first window.
+        { auto warm = make(nullptr); QVERIFY(warm); warm->close(); }
+        const int before = threadCount();
+        {
+            EmuHandle h;
+            auto w = make(&h);
+            QVERIFY(w);
+            QVERIFY(threadCount() > before);   // the interpreter runs
+            if (waitForConnection) {
+                QVERIFY(connectAndIdentify(*w));
+            } else {
+                QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+                QTest::qWait(300);
+            }
+            QElapsedTimer t;
+            t.start();
+            w->close();
+            QVERIFY(t.elapsed() < 10000);
+            QVERIFY(w->theater().allEnded());
+            QVERIFY(!w->connection()->isActive());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 10000);
+    }
+};
+
+QTEST_MAIN(TstWindowLive)
+#include "tst_window_live.moc"
