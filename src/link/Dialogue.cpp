@@ -15,12 +15,16 @@ bool EcuConnector::OpenPortAt(int baud)
 
 void EcuConnector::WakeEcu()
 {
+    // The edges are timed from the first one, so a late wake-up at one edge
+    // does not shift the following ones.
+    using std::chrono::milliseconds;
     line_.setBreak(true);
-    self_.waitMs(1000);
+    const auto t0 = std::chrono::steady_clock::now();
+    self_.waitUntil(t0 + milliseconds(1000));
     line_.setBreak(false);
-    self_.waitMs(200);
+    self_.waitUntil(t0 + milliseconds(1200));
     line_.setBreak(true);
-    self_.waitMs(600);
+    self_.waitUntil(t0 + milliseconds(1800));
     line_.setBreak(false);
     // Purge before the wait, so a sync byte arriving meanwhile is kept.
     line_.purge();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace kalverin {
 
@@ -94,10 +95,26 @@ bool Worker::join(int ms)
 
 void Worker::waitMs(int ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    std::unique_lock<std::mutex> lock(waitMutex_);
-    if (waitCv_.wait_until(lock, deadline, [this] { return terminated(); }))
-        throw PrematureTermination();
+    waitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+void Worker::waitUntil(std::chrono::steady_clock::time_point deadline)
+{
+    using namespace std::chrono;
+    // Sleep until shortly before the deadline, then yield until it: a
+    // sleeping thread may wake several milliseconds late on a busy
+    // machine, and the wake-up pattern's bits need millisecond edges.
+    constexpr auto spin = milliseconds(3);
+    {
+        std::unique_lock<std::mutex> lock(waitMutex_);
+        if (waitCv_.wait_until(lock, deadline - spin, [this] { return terminated(); }))
+            throw PrematureTermination();
+    }
+    while (steady_clock::now() < deadline) {
+        checkTerminated();
+        std::this_thread::yield();
+    }
+    checkTerminated();
 }
 
 Theater::~Theater()

@@ -78,6 +78,9 @@ public:
     // Waits ms milliseconds on the steady clock; a terminate request ends
     // the wait with PrematureTermination.  Worker thread only.
     void waitMs(int ms);
+    // The same up to a point in time: a pattern of several steps measured
+    // from one start does not add up the late wake-ups of each step.
+    void waitUntil(std::chrono::steady_clock::time_point deadline);
     // Throws PrematureTermination if a terminate request is pending.
     void checkTerminated() const
     {
