@@ -202,7 +202,7 @@ void paintReport(QPrinter &printer, const ReportPage &page)
     const double detail = kHeaderBandMm;
     const QFont labelFont = reportFont(10, false);
     drawLabel(kRefreshLeftMm, detail, page.refreshLine, labelFont);
-    const int count = int(page.regions.size());
+    const int count = std::min(int(page.regions.size()), kReportMaxRegions);
     for (int k = 0; k < count; ++k) {
         const ReportPage::Region &region = page.regions.at(k);
         const double top = detail + regionTopMm(count, k);
