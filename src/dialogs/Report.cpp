@@ -164,6 +164,8 @@ void setupReportPrinter(QPrinter &printer)
 
 QRectF reportPictureRectMm(int regionCount, int k)
 {
+    if (k < 0 || k >= std::min(regionCount, kReportMaxRegions))
+        return {};
     const double top = kDetailTopMm + regionTopMm(regionCount, k) + kPictureOffsetMm;
     return {kMarginMm + kPictureOffsetMm, top, kReportPictureWidth * kMmPerPixel,
             reportPictureHeight(regionCount) * kMmPerPixel};
