@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QXmlStreamReader>
 
 #include <FaultMemory.h>
@@ -145,6 +147,7 @@ struct HtmlInfo
     QString error;
     QString lang;
     QString title;
+    QString heading; // text of the first h1
     bool utf8Declared = false;
     QSet<QString> ids;
     QStringList links; // href values
@@ -157,6 +160,7 @@ HtmlInfo scanHtml(const QString &text)
     HtmlInfo info;
     QXmlStreamReader xml(text);
     bool inTitle = false;
+    bool inHeading = false;
     int elements = 0;
     while (!xml.atEnd()) {
         const auto tok = xml.readNext();
@@ -170,8 +174,10 @@ HtmlInfo scanHtml(const QString &text)
             }
             if (name == QLatin1String("title"))
                 inTitle = true;
-            if (name == QLatin1String("h1"))
+            if (name == QLatin1String("h1")) {
+                inHeading = !info.hasHeading;
                 info.hasHeading = true;
+            }
             if (name == QLatin1String("meta")) {
                 const QString cs = attrs.value(QStringLiteral("charset")).toString()
                                    + attrs.value(QStringLiteral("content")).toString();
@@ -205,8 +211,13 @@ HtmlInfo scanHtml(const QString &text)
         } else if (tok == QXmlStreamReader::EndElement) {
             if (xml.name().toString().toLower() == QLatin1String("title"))
                 inTitle = false;
-        } else if (tok == QXmlStreamReader::Characters && inTitle) {
-            info.title += xml.text().toString().trimmed();
+            if (xml.name().toString().toLower() == QLatin1String("h1"))
+                inHeading = false;
+        } else if (tok == QXmlStreamReader::Characters) {
+            if (inTitle)
+                info.title += xml.text().toString().trimmed();
+            if (inHeading)
+                info.heading += xml.text().toString();
         }
     }
     if (xml.hasError() && info.error.isEmpty())
@@ -271,6 +282,8 @@ private slots:
     void testerLoadsShippedDescriptions();
     void helpPages_data();
     void helpPages();
+    void helpShowsInBrowser_data();
+    void helpShowsInBrowser();
     void helpLanguagesAgree_data();
     void helpLanguagesAgree();
     void desktopEntry();
@@ -505,6 +518,41 @@ void TestDataFiles::helpPages()
     QVERIFY2(linksHome, "no link back to the contents");
 }
 
+void TestDataFiles::helpShowsInBrowser_data()
+{
+    helpPages_data();
+}
+
+void TestDataFiles::helpShowsInBrowser()
+{
+    // The help window is a QTextBrowser reading the file itself: it must
+    // pick up the encoding (Cyrillic, degree signs) and the title.
+    QFETCH(QString, lang);
+    QFETCH(QString, topic);
+    const QString path = helpPath(lang, topic);
+    QString text;
+    QVERIFY(decodeUtf8(readAll(path), &text));
+    const HtmlInfo info = scanHtml(text);
+    QVERIFY(!info.heading.trimmed().isEmpty());
+
+    QTextBrowser browser;
+    browser.setSource(QUrl::fromLocalFile(path));
+    QCOMPARE(browser.documentTitle(), info.title);
+    const QString shown = browser.toPlainText();
+    QVERIFY2(shown.contains(info.heading.simplified()), qPrintable(shown.left(200)));
+    QVERIFY(!shown.contains(QChar::ReplacementCharacter));
+    // Following a link with an anchor lands on the named page.
+    for (const QString &href : info.links) {
+        if (!href.contains(QLatin1Char('#')) || href.startsWith(QLatin1Char('#')))
+            continue;
+        browser.setSource(QUrl::fromLocalFile(path).resolved(QUrl(href)));
+        QCOMPARE(browser.source().fileName(), href.section(QLatin1Char('#'), 0, 0));
+        QCOMPARE(browser.source().fragment(), href.section(QLatin1Char('#'), 1));
+        QVERIFY(!browser.toPlainText().isEmpty());
+        break;
+    }
+}
+
 void TestDataFiles::helpLanguagesAgree_data()
 {
     QTest::addColumn<QString>("topic");
@@ -601,5 +649,5 @@ void TestDataFiles::installLayout()
     QVERIFY2(active.match(rule).hasMatch(), qPrintable(rule));
 }
 
-QTEST_GUILESS_MAIN(TestDataFiles)
+QTEST_MAIN(TestDataFiles)
 #include "tst_datafiles.moc"
