@@ -463,8 +463,15 @@ void TestReport::pdfPage()
             QVERIFY2(box.top() - previousBottom < 2.6, qPrintable(where));
         }
         QVERIFY2(box.bottom() < kPageHeightMm - kMarginMm - kFooterMm, qPrintable(where));
+        // The layout's own account of where the picture goes agrees.
+        const QRectF planned = reportPictureRectMm(n, k);
+        QVERIFY2(std::abs(planned.top() - box.top()) < 1.2
+                     && std::abs(planned.left() - box.left()) < 1.2
+                     && std::abs(planned.height() - box.height()) < 1.6,
+                 qPrintable(where));
         previousBottom = box.bottom();
     }
+    QVERIFY(reportPictureRectMm(n, n).isNull());
     // Hidden regions show nothing: no picture of the other strips.
     for (int k = n; k < 7; ++k)
         QCOMPARE(findColour(page, kStripColours[k]).count, 0);
