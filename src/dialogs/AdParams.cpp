@@ -41,6 +41,7 @@ TfmAdParams::TfmAdParams(DialogHost &host, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), host_(host)
 {
     setObjectName(QStringLiteral("fmAdParams"));
+    applyDesignFont(this);
     setFixedSize(313, 278);
 
     auto *panel = new QFrame(this);

@@ -24,6 +24,7 @@ TfmDevicesActivate::TfmDevicesActivate(DialogHost &host, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), host_(host)
 {
     setObjectName(QStringLiteral("fmDevicesActivate"));
+    applyDesignFont(this);
     setFixedSize(257, 128);
 
     RadioGroup1 = new QGroupBox(this);

@@ -91,6 +91,16 @@ void installHelpKey(QWidget *w, DialogHost *host, int topic)
     });
 }
 
+void applyDesignFont(QWidget *w)
+{
+    // Arial's metrics come closest to the narrow system font the places
+    // were chosen for; without it the font matcher picks the nearest sans.
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    w->setFont(f);
+}
+
 void centreOnScreen(QWidget *w)
 {
     QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();

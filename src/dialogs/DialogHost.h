@@ -121,6 +121,10 @@ inline bool isRussian(const QString &lang) { return lang == QLatin1String("RUS")
 
 // Makes F1 in w open the help topic through host.
 void installHelpKey(QWidget *w, DialogHost *host, int topic);
+// The dialogs' design font: a narrow sans serif at 11 pixels, the size
+// every place and width of the dialogs was laid out for.  A dialog is a
+// window of its own and does not take the main window's font.
+void applyDesignFont(QWidget *w);
 // Centres w on the screen it will appear on.
 void centreOnScreen(QWidget *w);
 

@@ -53,6 +53,7 @@ TfmParSet::TfmParSet(DialogHost &host, QWidget *parent)
       host_(host)
 {
     setObjectName(QStringLiteral("fmParSet"));
+    applyDesignFont(this);
     setFixedSize(392, 237);
 
     group_ = new QGroupBox(this);

@@ -56,6 +56,7 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
       host_(host)
 {
     setObjectName(QStringLiteral("fmSettings"));
+    applyDesignFont(this);
     setFixedSize(433, 177);
 
     auto *panel = new QFrame(this);
@@ -70,13 +71,14 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
     ComRadioGroup1->setGeometry(12, 8, 117, 97);
     auto *scroll = new QScrollArea(ComRadioGroup1);
     scroll->setObjectName(QStringLiteral("ComRadioGroup1Scroll"));
-    scroll->setGeometry(3, 16, 111, 78);
+    scroll->setGeometry(2, 15, 113, 80);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *portList = new QWidget;
     auto *portLayout = new QVBoxLayout(portList);
-    portLayout->setContentsMargins(2, 0, 2, 0);
-    portLayout->setSpacing(2);
+    portLayout->setContentsMargins(4, 0, 0, 0);
+    portLayout->setSpacing(0);
     ports_ = new QButtonGroup(this);
     ports_->setExclusive(true);
     const QStringList captions = host_.portCaptions(QString());
