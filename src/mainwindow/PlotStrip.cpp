@@ -143,8 +143,10 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
     va->grid()->setVisible(true);
     plot_->yAxis->grid()->setVisible(false);
     plot_->xAxis->setRangeReversed(true);
-    plot_->axisRect()->setAutoMargins(QCP::msRight);
-    plot_->axisRect()->setMargins(QMargins(1, 1, 0, 1));
+    // Fixed margins: room for the labels at the range's ends, and the same
+    // chart width in every strip so the time axes line up.
+    plot_->axisRect()->setAutoMargins(QCP::msNone);
+    plot_->axisRect()->setMargins(QMargins(1, 8, 56, 8));
 
     // The marker sits on its own layer below the curve's.
     plot_->addLayer(QStringLiteral("markers"), plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
