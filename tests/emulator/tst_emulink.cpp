@@ -339,10 +339,23 @@ private slots:
         // Erase: the fault tab's list gets the one-time erase query.
         t.list.QListAdd(qFaultErase);
         t.list.handOver();
-        QTRY_VERIFY_WITH_TIMEOUT(t.emulator()->faults().empty(), 10000);
         t.got.clear();
-        QVERIFY(t.waitFor([&] { return t.countTitle(title::FaultAnswer, qcode::FaultRead) >= 1; }, 10000));
+        // The answer to the erase, then the next fault read after it.
+        auto readsAfterErase = [&t] {
+            int n = 0;
+            bool erased = false;
+            for (const auto &r : t.got) {
+                erased = erased || (r.code == qcode::FaultErase && r.block[2] == title::Ack);
+                if (erased && r.code == qcode::FaultRead && r.block[2] == title::FaultAnswer)
+                    ++n;
+            }
+            return n;
+        };
+        QVERIFY(t.waitFor([&] { return readsAfterErase() >= 1; }, 10000));
+        QVERIFY(t.emulator()->faults().empty());
         QCOMPARE(lastFaultSet()->block[3], std::uint8_t(0));
+        QCOMPARE(std::vector<std::uint8_t>(lastFaultSet()->block.begin() + 3, lastFaultSet()->block.begin() + 28),
+                 std::vector<std::uint8_t>(25, 0));
 
         // Actuator On: one-time query, then acknowledges; recorded once.
         const TQueryRec act = ecu == EcuM15 ? qActIacM15 : qActIacML41;
@@ -444,8 +457,14 @@ private slots:
 
     void virtualPortAlone()
     {
-        const int fds = openFds(), th = threads();
+        auto tasks = [] {
+            const QStringList l = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            return QSet<QString>(l.begin(), l.end());
+        };
+        const int fds = openFds();
+        const QSet<QString> before = tasks();
         QString path;
+        QSet<QString> added;
         {
             VirtualEcuPort port(defaultConfig(EcuML41));
             path = port.devicePath();
@@ -453,9 +472,11 @@ private slots:
             QVERIFY(QFileInfo::exists(path));
             QVERIFY(port.errorString().isEmpty());
             QVERIFY(port.emulator());
-            QCOMPARE(threads(), th + 1);
+            added = tasks() - before;
+            QCOMPARE(added.size(), 1); // the emulator's thread
         }
-        QCOMPARE(threads(), th);
+        // Gone when the destructor returns, not later.
+        QVERIFY(!tasks().intersects(added));
         QCOMPARE(openFds(), fds);
         QVERIFY(!QFileInfo::exists(path));
     }
