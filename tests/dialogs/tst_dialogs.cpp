@@ -284,7 +284,8 @@ void TestDialogs::parSetMl41DropsM15Parameters()
     QSettings check(host.settingsFile, QSettings::IniFormat);
     QCOMPARE(check.value(QStringLiteral("TPSens")).toInt(), 0);
     QCOMPARE(check.value(QStringLiteral("ADS")).toInt(), 0);
-    QCOMPARE(check.value(QStringLiteral("AFS")).toInt(), afterOk.contains(3) ? 1 : 0);
+    for (int code = 0; code < 13; ++code)
+        QCOMPARE(check.value(QLatin1String(kFlags[code])).toInt(), afterOk.contains(code) ? 1 : 0);
 }
 
 void TestDialogs::parSetCloseBoxKeepsSet()
