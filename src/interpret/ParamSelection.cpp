@@ -79,6 +79,7 @@ void ParamSelection::clear()
     std::lock_guard lock(mutex_);
     list_.clear();
     valueIndex_ = 0;
+    cycleMask_ = 0;
     bumpLocked();
 }
 
@@ -88,6 +89,7 @@ int ParamSelection::add(const TParameter &p)
     if (list_.size() >= kMaxSelected)
         return -1;
     list_.append(p);
+    cycleMask_ = 0;
     bumpLocked();
     return static_cast<int>(list_.size() - 1);
 }
@@ -97,6 +99,7 @@ void ParamSelection::replace(const QList<TParameter> &params)
     std::lock_guard lock(mutex_);
     list_ = params.mid(0, kMaxSelected);
     valueIndex_ = 0;
+    cycleMask_ = 0;
     bumpLocked();
 }
 
@@ -111,6 +114,7 @@ void ParamSelection::resetValueIndex()
 {
     std::lock_guard lock(mutex_);
     valueIndex_ = 0;
+    cycleMask_ = 0;
 }
 
 QList<TParameter> ParamSelection::entries() const
@@ -223,15 +227,28 @@ std::optional<Sweep> ParamSelection::takeML41Value(std::uint8_t queryCode, const
     if (at < 0)
         return std::nullopt;
 
+    std::optional<Sweep> out;
+    // A code answered twice in one cycle: the cycle ended without the
+    // answer for its last parameter (lost, or its query is not in the
+    // list), so the values gathered so far complete that cycle's sweep.
+    if (cycleMask_ & (1u << code))
+        out = completeSweepLocked();
+
     TParameter &p = list_[at];
     p.Value = d->value;
     p.Text = d->text;
+    cycleMask_ |= 1u << code;
     if (valueIndex_ < list_.size())
         ++valueIndex_;
-    if (code != lastCode)
-        return std::nullopt;
 
     // The last value query of the cycle answered: the sweep is complete.
+    if (code == lastCode)
+        out = completeSweepLocked();
+    return out;
+}
+
+Sweep ParamSelection::completeSweepLocked()
+{
     Sweep s;
     s.generation = generation_;
     s.sampleIndex = sampleIndex_;
@@ -242,6 +259,7 @@ std::optional<Sweep> ParamSelection::takeML41Value(std::uint8_t queryCode, const
             s.entries.append({i, e.Code, e.Value, e.Text});
     }
     valueIndex_ = 0;
+    cycleMask_ = 0;
     ++sampleIndex_;
     return s;
 }

@@ -64,19 +64,23 @@ public:
     // value goes to the entry whose code the query reads (not to the entry
     // at ValueIndex), so an extra or lost answer cannot shift values
     // between strips.  The sweep completes with the answer for the highest
-    // selected code, the last value query of each cycle of the query list.
+    // selected code, the last value query of each cycle of the query list;
+    // when a code is answered a second time before that (the last answer
+    // was lost, or its query is missing), the cycle before completes then.
     // Returns the sweep when one completed.
     std::optional<Sweep> takeML41Value(std::uint8_t queryCode, const Block &b,
                                        const QLocale &locale = QLocale());
 
 private:
     void bumpLocked() { ++generation_; }
+    Sweep completeSweepLocked();
 
     mutable std::mutex mutex_;
     QList<TParameter> list_;
     quint64 generation_ = 1;
     int sampleIndex_ = kFirstSampleIndex;
     int valueIndex_ = 0;
+    quint32 cycleMask_ = 0;   // parameter codes answered in this ML4.1 cycle
 };
 
 } // namespace kalverin

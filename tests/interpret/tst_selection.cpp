@@ -50,6 +50,8 @@ private slots:
     void ml41OneSweepPerCycle();
     void ml41ExtraAnswerDoesNotShift();
     void ml41LostAnswerDoesNotShift();
+    void ml41LostLastAnswer();
+    void ml41LastQueryMissing();
     void ml41RebuiltMeanwhile();
     void ml41EmptySelection();
     void generationAndReset();
@@ -238,6 +240,48 @@ void TestSelection::ml41LostAnswerDoesNotShift()
     QCOMPARE(sw->entries[2].value, 2.0);
     QCOMPARE(sw->entries[2].text, QStringLiteral("2.00"));
     QCOMPARE(s.sampleIndex(), kFirstSampleIndex + 2);
+}
+
+void TestSelection::ml41LostLastAnswer()
+{
+    // The answer for the last parameter of cycle 2 is lost: cycle 2 still
+    // gives one sweep, when cycle 3 begins, and nothing shifts.
+    ParamSelection s;
+    s.replace(params({0, 5, 10}));
+    QVERIFY(!s.takeML41Value(qcode::Mem003A, mem1(20)));
+    QVERIFY(!s.takeML41Value(qcode::Channel2, chan(214)));
+    QVERIFY(s.takeML41Value(qcode::Mem0042, mem1(100)).has_value());
+    QVERIFY(!s.takeML41Value(qcode::Mem003A, mem1(30)));
+    QVERIFY(!s.takeML41Value(qcode::Channel2, chan(0)));
+    const auto wrapped = s.takeML41Value(qcode::Mem003A, mem1(40));   // cycle 3
+    QVERIFY(wrapped.has_value());
+    QCOMPARE(wrapped->sampleIndex, kFirstSampleIndex + 1);
+    QCOMPARE(wrapped->entries[0].value, 1200.0);   // cycle 2's speed, not cycle 3's
+    QCOMPARE(wrapped->entries[1].value, 197.0);
+    QCOMPARE(wrapped->entries[2].value, 5.0);      // last known torque
+    QCOMPARE(s.valueIndex(), 1);
+    QVERIFY(!s.takeML41Value(qcode::Channel2, chan(214)));
+    const auto third = s.takeML41Value(qcode::Mem0042, mem1(20));
+    QVERIFY(third.has_value());
+    QCOMPARE(third->sampleIndex, kFirstSampleIndex + 2);
+    QCOMPARE(third->entries[0].value, 1600.0);
+    QCOMPARE(s.sampleIndex(), kFirstSampleIndex + 3);
+}
+
+void TestSelection::ml41LastQueryMissing()
+{
+    // Live display stopped, additional-parameters dialog open: only
+    // qMem0020 is polled while codes 9 and 10 are selected.  Every cycle
+    // still gives one sweep.
+    ParamSelection s;
+    s.replace(params({9, 10}));
+    QVERIFY(!s.takeML41Value(qcode::Mem0020, mem1(0)));
+    for (int i = 0; i < 3; ++i) {
+        const auto sw = s.takeML41Value(qcode::Mem0020, mem1(static_cast<std::uint8_t>(i % 3)));
+        QVERIFY(sw.has_value());
+        QCOMPARE(sw->sampleIndex, kFirstSampleIndex + i);
+        QCOMPARE(entryCodes(*sw), (QList<int>{9, 10}));
+    }
 }
 
 void TestSelection::ml41RebuiltMeanwhile()
