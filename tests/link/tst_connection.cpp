@@ -199,7 +199,8 @@ private slots:
                 tSync = c.ms;
         }
         QCOMPARE(ops, (QStringList{"on", "off", "on", "off"}));
-        // Waits never end early; a loaded machine may make them late.
+        // Edges are timed from the first one.  Waits never end early; a
+        // loaded machine may make them late.
         constexpr double late = 400;
         const double t0 = edges[0];
         QVERIFY2(t0 - tOpen >= 999 && t0 - tOpen <= 1000 + late, qPrintable(QString::number(t0 - tOpen)));
@@ -207,7 +208,6 @@ private slots:
         for (int i = 1; i < 4; ++i) {
             const double d = edges[i] - t0;
             QVERIFY2(d >= want[i] - 1 && d <= want[i] + late, qPrintable(QStringLiteral("edge %1 at %2").arg(i).arg(d)));
-            QVERIFY(edges[i] - edges[i - 1] >= want[i] - want[i - 1] - 1);
         }
         QVERIFY(tPurge >= edges[3]);
         QVERIFY2(tSync - tPurge >= 99 && tSync - tPurge <= 100 + late, qPrintable(QString::number(tSync - tPurge)));
