@@ -255,7 +255,29 @@ private slots:
         QVERIFY(text.endsWith("EPROM#: \t" + field(*w, "edEPROM").toUtf8()));
         QTest::mouseClick(d->findChild<QPushButton *>("btExit"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
-        QVERIFY(w->flags().ClearPending.load());
+    }
+
+    void exitStopsTheDownload()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        TfmROMRead *d = w->romDialog();
+        d->prepare(w->epromFileBase());
+        d->show();
+        QTest::mouseClick(d->findChild<QPushButton *>("btDownload"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->eprom().length() > 1000, 60000);
+        QTest::mouseClick(d->findChild<QPushButton *>("btExit"), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+        QTest::qWait(1000);
+        const int stopped = w->eprom().length();
+        QVERIFY(stopped < 32768);
+        QTest::qWait(1500);
+        QCOMPARE(w->eprom().length(), stopped);
+        // The link stays up, polling the acknowledge query.
+        QVERIFY(w->isConnected());
+        QCOMPARE(w->findChild<QLabel *>("lInfo")->text(), QString());
     }
 
     void languageSwitchWhileConnected()
