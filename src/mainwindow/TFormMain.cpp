@@ -131,6 +131,16 @@ TFormMain::TFormMain(QWidget *parent)
 
 TFormMain::~TFormMain()
 {
+    closing_ = true;
+    // No handler of this window may run while its members go away.
+    disconnect(PageControl1, nullptr, this, nullptr);
+    Timer1->stop();
+    Timer2->stop();
+    replotTimer_->stop();
+    delete help_.data();
+    delete romDialog_;
+    delete adParams_;
+    delete devices_;
     // Workers end before the objects they use go away.
     theater_.terminateAll();
     connection_.reset();

@@ -7,6 +7,9 @@
 #include "PlotStrip.h"
 #include "QueryCatalogue.h"
 #include "TFormMain.h"
+#include "TfmROMRead.h"
+
+#include <QMessageBox>
 
 #include <qcustomplot.h>
 
@@ -575,6 +578,46 @@ private slots:
         QCOMPARE(pic(2), shown0);
         QCOMPARE(pic(1), steady);
         timer->stop();
+    }
+
+    void eepromSaveAsksBeforeOverwriting()
+    {
+        auto w = make();
+        TfmROMRead *d = w->romDialog();
+        d->prepare(QStringLiteral("1_267_357_001"));
+        auto *edFName = d->findChild<QLineEdit *>("edFName");
+        QCOMPARE(edFName->text(), QStringLiteral("1_267_357_001.bin"));
+        QVERIFY(!d->findChild<QPushButton *>("btSave")->isEnabled());
+        QTemporaryDir out;
+        const QString name = out.filePath("old.bin");
+        {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("previous contents");
+        }
+        edFName->setText(name);
+        auto answer = [](QMessageBox::StandardButton b) {
+            QTimer::singleShot(0, [b] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (box && box->objectName() == QLatin1String("overwriteQuestion")) {
+                    QVERIFY(box->text().contains(QStringLiteral("существует. Перезаписать?")));
+                    box->button(b)->click();
+                }
+            });
+        };
+        answer(QMessageBox::No);
+        d->btSaveClick();
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("previous contents"));
+        f.close();
+        QVERIFY(!QFile::exists(out.filePath("old.txt")));
+        answer(QMessageBox::Yes);
+        d->btSaveClick();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.size(), 32768);
+        QVERIFY(QFile::exists(out.filePath("old.txt")));
+        QCOMPARE(d->statusText(), QStringLiteral("EPROM сохранена в файл ") + name);
     }
 
     void helpPages_data()

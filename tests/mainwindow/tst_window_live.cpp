@@ -7,6 +7,7 @@
 #include "EmuConfig.h"
 #include "Glyphs.h"
 #include "PlotStrip.h"
+#include "PortList.h"
 #include "QueryCatalogue.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
@@ -360,6 +361,24 @@ private slots:
         QCOMPARE(w->detectedEcuType(), int(EcuNone));
         tabs(*w)->setCurrentIndex(1);
         QCOMPARE(tabs(*w)->currentIndex(), 1);
+    }
+
+    void typedDevicePathFailureShowsReason()
+    {
+        const QString path = QStringLiteral("/dev/kalverin-no-such-adapter");
+        env.set("PortPath", path);
+        env.set("COMPort", int(buildPortList(path).size()) - 1);
+        env.set("DetermType", 1);
+        auto w = make(nullptr);
+        QVERIFY(w);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        auto *lInfo = w->findChild<QLabel *>("lInfo");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->findChild<QToolButton *>("btConn")->property("glyph").toString().contains("DIS"),
+                                 kConnectMs);
+        QVERIFY2(lInfo->text().startsWith(QStringLiteral("Нет связи с ЭБУ или неизвестный тип ЭБУ\n")),
+                 qPrintable(lInfo->text()));
+        QVERIFY(lInfo->text().size() > QStringLiteral("Нет связи с ЭБУ или неизвестный тип ЭБУ\n").size());
+        QVERIFY(!w->isVirtualConnection());
     }
 
     void closeLeavesNoThread_data()
