@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -170,8 +172,14 @@ void PtyEcuServer::run()
     // Fine-grained sleeps for the paced mode, and a better chance of
     // being on time on a busy machine (best effort: may be refused).
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    if (emu_->config().realtime)
-        ::setpriority(PRIO_PROCESS, ::gettid(), -10);
+    if (emu_->config().realtime) {
+        // The lowest real-time priority where permitted: the loop only ever
+        // blocks in ppoll, so it cannot starve anyone.
+        sched_param sp{};
+        sp.sched_priority = 1;
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) != 0)
+            ::setpriority(PRIO_PROCESS, ::gettid(), -10);
+    }
     std::uint8_t buf[4096];
     while (!stopping_) {
         const std::int64_t now = monotonicNs();

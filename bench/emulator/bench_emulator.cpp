@@ -170,6 +170,9 @@ int main(int argc, char **argv)
         std::printf("  emulator writes: mean %.3f ms late (max %.3f ms); tester turnaround mean %.3f ms over %.0f turns\n",
                     (after.lateMsTotal - before.lateMsTotal) / writes, after.lateMsMax,
                     (after.testerTurnMsTotal - before.testerTurnMsTotal) / turns, turns);
+        const double testerS = (after.testerTurnMsTotal - before.testerTurnMsTotal) / 1000.0;
+        std::printf("  without the tester's own turnaround (%.2f s): %.2f s, ratio %.4f\n", testerS,
+                    elapsed - testerS, (elapsed - testerS) / ideal);
         std::printf("  per exchange: elapsed %.3f ms, ideal %.3f ms, tester and scheduling overhead %.3f ms\n",
                     elapsed * 1000 / 2520, ideal * 1000 / 2520, (elapsed - ideal) * 1000 / 2520);
     }
