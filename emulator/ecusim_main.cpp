@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdio>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kalverin::emu;
@@ -57,7 +58,15 @@ int main(int argc, char **argv)
     const QByteArray slave = QFile::encodeName(server.slavePath());
     if (!cl.linkPath.isEmpty()) {
         const QByteArray link = QFile::encodeName(cl.linkPath);
-        ::unlink(link.constData()); // a stale link of an earlier run
+        struct stat st {};
+        if (::lstat(link.constData(), &st) == 0) {
+            // Replace a stale link of an earlier run, never a real file.
+            if (!S_ISLNK(st.st_mode)) {
+                printErr(QStringLiteral("kalverin-ecusim: %1 exists and is not a symbolic link\n").arg(cl.linkPath));
+                return 1;
+            }
+            ::unlink(link.constData());
+        }
         if (::symlink(slave.constData(), link.constData()) != 0) {
             printErr(QStringLiteral("kalverin-ecusim: cannot create link %1: %2\n")
                          .arg(cl.linkPath, QString::fromLocal8Bit(std::strerror(errno))));
@@ -91,7 +100,13 @@ int main(int argc, char **argv)
     server.run();
     g_server = nullptr;
 
-    if (!cl.linkPath.isEmpty())
-        ::unlink(QFile::encodeName(cl.linkPath).constData());
+    if (!cl.linkPath.isEmpty()) {
+        // Only if it is still ours.
+        const QByteArray link = QFile::encodeName(cl.linkPath);
+        char target[4096] = {};
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, n) == slave)
+            ::unlink(link.constData());
+    }
     return 0;
 }

@@ -130,6 +130,23 @@ private slots:
         QVERIFY(!QFileInfo(link).isSymLink());
     }
 
+    void linkNeverReplacesAFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("precious.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+        f.close();
+        QProcess p;
+        p.start(program(), {"--ecu", "ml41", "--link", path});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains("not a symbolic link"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep me"));
+    }
+
     void realLinkOnTheProgram()
     {
         // A custom identification, a fault list, trace and an actuator.
