@@ -75,6 +75,34 @@ private slots:
         QCOMPARE(e.stats().sessions, 1);
     }
 
+    void pausesForThePacedLine()
+    {
+        EmuConfig cfg = defaultConfig(EcuML41);
+        cfg.byteDelayMs = 1.5;
+        cfg.blockDelayMs = 20;
+        cfg.syncDelayMs = 40;
+        EcuEmulator e(cfg);
+        e.wake(0);
+        auto out = e.takeOutput();
+        QCOMPARE(int(out.size()), 2);
+        QCOMPARE(out[0].gapMs, 40.0); // sync
+        QCOMPARE(out[1].gapMs, 1.5);  // first key byte
+        QVERIFY(!out[0].echo && !out[1].echo);
+        e.receive(comp(cfg.keyByte1), 0);
+        e.takeOutput();
+        e.receive(comp(cfg.keyByte2), 0);
+        out = e.takeOutput();
+        QCOMPARE(int(out.size()), 2);
+        QVERIFY(out[0].echo);
+        QCOMPARE(out[0].byte, comp(cfg.keyByte2));
+        QCOMPARE(out[1].gapMs, 20.0); // block pause before the length byte
+        e.receive(comp(out[1].byte), 0);
+        out = e.takeOutput();
+        QCOMPARE(int(out.size()), 2);
+        QVERIFY(out[0].echo);
+        QCOMPARE(out[1].gapMs, 1.5); // inter-byte time
+    }
+
     void wrongKeyComplementDropsTheSession()
     {
         EcuEmulator e(defaultConfig(EcuML41));

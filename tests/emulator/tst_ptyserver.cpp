@@ -128,6 +128,34 @@ private slots:
         }
     }
 
+    void pacedTimeAccounting()
+    {
+        // The time the paced emulator imposes, summed per byte: wire time
+        // of each byte (10 bits) plus the ECU's own pauses.  Bookkeeping
+        // only: nothing here depends on how fast the machine is.
+        EmuConfig cfg = defaultConfig(EcuM15);
+        cfg.realtime = true;
+        cfg.paceBaud = 100000; // 0.1 ms a byte
+        cfg.byteDelayMs = 0.5;
+        cfg.blockDelayMs = 2.0;
+        cfg.syncDelayMs = 3.0;
+        Served s(cfg);
+        QVERIFY(s.ok);
+        QSerialPort p;
+        QVERIFY(openPort(p, s.server.slavePath(), 9600));
+        const double before = s.server.paceStats().idealMs;
+        p.clear();
+        QCOMPARE(readSome(p, 2, 5000), QByteArray("\x55\x01", 2));
+        QVERIFY(qFuzzyCompare(s.server.paceStats().idealMs - before, (3.0 + 0.1) + (0.5 + 0.1)));
+        writeByte(p, 0xFE);
+        QCOMPARE(readSome(p, 2, 5000), QByteArray("\xFE\x8A", 2));
+        QVERIFY(qFuzzyCompare(s.server.paceStats().idealMs - before, 3.7 + 0.1 + 0.6));
+        writeByte(p, 0x75);
+        QCOMPARE(readSome(p, 2, 5000).size(), 2); // echo, then the first block's length byte
+        QVERIFY(qFuzzyCompare(s.server.paceStats().idealMs - before, 4.4 + 0.1 + 2.1));
+        QVERIFY(s.server.paceStats().pacedWrites >= 6);
+    }
+
     void echoOfEveryTesterByte()
     {
         Served s(defaultConfig(EcuML41));
