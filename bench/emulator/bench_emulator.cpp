@@ -123,9 +123,15 @@ int main(int argc, char **argv)
     {
         EmuConfig cfg = defaultConfig(EcuML41);
         cfg.realtime = true;
-        cfg.paceBaud = 115200;
-        cfg.byteDelayMs = 0.5;
-        cfg.blockDelayMs = 2.0;
+        // bench_emulator [pace baud] [ECU byte delay ms] [ECU block delay ms]
+        const QStringList a = QCoreApplication::arguments();
+        cfg.paceBaud = a.size() > 1 ? a[1].toInt() : 115200;
+        cfg.byteDelayMs = a.size() > 2 ? a[2].toDouble() : 0.5;
+        cfg.blockDelayMs = a.size() > 3 ? a[3].toDouble() : 2.0;
+        if (cfg.paceBaud < 300) {
+            std::printf("usage: bench_emulator [pace baud] [ECU byte delay ms] [ECU block delay ms]\n");
+            return 2;
+        }
         Rig rig;
         if (!rig.connect(cfg)) {
             std::printf("EPROM: no connection\n");
