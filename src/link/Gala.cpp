@@ -78,6 +78,10 @@ void Worker::join()
     if (!thread_)
         return;
     thread_->wait();
+    // Pairs with the release store at the end of run(): everything the
+    // body wrote is visible here (and to thread checkers, which cannot see
+    // inside QThread::wait).
+    (void)finished_.load(std::memory_order_acquire);
     delete thread_;
     thread_ = nullptr;
 }
@@ -88,6 +92,7 @@ bool Worker::join(int ms)
         return true;
     if (!thread_->wait(QDeadlineTimer(std::max(ms, 0))))
         return false;
+    (void)finished_.load(std::memory_order_acquire);
     delete thread_;
     thread_ = nullptr;
     return true;
