@@ -52,8 +52,12 @@ class FaultAssembler {
 public:
     using Bytes = std::array<std::uint8_t, 25>;
 
-    // One 0xFC block.  Returns the rows the view must now hold (possibly
-    // none) when the view changes, or nullopt when it is left alone.
+    // One 0xFC block.  A set is one block of any length but 16, or a
+    // 13-byte block followed by a 12-byte one; a block whose first data
+    // byte is 0 means "no faults", except as such a second half.  Returns
+    // the rows the view must now hold (possibly none) when the view
+    // changes, or nullopt when it is left alone (incomplete set, or the
+    // same 25 bytes as last shown).
     std::optional<QList<FaultRow>> take(const Block &b, const FaultDescriptions &desc, Lang lang);
     // At every connection: the next complete set always rebuilds the view.
     void resetShown() { shown_.fill(0); }
