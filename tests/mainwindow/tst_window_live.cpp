@@ -125,16 +125,42 @@ private slots:
         QVERIFY(badge->isVisible());
     }
 
-    void firstParametersVisitPlaysAndRecords()
+    void tabsLockedUntilThirdIdentBlock()
     {
         EmuHandle h;
-        auto w = make(&h);
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        cfg.identBlocks = 2;
+        auto w = make(&h, cfg);
         QVERIFY(w);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!field(*w, "edEPROM").isEmpty(), 10000);
+        QTest::qWait(1500);
+        QVERIFY(!w->flags().TabChangeAllowed.load());
+        QVERIFY(field(*w, "edACode").isEmpty());
+        tabs(*w)->setCurrentIndex(1);
+        QCOMPARE(tabs(*w)->currentIndex(), 0);
+    }
+
+    void firstParametersVisitPlaysAndRecords_data()
+    {
+        QTest::addColumn<int>("ecu");
+        QTest::newRow("ML4.1") << int(EcuML41);
+        QTest::newRow("M1.5 found by Auto") << int(EcuM15);
+    }
+    void firstParametersVisitPlaysAndRecords()
+    {
+        QFETCH(int, ecu);
+        EmuHandle h;
+        auto w = make(&h, emu::defaultConfig(static_cast<EcuType>(ecu)));
+        QVERIFY(w);
+        QCOMPARE(w->ecuTypeSetting(), int(SettingAuto));
         // Visiting before connecting plays nothing.
         tabs(*w)->setCurrentIndex(1);
         QVERIFY(!w->isPlayDown());
         tabs(*w)->setCurrentIndex(0);
         QVERIFY(connectAndIdentify(*w));
+        QCOMPARE(w->detectedEcuType(), ecu);
         PlotStrip *s = w->plotStrip(0);
         QCOMPARE(s->pointCount(), 0);
         QCOMPARE(s->windowMax(), 50.0);
