@@ -12,8 +12,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,6 +67,16 @@ Stats stats(std::vector<double> v)
     return s;
 }
 
+// The ECU side is hardware on a real line: give the bench's own threads
+// the same real-time priority as the tester where permitted, so that what
+// is measured is the tester, not the bench.
+bool raisePriority()
+{
+    sched_param sp{};
+    sp.sched_priority = 10;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
+}
+
 void makeRaw(int fd)
 {
     termios t{};
@@ -81,6 +94,7 @@ std::vector<double> rawEcho(int bytes)
     makeRaw(master);
     std::atomic<bool> stop{false};
     std::thread echo([&] {
+        raisePriority();
         std::uint8_t b;
         while (!stop) {
             if (readOne(slave, b, 50))
@@ -289,6 +303,11 @@ std::vector<pid_t> spinners(int n)
     for (int i = 0; i < n; ++i) {
         const pid_t p = fork();
         if (p == 0) {
+            // An ordinary process: never inherit the bench's real-time
+            // priority, and die with the bench.
+            sched_param sp{};
+            sched_setscheduler(0, SCHED_OTHER, &sp);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             std::atomic<unsigned long> x{0};
             for (;;)
                 x.fetch_add(1, std::memory_order_relaxed);
@@ -311,6 +330,7 @@ void stopSpinners(const std::vector<pid_t> &pids)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool rt = raisePriority();
     int bytes = 10000;
     int wakeups = 20;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -320,7 +340,8 @@ int main(int argc, char **argv)
             wakeups = std::atoi(argv[++i]);
     }
 
-    std::printf("per-byte turnaround over %d bytes (microseconds)\n", bytes);
+    std::printf("per-byte turnaround over %d bytes (microseconds); real-time priority %s\n", bytes,
+                rt ? "granted (tester and bench threads SCHED_FIFO 10)" : "not permitted (normal scheduling)");
     const Stats rawIdle = stats(rawEcho(bytes));
     const Stats idle = stats(testerTurnaround(bytes));
     auto spin = spinners(2);

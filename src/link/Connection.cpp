@@ -31,7 +31,7 @@ bool Connection::connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting)
     ev.ended = [this] { QMetaObject::invokeMethod(this, &Connection::reap, Qt::QueuedConnection); };
     worker_ = std::make_unique<ConnectionWorker>(std::move(endpoint), lines_, setting, queries_, answers_, flags_,
                                                  std::move(ev), &theater_);
-    worker_->start(true);
+    worker_->start(highPriority_);
     return true;
 }
 

@@ -27,6 +27,10 @@ public:
     // For tests and the benchmark: how the worker makes its serial line
     // (default: QtSerialLine).  Called on the worker thread.
     void setSerialLineFactory(SerialLineFactory factory) { lines_ = std::move(factory); }
+    // The connection worker asks for above-normal (real-time where
+    // permitted) priority unless this is switched off; tests with an
+    // in-memory line that never blocks switch it off.
+    void setHighPriority(bool on) { highPriority_ = on; }
 
     // Starts a connection worker that makes the endpoint, detects the ECU,
     // exchanges the key bytes and runs the dialogue.  The caller has
@@ -64,6 +68,7 @@ private:
     SharedFlags &flags_;
     Theater &theater_;
     SerialLineFactory lines_;
+    bool highPriority_ = true;
     std::unique_ptr<ConnectionWorker> worker_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -38,11 +40,19 @@ void Worker::start(bool highPriority)
 void Worker::run()
 {
     if (highPriority_) {
-        // Under the normal scheduler Qt's priority does nothing; a lower
-        // nice value helps where the user may set it (CAP_SYS_NICE or an
-        // rlimit), and is silently refused otherwise.
-        const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-        ::setpriority(PRIO_PROCESS, tid, -10);
+        // The ECU waits about 50 ms for each complement and the wake-up
+        // needs millisecond edges.  Under the normal scheduler a busy
+        // machine delays a waking thread by whole ticks, so ask for a low
+        // real-time priority where the system permits it (root,
+        // CAP_SYS_NICE or an RTPRIO limit); else a lower nice value; else
+        // nothing.  The thread blocks in its reads and spins at most a few
+        // milliseconds before a timed edge.
+        sched_param sp{};
+        sp.sched_priority = 10;
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) != 0) {
+            const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+            ::setpriority(PRIO_PROCESS, tid, -10);
+        }
     }
     try {
         body();
@@ -106,19 +116,19 @@ void Worker::waitMs(int ms)
 void Worker::waitUntil(std::chrono::steady_clock::time_point deadline)
 {
     using namespace std::chrono;
-    // Sleep until shortly before the deadline, then yield until it: a
+    // Sleep until shortly before the deadline, then spin until it: a
     // sleeping thread may wake several milliseconds late on a busy
     // machine, and the wake-up pattern's bits need millisecond edges.
-    constexpr auto spin = milliseconds(3);
+    constexpr auto spin = milliseconds(10);
     {
         std::unique_lock<std::mutex> lock(waitMutex_);
         if (waitCv_.wait_until(lock, deadline - spin, [this] { return terminated(); }))
             throw PrematureTermination();
     }
-    while (steady_clock::now() < deadline) {
+    // A plain spin: yielding would hand the core to any runnable process
+    // for up to a scheduler tick (4 ms).
+    while (steady_clock::now() < deadline)
         checkTerminated();
-        std::this_thread::yield();
-    }
     checkTerminated();
 }
 

@@ -62,6 +62,9 @@ struct Rig : QObject {
     {
         conn = std::make_unique<Connection>(queries, answers, flags, theater);
         conn->setSerialLineFactory(FakeLine::factoryFor(line));
+        // The in-memory line never blocks: a real-time worker would hold a
+        // core for the whole test.
+        conn->setHighPriority(false);
         // Receivers on this thread: every signal arrives queued, as in the
         // window.
         connect(conn.get(), &Connection::connecting, this, [this] { events << "connecting"; });
