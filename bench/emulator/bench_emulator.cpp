@@ -64,6 +64,7 @@ struct Rig {
     Connection conn{queries, answers, flags, theater};
     Collector collector{answers};
     std::atomic<int> type{-1};
+    std::atomic<bool> lost{false};
     std::mutex portMutex;
     VirtualEcuPort *port = nullptr;
 
@@ -79,6 +80,7 @@ struct Rig {
         list.QListAdd(qAck);
         list.handOver();
         QObject::connect(&conn, &Connection::connected, [this](int t) { type = t; });
+        QObject::connect(&conn, &Connection::connectionLost, [this] { lost = true; });
         // Our own factory, so the port's pacing figures can be read.
         auto factory = [this, cfg]() -> std::unique_ptr<PortEndpoint> {
             auto p = std::make_unique<VirtualEcuPort>(cfg);
@@ -147,7 +149,7 @@ int main(int argc, char **argv)
         std::vector<Stamped> got;
         const auto until = Clock::now() + std::chrono::minutes(3);
         int n = 0;
-        while (n < int(plan.size()) && Clock::now() < until) {
+        while (n < int(plan.size()) && Clock::now() < until && !rig.lost) {
             for (auto &s : rig.collector.take())
                 if (s.rec.block[2] == title::EpromAnswer) {
                     got.push_back(s);
@@ -156,7 +158,8 @@ int main(int argc, char **argv)
             QThread::msleep(20);
         }
         if (n < int(plan.size())) {
-            std::printf("EPROM: only %d of %zu answers\n", n, plan.size());
+            std::printf("EPROM: only %d of %zu answers%s\n", n, plan.size(),
+                        rig.lost ? " (connection lost)" : " in three minutes");
             return 1;
         }
         // From the first answer to the last: 2520 whole exchanges, the last
