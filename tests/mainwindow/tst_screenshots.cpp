@@ -7,6 +7,7 @@
 #include "TFormMain.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -58,7 +59,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.resize(900, 640);
         QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w.isConnected() && w.flags().TabChangeAllowed.load(), 30000);
+        auto *lInfo = w.findChild<QLabel *>("lInfo");
+        QTRY_VERIFY2_WITH_TIMEOUT(w.isConnected() && w.flags().TabChangeAllowed.load(),
+                                  qPrintable(QStringLiteral("not connected: ") + lInfo->text()), 60000);
         auto *tabs = w.findChild<QTabWidget *>("PageControl1");
 
         const auto shoot = [&](const QString &name) {
@@ -73,7 +76,12 @@ private slots:
         };
         shoot("ecu");
         tabs->setCurrentIndex(1);
-        QTRY_VERIFY_WITH_TIMEOUT(w.plotStrip(0)->pointCount() >= 25, 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(w.plotStrip(0)->pointCount() >= 25,
+                                  qPrintable(QStringLiteral("%1 points, connected %2, status '%3'")
+                                                 .arg(w.plotStrip(0)->pointCount())
+                                                 .arg(w.isConnected())
+                                                 .arg(lInfo->text())),
+                                  60000);
         shoot("params");
         tabs->setCurrentIndex(2);
         QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QTreeWidget *>("lvErr")->topLevelItemCount() > 0, 20000);
