@@ -20,7 +20,13 @@ int countEntries(const char *dir)
     return int(QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
 }
 int openFds() { return countEntries("/proc/self/fd"); }
-int threads() { return countEntries("/proc/self/task"); }
+QSet<QString> tasks()
+{
+    const QStringList l = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(l.begin(), l.end());
+}
+// Threads that came into being after `before` and are still there.
+QSet<QString> newTasks(const QSet<QString> &before) { return tasks() - before; }
 int ptys()
 {
     int n = 0;
@@ -391,7 +397,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, connects);
         QFETCH(bool, lost);
-        const int threadsBefore = threads();
+        const QSet<QString> tasksBefore = tasks();
         {
             EmuConfig cfg = defaultConfig(EcuML41);
             if (fault == "silent")
@@ -426,7 +432,8 @@ private slots:
             }
             QVERIFY(t.error.isEmpty());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(threads(), threadsBefore, 5000);
+        // Every thread the connection, the port and the tester made is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(newTasks(tasksBefore).isEmpty(), 5000);
     }
 
     void tenConnectionsLeaveNothingBehind()
@@ -436,13 +443,14 @@ private slots:
         t.start(defaultConfig(EcuM15), SettingM15);
         QTRY_COMPARE_WITH_TIMEOUT(t.connectedType, int(EcuM15), 20000);
         t.disconnect();
-        const int fds = openFds(), th = threads(), pt = ptys();
+        const int fds = openFds(), pt = ptys();
+        const QSet<QString> tasksBefore = tasks();
         for (int i = 0; i < 10; ++i) {
             t.start(defaultConfig(EcuM15), SettingM15);
             QTRY_COMPARE_WITH_TIMEOUT(t.connectedType, int(EcuM15), 20000);
             // While connected: the emulator thread and the worker are there,
             // and so are both sides of the pseudo-terminal.
-            QVERIFY(threads() >= th + 2);
+            QVERIFY(newTasks(tasksBefore).size() >= 2);
             QCOMPARE(ptys(), pt + 2);
             t.got.clear();
             t.handOver({qM15Frame12});
@@ -451,16 +459,12 @@ private slots:
             QVERIFY(t.lost);
             QCOMPARE(ptys(), pt);
             QCOMPARE(openFds(), fds);
-            QTRY_COMPARE_WITH_TIMEOUT(threads(), th, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(newTasks(tasksBefore).isEmpty(), 5000);
         }
     }
 
     void virtualPortAlone()
     {
-        auto tasks = [] {
-            const QStringList l = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-            return QSet<QString>(l.begin(), l.end());
-        };
         const int fds = openFds();
         const QSet<QString> before = tasks();
         QString path;
