@@ -181,6 +181,8 @@ void ConnectionWorker::body()
     // running read; then the endpoint (a virtual ECU) goes.
     if (line && line->isOpen()) {
         try {
+            // A stop during the wake-up may leave the break set.
+            line->setBreak(false);
             line->purge();
         } catch (...) {
         }

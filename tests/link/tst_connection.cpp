@@ -192,7 +192,9 @@ private slots:
         for (const FakeCall &c : calls) {
             if (c.op == FakeCall::Open)
                 tOpen = c.ms;
-            if (c.op == FakeCall::BreakOn || c.op == FakeCall::BreakOff) {
+            // The wake-up's four edges (the teardown releases the break once
+            // more).
+            if ((c.op == FakeCall::BreakOn || c.op == FakeCall::BreakOff) && edges.size() < 4) {
                 edges << c.ms;
                 ops << (c.op == FakeCall::BreakOn ? "on" : "off");
             }
@@ -296,17 +298,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.ended(), 60000);
     }
 
+    // A disconnect during the wake-up (break set) ends the attempt at once,
+    // releases the break and closes the port.
     void disconnectWhileConnecting()
     {
         Rig rig;
         rig.line->answerBauds = {kBaudML41};
         QVERIFY(rig.conn->connectTo(plainEndpoint(), SettingAuto));
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.opens().isEmpty(), 20000);
+        const auto breakSet = [&] {
+            for (const FakeCall &c : rig.line->calls())
+                if (c.op == FakeCall::BreakOn)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(breakSet(), 20000);
         rig.conn->disconnectFromEcu();
         QTRY_VERIFY_WITH_TIMEOUT(rig.ended(), 20000);
         QCOMPARE(rig.events, (QStringList{"connecting", "noConnection:", "finished"}));
         QCOMPARE(rig.opens(), ints({9600})); // stopped within the first attempt
         QVERIFY(!rig.line->isOpen());
+        FakeCall::Op lastBreak = FakeCall::BreakOn;
+        for (const FakeCall &c : rig.line->calls())
+            if (c.op == FakeCall::BreakOn || c.op == FakeCall::BreakOff)
+                lastBreak = c.op;
+        QCOMPARE(lastBreak, FakeCall::BreakOff);
     }
 
     // A port failure ends the worker with an error; the port is closed and
