@@ -27,6 +27,9 @@ QString usageText()
         "  --byte-delay MS           ECU inter-byte time with --realtime (default 1)\n"
         "  --block-delay MS          ECU pause before each of its blocks with --realtime (default 15)\n"
         "  --sync-delay MS           pause before the sync byte with --realtime (default 30)\n"
+        "  --idle-timeout MS         drop the link when the tester's next block does not start\n"
+        "                            within MS after the ECU's block (0: never; default 3000,\n"
+        "                            1100 with --realtime)\n"
         "  --trace                   log every block both ways with a timestamp to standard error\n"
         "  --seed N                  seed of the engine model's noise (default 1)\n"
         "\n"
@@ -78,6 +81,7 @@ CommandLine parseCommandLine(const QStringList &args)
     };
     auto msOpt = [](double *dst) { return Setter([dst](const QString &v) { return toMs(v, dst); }); };
     int seed = 1;
+    bool idleGiven = false;
     const std::map<QString, Setter> valued = {
         {QStringLiteral("--ecu"), [&](const QString &v) { ecu = v; return true; }},
         {QStringLiteral("--link"), [&](const QString &v) { cl.linkPath = v; return !v.isEmpty(); }},
@@ -88,6 +92,7 @@ CommandLine parseCommandLine(const QStringList &args)
         {QStringLiteral("--byte-delay"), msOpt(&c.byteDelayMs)},
         {QStringLiteral("--block-delay"), msOpt(&c.blockDelayMs)},
         {QStringLiteral("--sync-delay"), msOpt(&c.syncDelayMs)},
+        {QStringLiteral("--idle-timeout"), [&](const QString &v) { idleGiven = true; return toMs(v, &c.idleTimeoutMs); }},
         {QStringLiteral("--seed"), intOpt(&seed, 0, 2'000'000'000)},
         {QStringLiteral("--silent-after"), intOpt(&c.silentAfter, 0, 1'000'000)},
         {QStringLiteral("--cut-block"), intOpt(&c.cutBlock, 1, 1'000'000)},
@@ -157,6 +162,8 @@ CommandLine parseCommandLine(const QStringList &args)
     c.ident = d.ident;
     c.faults = d.faults;
     c.seed = std::uint32_t(seed);
+    if (c.realtime && !idleGiven)
+        c.idleTimeoutMs = 1100.0; // as a real unit
     if (!ident.isEmpty() && !parseIdent(ident, &c.ident, &cl.error))
         return cl;
     if (haveFaults && !parseFaults(faults, &c.faults, &cl.error))

@@ -228,12 +228,21 @@ void EcuEmulator::receive(std::uint8_t b, qint64 nowMs)
         emitEcu(tx_[std::size_t(txPos_)], config_.byteDelayMs);
         if (txPos_ == int(tx_.size()) - 1) { // end byte: no complement comes
             rx_.clear();
+            ecuEndAt_ = nowMs;
             phase_ = Phase::TesterBlock;
         }
         return;
     }
 
     case Phase::TesterBlock: {
+        if (rx_.empty() && config_.idleTimeoutMs > 0 && double(nowMs - ecuEndAt_) > config_.idleTimeoutMs) {
+            // Too late: the ECU has given the link up and waits for a wake-up.
+            note(QStringLiteral("link dropped: no tester block for %1 ms").arg(nowMs - ecuEndAt_));
+            phase_ = Phase::Idle;
+            queue_.clear();
+            emitEcho(b);
+            return;
+        }
         if (rx_.empty()) {
             ++testerBlockNo_;
             if (b < 3 || b > kMaxBlockLength) {

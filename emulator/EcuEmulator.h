@@ -118,6 +118,7 @@ private:
     int testerBlockNo_ = 0;     // tester blocks started in this session
     std::uint8_t counter_ = 1;  // counter of the next ECU block
     qint64 now_ = 0;            // time of the latest line event
+    qint64 ecuEndAt_ = 0;       // when the ECU's last end byte went out
 
     TraceSink trace_;
     NoteSink noteSink_;

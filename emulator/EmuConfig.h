@@ -52,6 +52,10 @@ struct EmuConfig {
     double byteDelayMs = 1.0;    // ECU inter-byte time (complements, data bytes)
     double blockDelayMs = 15.0;  // ECU pause before each of its blocks
     double syncDelayMs = 30.0;   // after the wake-up, before the sync byte
+    // The ECU gives the link up when the tester's next block does not start
+    // within this time after the ECU's end byte (0: never).  Real units
+    // wait about 1100 ms; the unpaced default leaves room for a busy machine.
+    double idleTimeoutMs = 3000.0;
 
     // Line faults, each off when negative.  Blocks count from 1 per session:
     // ECU blocks for the first three, tester blocks for the next two.

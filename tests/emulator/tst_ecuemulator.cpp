@@ -614,6 +614,35 @@ private slots:
         QCOMPARE(*w.get(), cfg.keyByte1);
     }
 
+    void idleTimeout_data()
+    {
+        QTest::addColumn<double>("timeout");
+        QTest::addColumn<int>("pauseMs");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("within") << 1100.0 << 1100 << true;
+        QTest::newRow("too late") << 1100.0 << 1101 << false;
+        QTest::newRow("never") << 0.0 << 3'600'000 << true;
+    }
+    void idleTimeout()
+    {
+        QFETCH(double, timeout);
+        QFETCH(int, pauseMs);
+        QFETCH(bool, answered);
+        EmuConfig cfg = defaultConfig(EcuML41);
+        cfg.idleTimeoutMs = timeout;
+        EcuEmulator e(cfg);
+        EcuWire w(e);
+        w.now = 1000;
+        const std::uint8_t c = connectAndIdent(w);
+        w.now += pauseMs;
+        Bytes q = queryBytes(qAck);
+        q[1] = std::uint8_t(c + 1);
+        w.put(q[0]);
+        QCOMPARE(*w.get(), q[0]); // the adapter echoes in any case
+        QCOMPARE(!w.in.empty(), answered); // the complement only from a live ECU
+        QCOMPARE(e.phase() == EcuEmulator::Phase::Idle, !answered);
+    }
+
     void injectedSilence()
     {
         EcuEmulator e(defaultConfig(EcuML41));

@@ -85,9 +85,26 @@ private slots:
             QVERIFY(cl.config.realtime);
             QCOMPARE(cl.config.blockDelayMs, 20.0);
             QCOMPARE(cl.config.cutBlock, 4);
+            QCOMPARE(cl.config.idleTimeoutMs, 1100.0); // a real unit's patience when paced
         } else {
             QVERIFY2(cl.error.contains(errorPart), qPrintable(cl.error));
         }
+    }
+
+    void idleTimeoutOption_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<double>("timeout");
+        QTest::newRow("unpaced default") << QStringList{"--ecu", "ml41"} << 3000.0;
+        QTest::newRow("paced default") << QStringList{"--ecu", "ml41", "--realtime"} << 1100.0;
+        QTest::newRow("given") << QStringList{"--ecu", "ml41", "--idle-timeout", "0", "--realtime"} << 0.0;
+    }
+    void idleTimeoutOption()
+    {
+        QFETCH(QStringList, args);
+        const CommandLine cl = parseCommandLine(args);
+        QVERIFY2(cl.error.isEmpty(), qPrintable(cl.error));
+        QTEST(cl.config.idleTimeoutMs, "timeout");
     }
 
     void badOptionsExitWithTwo()
@@ -109,7 +126,7 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
         for (const char *o : {"--ecu", "--link", "--ident", "--faults", "--split-faults", "--eprom", "--realtime",
-                              "--pace-baud", "--byte-delay", "--block-delay", "--sync-delay", "--trace", "--seed",
+                              "--pace-baud", "--byte-delay", "--block-delay", "--sync-delay", "--idle-timeout", "--trace", "--seed",
                               "--silent-after", "--cut-block", "--long-block", "--wrong-complement", "--drop-echo",
                               "--repeat-sync", "--help"})
             QVERIFY2(out.contains(QLatin1String(o)), o);

@@ -436,6 +436,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(newTasks(tasksBefore).isEmpty(), 5000);
     }
 
+    void emptyListEndsTheConnection()
+    {
+        // M1.5 play with no parameter hands over an empty list: the tester
+        // has nothing to answer with, the ECU gives up, and the tester's
+        // next receive times out.
+        Tester t;
+        t.start(defaultConfig(EcuM15), SettingM15);
+        QTRY_COMPARE_WITH_TIMEOUT(t.connectedType, int(EcuM15), 20000);
+        QVERIFY(t.waitFor([&] { return t.countTitle(title::Ack, 0) >= 2; }, 10000));
+        t.handOver({});
+        QTest::qWait(4000); // longer than the ECU's patience
+        QVERIFY(!t.lost);   // the tester is still waiting for something to send
+        t.handOver({qM15Frame12});
+        QTRY_VERIFY_WITH_TIMEOUT(t.lost, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(t.finished, 10000);
+        QVERIFY(t.emulator()->phase() == EcuEmulator::Phase::Idle);
+    }
+
     void tenConnectionsLeaveNothingBehind()
     {
         Tester t;
