@@ -10,6 +10,7 @@
 #include "TfmROMRead.h"
 
 #include <QMessageBox>
+#include <QApplication>
 
 #include <qcustomplot.h>
 
@@ -618,6 +619,48 @@ private slots:
         QCOMPARE(f.size(), 32768);
         QVERIFY(QFile::exists(out.filePath("old.txt")));
         QCOMPARE(d->statusText(), QStringLiteral("EPROM сохранена в файл ") + name);
+    }
+
+    void dialogButtonsOpenTheirDialogs_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("settings") << "btConfig" << "fmSettings" << "";
+        QTest::newRow("parameter set") << "btSets" << "fmParSet" << "Набор параметров";
+        QTest::newRow("additional parameters") << "btAdParams" << "fmAdParams" << "";
+        QTest::newRow("actuators") << "btDevices" << "fmDevicesActivate" << "";
+    }
+    void dialogButtonsOpenTheirDialogs()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        QFETCH(QString, title);
+        auto w = make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->pressPlay();
+        QString seen, seenTitle;
+        QTimer::singleShot(0, [&] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m)
+                return;
+            seen = m->objectName();
+            seenTitle = m->windowTitle();
+            // Closed as with Escape: every one of these dialogs must end.
+            QTest::keyClick(m, Qt::Key_Escape);
+            if (QApplication::activeModalWidget() == m)
+                QMetaObject::invokeMethod(m, "reject");
+        });
+        auto *b = w->findChild<QAbstractButton *>(button);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(seen, dialog);
+        if (!title.isEmpty())
+            QCOMPARE(seenTitle, title);
+        QVERIFY(!QApplication::activeModalWidget());
+        if (button == QLatin1String("btSets"))
+            QVERIFY(w->isPlayDown());   // playing again after the dialog
     }
 
     void helpPages_data()
