@@ -137,7 +137,9 @@ std::optional<QList<FaultRow>> FaultAssembler::take(const Block &b, const FaultD
     const bool secondHalf = blockCount_ >= 1 && L == 15;
     if (b[3] == 0 && !secondHalf) {
         // No faults stored: empty the view if it shows rows.  The assembly
-        // state stays as it is.
+        // state stays as it is, but the emptied view no longer shows the
+        // last set, so the same faults coming back must list them again.
+        shown_.fill(0);
         if (!viewHasRows_)
             return std::nullopt;
         viewHasRows_ = false;

@@ -25,10 +25,16 @@ public:
     void requestConnectionReset() { resetPending_.store(true); }
     bool takeConnectionReset() { return resetPending_.exchange(false); }
 
+    // The window emptied the fault view (erase): the interpreter forgets the
+    // set last shown before the next block.
+    void requestFaultViewCleared() { viewCleared_.store(true); }
+    bool takeFaultViewCleared() { return viewCleared_.exchange(false); }
+
 private:
     std::atomic<bool> russian_{false};
     std::atomic<bool> adParams_{false};
     std::atomic<bool> resetPending_{false};
+    std::atomic<bool> viewCleared_{false};
 };
 
 } // namespace kalverin

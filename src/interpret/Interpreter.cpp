@@ -26,6 +26,8 @@ void Interpreter::dispatch(const TAnswerRec &rec)
 {
     if (p_.control.takeConnectionReset())
         faults_.resetShown();
+    if (p_.control.takeFaultViewCleared())
+        faults_.viewCleared();
 
     emit p_.events.indicatorPulse();
 

@@ -945,6 +945,7 @@ void TFormMain::Timer2Timer()
 void TFormMain::btErrClearClick()
 {
     lvErr->clear();
+    control_.requestFaultViewCleared();
     QListAdd(qFaultErase);
     QueryPut();
 }

@@ -40,6 +40,7 @@ private slots:
     void twoBlocks();
     void noFaultBetweenHalves();
     void noFaultEmptiesOnce();
+    void erasedViewShowsSurvivingFaults();
     void connectionResetRebuilds();
     void missingDescriptionFile();
     void infoTip();
@@ -195,7 +196,25 @@ void TestFaults::noFaultEmptiesOnce()
     QVERIFY(fx.rows(1).isEmpty());
     fx.feed(qcode::FaultRead, faultBlock({0x00}));
     QCOMPARE(fx.faultRows.count(), 2);
-    // The shown set is kept: the same faults again do not bring rows back.
+    // The view is empty now, so the same faults coming back are listed.
+    fx.feed(qcode::FaultRead, faults);
+    QCOMPARE(fx.faultRows.count(), 3);
+    QCOMPARE(fx.rows(2).size(), 1);
+    QCOMPARE(fx.rows(2)[0].caption, QStringLiteral("12"));
+}
+
+void TestFaults::erasedViewShowsSurvivingFaults()
+{
+    // Faults that are still stored after an erase come back with the same
+    // bytes; the emptied view must list them again, once.
+    InterpFixture fx;
+    const Block faults = faultBlock(entries({{12, 0xE0, 0, 0, 3}, {44, 0xA0, 0, 0, 7}}));
+    fx.feed(qcode::FaultRead, faults);
+    QCOMPARE(fx.faultRows.count(), 1);
+    fx.control.requestFaultViewCleared();
+    fx.feed(qcode::FaultRead, faults);
+    QCOMPARE(fx.faultRows.count(), 2);
+    QCOMPARE(fx.rows(1).size(), 2);
     fx.feed(qcode::FaultRead, faults);
     QCOMPARE(fx.faultRows.count(), 2);
 }
