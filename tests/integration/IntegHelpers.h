@@ -1,0 +1,125 @@
+// Shared pieces of the end-to-end suites: the real main window with its
+// settings in a temporary folder, optionally wired to an in-process virtual
+// ECU, and a driver for the modal dialogs its buttons open.
+#pragma once
+
+#include "../mainwindow/WindowTestEnv.h"
+
+#include "EcuEmulator.h"
+#include "EmuConfig.h"
+#include "QueryCatalogue.h"
+#include "TFormMain.h"
+#include "VirtualEcuPort.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace integ {
+
+constexpr int kConnectMs = 30000;
+
+// Keeps the emulator of the newest virtual connection.
+struct EmuHandle {
+    std::mutex m;
+    std::shared_ptr<kalverin::emu::EcuEmulator> emu;
+    std::shared_ptr<kalverin::emu::EcuEmulator> get()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return emu;
+    }
+};
+
+// A shown main window; with a handle, every connect goes to a virtual ECU
+// made from cfg whatever the port setting says.
+inline std::unique_ptr<kalverin::TFormMain> makeWindow(EmuHandle *handle,
+                                                        kalverin::emu::EmuConfig cfg
+                                                        = kalverin::emu::defaultConfig(kalverin::EcuML41))
+{
+    using namespace kalverin;
+    auto w = std::make_unique<TFormMain>();
+    if (handle) {
+        w->setEndpointChooser([handle, cfg](int, bool *isVirtual, QString *) {
+            *isVirtual = true;
+            return virtualEcuFactory(cfg, [handle](std::shared_ptr<emu::EcuEmulator> e) {
+                std::lock_guard<std::mutex> l(handle->m);
+                handle->emu = std::move(e);
+            });
+        });
+    }
+    w->resize(900, 700);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    return w;
+}
+
+// Clicks connect and waits until the identification is complete.
+inline bool connectAndIdentify(kalverin::TFormMain &w)
+{
+    QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
+    return QTest::qWaitFor([&] { return w.isConnected() && w.flags().TabChangeAllowed.load(); }, kConnectMs);
+}
+
+// Runs `act` on the modal dialog named `name` once it is up (polled from the
+// event loop the dialog's exec() runs).  Whatever `act` does, the dialog is
+// rejected after a generous limit so that a failing step cannot hang the
+// suite; `seen` tells afterwards whether the dialog came up at all.
+class ModalDriver {
+public:
+    ModalDriver(QString name, std::function<void(QDialog *)> act) : name_(std::move(name)), act_(std::move(act))
+    {
+        poll();
+    }
+    bool seen() const { return seen_; }
+    bool timedOut() const { return timedOut_; }
+
+private:
+    void poll()
+    {
+        QTimer::singleShot(20, ctx_.get(), [this] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (d && d->objectName() == name_ && d->isVisible()) {
+                seen_ = true;
+                QPointer<QDialog> guard(d);
+                act_(d);
+                if (guard && guard->isVisible()) {
+                    // Still open: give it a last chance, then force it shut.
+                    QTimer::singleShot(20000, ctx_.get(), [this, guard] {
+                        if (guard && guard->isVisible()) {
+                            timedOut_ = true;
+                            guard->reject();
+                        }
+                    });
+                }
+                return;
+            }
+            if (++tries_ < 1000)
+                poll();
+        });
+    }
+
+    // Timers die with the driver.
+    std::unique_ptr<QObject> ctx_ = std::make_unique<QObject>();
+    QString name_;
+    std::function<void(QDialog *)> act_;
+    bool seen_ = false;
+    bool timedOut_ = false;
+    int tries_ = 0;
+};
+
+template <class T> T *child(QWidget *w, const char *name)
+{
+    return w ? w->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+} // namespace integ
