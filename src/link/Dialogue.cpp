@@ -33,6 +33,7 @@ void EcuConnector::WakeEcu()
 
 bool EcuConnector::ReadSync()
 {
+    self_.checkTerminated();
     std::uint8_t b = 0;
     line_.readByte(b);
     return b == 0x55;
@@ -69,6 +70,9 @@ bool EcuConnector::exchangeKeyBytes()
 {
     BlockLink link(line_);
     for (int k = 0; k < 2; ++k) {
+        // A stop between the key bytes ends the attempt at once instead of
+        // after the next read's time-out.
+        self_.checkTerminated();
         link.ReceiveByte();
         if (link.LinkTimeout) {
             line_.close();

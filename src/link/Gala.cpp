@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -45,14 +46,19 @@ void Worker::run()
         // machine delays a waking thread by whole ticks, so ask for a low
         // real-time priority where the system permits it (root,
         // CAP_SYS_NICE or an RTPRIO limit); else a lower nice value; else
-        // nothing.  The thread blocks in its reads and spins at most a few
-        // milliseconds before a timed edge.
+        // nothing.  A real-time thread never busy-waits: on a machine with
+        // few cores a spinning real-time thread takes the core from the
+        // window, the emulator and everything else.
         sched_param sp{};
         sp.sched_priority = 10;
-        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) != 0) {
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0) {
+            realtime_.store(true, std::memory_order_release);
+        } else {
             const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
             ::setpriority(PRIO_PROCESS, tid, -10);
         }
+        // Timed waits end at their deadline, not up to 50 us later.
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     }
     try {
         body();
@@ -116,10 +122,14 @@ void Worker::waitMs(int ms)
 void Worker::waitUntil(std::chrono::steady_clock::time_point deadline)
 {
     using namespace std::chrono;
-    // Sleep until shortly before the deadline, then spin until it: a
-    // sleeping thread may wake several milliseconds late on a busy
-    // machine, and the wake-up pattern's bits need millisecond edges.
-    constexpr auto spin = milliseconds(10);
+    // A real-time thread is woken on time by the kernel (it preempts every
+    // ordinary thread), so it sleeps all the way; spinning there would
+    // starve the other threads on its core.  An ordinary thread may wake
+    // several milliseconds late on a busy machine, and the wake-up
+    // pattern's bits need millisecond edges: it sleeps until shortly
+    // before the deadline and spins the rest, which costs nobody anything
+    // the scheduler cannot take back.
+    const auto spin = realtime() ? milliseconds(0) : milliseconds(10);
     {
         std::unique_lock<std::mutex> lock(waitMutex_);
         if (waitCv_.wait_until(lock, deadline - spin, [this] { return terminated(); }))

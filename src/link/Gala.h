@@ -81,6 +81,9 @@ public:
     // The same up to a point in time: a pattern of several steps measured
     // from one start does not add up the late wake-ups of each step.
     void waitUntil(std::chrono::steady_clock::time_point deadline);
+    // True once the thread runs under a real-time policy (start(true) on a
+    // system that permits it).
+    bool realtime() const { return realtime_.load(std::memory_order_acquire); }
     // Throws PrematureTermination if a terminate request is pending.
     void checkTerminated() const
     {
@@ -100,6 +103,8 @@ private:
 
     std::atomic<Theater *> theater_;
     bool highPriority_ = false;
+    // Set on the worker thread once it runs under a real-time policy.
+    std::atomic<bool> realtime_{false};
     ErrorHandler errorHandler_;
     QThread *thread_ = nullptr;
     std::atomic<bool> terminate_{false};

@@ -9,6 +9,10 @@
 #include <QtTest>
 
 #include <mutex>
+#include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 
 using namespace kalverin;
 using namespace kalverin::emu;
@@ -156,6 +160,30 @@ struct Tester : QObject {
         QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
     }
 };
+
+// Threads of this process under a real-time policy.
+int realtimeThreads()
+{
+    int n = 0;
+    for (const QString &t : tasks()) {
+        const int policy = ::sched_getscheduler(static_cast<pid_t>(t.toInt()));
+        if (policy == SCHED_FIFO || policy == SCHED_RR)
+            ++n;
+    }
+    return n;
+}
+
+bool realtimePermitted()
+{
+    bool ok = false;
+    std::thread probe([&ok] {
+        sched_param sp{};
+        sp.sched_priority = 1;
+        ok = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &sp) == 0;
+    });
+    probe.join();
+    return ok;
+}
 
 QString identText(const Block &b, bool thirdBlock = false)
 {
@@ -479,6 +507,33 @@ private slots:
             QCOMPARE(openFds(), fds);
             QTRY_VERIFY_WITH_TIMEOUT(newTasks(tasksBefore).isEmpty(), 5000);
         }
+    }
+
+    // The connection worker runs real-time where permitted; the virtual
+    // ECU it makes must not take over that priority, or the two compete
+    // for one core while the window and everything else starve.
+    void virtualEcuThreadStaysOrdinary_data()
+    {
+        QTest::addColumn<int>("ecu");
+        QTest::addColumn<int>("setting");
+        QTest::newRow("ML4.1") << int(EcuML41) << int(SettingML41);
+        QTest::newRow("M1.5 found by Auto") << int(EcuM15) << int(SettingAuto);
+    }
+    void virtualEcuThreadStaysOrdinary()
+    {
+        QFETCH(int, ecu);
+        QFETCH(int, setting);
+        if (!realtimePermitted())
+            QSKIP("this user may not use real-time scheduling");
+        QCOMPARE(realtimeThreads(), 0);
+        Tester t;
+        t.start(defaultConfig(EcuType(ecu)), EcuTypeSetting(setting));
+        QTRY_COMPARE_WITH_TIMEOUT(t.connectedType, ecu, 20000);
+        QVERIFY(t.waitFor([&] { return t.countTitle(title::Ident, 0) >= 3; }, 20000));
+        // Exactly one: the connection worker itself.
+        QCOMPARE(realtimeThreads(), 1);
+        t.disconnect();
+        QTRY_COMPARE_WITH_TIMEOUT(realtimeThreads(), 0, 10000);
     }
 
     void virtualPortAlone()
