@@ -63,11 +63,15 @@ inline std::unique_ptr<kalverin::TFormMain> makeWindow(EmuHandle *handle,
     return w;
 }
 
-// Clicks connect and waits until the identification is complete.
+// Clicks connect and waits until the identification is complete and shown:
+// the worker unlocks the tabs before the window has handled the queued
+// updates of the boxes, so the ECU name box is waited for as well.
 inline bool connectAndIdentify(kalverin::TFormMain &w)
 {
     QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
-    return QTest::qWaitFor([&] { return w.isConnected() && w.flags().TabChangeAllowed.load(); }, kConnectMs);
+    auto *ecu = w.findChild<QLineEdit *>("edECU");
+    return QTest::qWaitFor(
+        [&] { return w.isConnected() && w.flags().TabChangeAllowed.load() && !ecu->text().isEmpty(); }, kConnectMs);
 }
 
 // Runs `act` on the modal dialog named `name` once it is up (polled from the
