@@ -285,6 +285,8 @@ private slots:
         // The first opening stores the defaults.
         QVERIFY(runSettings(*w, [](QDialog *d) { d->close(); }));
         QCOMPARE(env.stored("COMPort"), QStringLiteral("0"));
+        QCOMPARE(env.stored("DetermType"), QStringLiteral("3"));
+        QCOMPARE(QSettings(env.confFile(), QSettings::IniFormat).value("AxisY").toBool(), true);
         const bool portPathBefore = env.has("PortPath");
         QVERIFY(runSettings(*w, [&](QDialog *d) {
             child<QRadioButton>(d, "RadioGroup1_item1")->click();       // English
@@ -397,6 +399,10 @@ private slots:
             QVERIFY2(colourCount(rendered, px) > 2, qPrintable(QStringLiteral("region %1").arg(k)));
         }
         const QString text = QString::fromUtf8(runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).value_or(QByteArray()));
+        QVERIFY(text.contains(QStringLiteral("KALVERIN")));
+        QVERIFY2(text.contains(reportDateText(QDate(2026, 3, 14))), qPrintable(text));
+        QVERIFY(!page.refreshLine.isEmpty());
+        QVERIFY2(text.simplified().contains(page.refreshLine.simplified()), qPrintable(text));
         for (const auto &r : page.regions)
             QVERIFY2(text.contains(r.name.section(' ', 0, 0)), qPrintable(r.name));
         w->close();
