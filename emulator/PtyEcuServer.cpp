@@ -179,14 +179,6 @@ void PtyEcuServer::run()
         sp.sched_priority = 1;
         if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) != 0)
             ::setpriority(PRIO_PROCESS, ::gettid(), -10);
-    } else {
-        // A new thread takes over the policy of the thread that made it:
-        // a virtual ECU made by the tester's real-time connection worker
-        // would run at the worker's own priority and compete with it for
-        // the core.  The unpaced emulator is an ordinary thread.
-        sched_param sp{};
-        sp.sched_priority = 0;
-        pthread_setschedparam(pthread_self(), SCHED_OTHER, &sp);
     }
     std::uint8_t buf[4096];
     while (!stopping_) {

@@ -2,6 +2,9 @@
 
 #include "PtyEcuServer.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace kalverin {
 
 VirtualEcuPort::VirtualEcuPort(emu::EmuConfig config)
@@ -11,7 +14,17 @@ VirtualEcuPort::VirtualEcuPort(emu::EmuConfig config)
         error_ = QStringLiteral("Virtual ECU: %1").arg(error_);
         return;
     }
-    thread_ = std::thread([s = server_.get()] { s->run(); });
+    thread_ = std::thread([s = server_.get()] {
+        // A new thread takes over the policy of the thread that made it:
+        // made by the tester's real-time connection worker, the emulator
+        // would run at the worker's priority and compete with it for the
+        // core.  It starts as an ordinary thread (a paced server raises
+        // itself in run()).
+        sched_param sp{};
+        sp.sched_priority = 0;
+        ::pthread_setschedparam(::pthread_self(), SCHED_OTHER, &sp);
+        s->run();
+    });
 }
 
 VirtualEcuPort::~VirtualEcuPort()
