@@ -3,6 +3,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace kalverin {
 
 QtSerialLine::QtSerialLine() = default;
@@ -97,7 +103,25 @@ int QtSerialLine::read(std::uint8_t *buf, int n)
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return got;
-        if (!port_.waitForReadyRead(static_cast<int>(left)))
+        // Block in poll() ourselves first: QSerialPort's own wait keeps
+        // polling without sleeping while the descriptor reports a hang-up
+        // or an error but no data, which at real-time priority takes the
+        // whole core until the time-out.
+        pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            throw SerialLineError(std::strerror(errno));
+        }
+        if (r == 0)
+            return got;
+        if (!(p.revents & POLLIN)) {
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+                throw SerialLineError("The serial device has hung up or reports an error");
+            continue;
+        }
+        if (!port_.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0))))
             failIfBroken();
     }
 }
