@@ -312,6 +312,24 @@ private slots:
         ::close(slave);
         ::close(master);
     }
+
+    // The other end going away (an unplugged adapter, an emulator that
+    // ended) is a line failure that ends the worker, not a time-out to be
+    // waited out byte after byte.
+    void hangUpIsALineError()
+    {
+        int master = -1, slave = -1;
+        char name[128] = {};
+        QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+        QtSerialLine line;
+        QVERIFY2(line.open(QString::fromLocal8Bit(name), kBaudM15), qPrintable(line.errorString()));
+        ::close(slave);
+        ::close(master);
+        std::uint8_t b = 0;
+        QVERIFY_THROWS_EXCEPTION(SerialLineError, line.read(&b, 1));
+        line.close();
+        QVERIFY(!line.isOpen());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstPtyLine)
