@@ -11,6 +11,10 @@
 
 namespace kalverin {
 
+namespace {
+constexpr const char *kHangUp = "The serial device has hung up or reports an error";
+}
+
 QtSerialLine::QtSerialLine() = default;
 
 QtSerialLine::~QtSerialLine()
@@ -116,13 +120,21 @@ int QtSerialLine::read(std::uint8_t *buf, int n)
         }
         if (r == 0)
             return got;
+        const bool broken = p.revents & (POLLHUP | POLLERR | POLLNVAL);
         if (!(p.revents & POLLIN)) {
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
-                throw SerialLineError("The serial device has hung up or reports an error");
+            if (broken)
+                throw SerialLineError(kHangUp);
             continue;
         }
-        if (!port_.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0))))
+        if (!port_.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)))) {
+            // Bytes that came before a hang-up are still read; after them
+            // the port's own error text would be a stale errno.
+            if (broken) {
+                port_.clearError();
+                throw SerialLineError(kHangUp);
+            }
             failIfBroken();
+        }
     }
 }
 
