@@ -83,7 +83,9 @@ class TstWindowLive : public QObject {
     static bool connectAndIdentify(TFormMain &w)
     {
         QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
-        return QTest::qWaitFor([&] { return w.isConnected() && w.flags().TabChangeAllowed.load(); }, kConnectMs);
+        return QTest::qWaitFor([&] {
+            return w.isConnected() && w.flags().TabChangeAllowed.load() && !field(w, "edECU").isEmpty();
+        }, kConnectMs);
     }
 
 private slots:
@@ -107,6 +109,9 @@ private slots:
         QCOMPARE(tabs(*w)->currentIndex(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
         QTRY_VERIFY_WITH_TIMEOUT(w->flags().TabChangeAllowed.load(), 10000);
+        // The interpreter unlocks the tabs on its own thread; the fields
+        // follow with the queued update of the same block.
+        QTRY_VERIFY_WITH_TIMEOUT(!field(*w, "edECU").isEmpty(), 10000);
         QVERIFY(btConn->isEnabled());
         QCOMPARE(btConn->toolTip(), QStringLiteral("Разорвать связь"));
         QCOMPARE(field(*w, "edBoschN").remove(' '), cfg.ident.bosch);
