@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include <TextFiles.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,28 +10,6 @@
 #include <QVBoxLayout>
 
 namespace kalverin {
-
-QString findWindowDataFile(const QString &relative)
-{
-    QStringList dirs;
-    dirs << QDir::currentPath();
-    const QByteArray env = qgetenv("KALVERIN_DATADIR");
-    if (!env.isEmpty())
-        dirs << QString::fromLocal8Bit(env);
-    dirs << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/kalverin");
-#ifdef KALVERIN_DATADIR
-    dirs << QStringLiteral(KALVERIN_DATADIR);
-#endif
-#ifdef KALVERIN_SOURCE_DATADIR
-    dirs << QStringLiteral(KALVERIN_SOURCE_DATADIR);
-#endif
-    for (const QString &d : dirs) {
-        const QFileInfo fi(QDir(d), relative);
-        if (fi.isFile())
-            return fi.canonicalFilePath();
-    }
-    return {};
-}
 
 HelpWindow::HelpWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -49,9 +29,9 @@ bool HelpWindow::showTopic(const QString &helpFolder, int topic, const QString &
 {
     setWindowTitle(title);
     const QString page = topic > 0 ? QStringLiteral("topic%1.html").arg(topic) : QStringLiteral("index.html");
-    QString f = findWindowDataFile(QStringLiteral("help/") + helpFolder + QLatin1Char('/') + page);
+    QString f = findDataFile(QStringLiteral("help/") + helpFolder + QLatin1Char('/') + page);
     if (f.isEmpty() && topic > 0)
-        f = findWindowDataFile(QStringLiteral("help/") + helpFolder + QStringLiteral("/index.html"));
+        f = findDataFile(QStringLiteral("help/") + helpFolder + QStringLiteral("/index.html"));
     file_ = f;
     if (f.isEmpty()) {
         const bool ru = helpFolder == QLatin1String("ru");

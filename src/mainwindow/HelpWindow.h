@@ -8,11 +8,6 @@ class QTextBrowser;
 
 namespace kalverin {
 
-// Looks a data file up: current directory, KALVERIN_DATADIR (environment),
-// <program>/../share/kalverin, the installed data folder, then the source
-// tree's data/ folder when running from a build tree.  Empty when not found.
-QString findWindowDataFile(const QString &relative);
-
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "AnswerInterpret.h"
 #include "Connection.h"
 #include "DbExport.h"
+#include "Decoders.h"
 #include "DevicesActivate.h"
 #include "Glyphs.h"
 #include "HelpWindow.h"
@@ -54,15 +55,6 @@ QLocale numberLocale()
     QLocale l;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     return l;
-}
-
-double roundSignificant(double v, int digits)
-{
-    if (v == 0.0 || !std::isfinite(v))
-        return v;
-    const int mag = static_cast<int>(std::ceil(std::log10(std::fabs(v))));
-    const double f = std::pow(10.0, digits - mag);
-    return std::round(v * f) / f;
 }
 
 QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
@@ -632,24 +624,8 @@ QString TFormMain::FormatParamsData(int code, int x, const PlotStrip *strip)
     const int count = strip->pointCount();
     if (x <= 50 || x > count + 50)
         return {};
-    const double v = strip->pointY(x - 51);
-    const QLocale loc = numberLocale();
-    switch (code) {
-    case 2: case 3: case 7: case 11:
-        return loc.toString(roundSignificant(v, 4), 'f', 2);
-    case 4: case 10:
-        return loc.toString(roundSignificant(v, 4), 'f', 1);
-    case 9:
-        if (v == 0.0)
-            return QStringLiteral("IDLE");
-        if (v == 0.5)
-            return QStringLiteral("MID");
-        if (v == 1.0)
-            return QStringLiteral("MAX");
-        return {};
-    default:
-        return loc.toString(v, 'g', QLocale::FloatingPointShortest);
-    }
+    // Same texts as the interpreter's value boxes.
+    return formatMarkerValue(code, strip->pointY(x - 51), numberLocale());
 }
 
 void TFormMain::DrawMarkers(double x)
