@@ -21,6 +21,37 @@ std::int64_t monotonicNs()
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+void LatencyHistogram::add(double ms)
+{
+    const auto i = ms <= 0 ? std::size_t(0) : std::min(counts.size() - 1, std::size_t(ms / kStepMs));
+    ++counts[i];
+}
+
+double LatencyHistogram::percentileMs(double fraction) const
+{
+    std::int64_t total = 0;
+    for (auto c : counts)
+        total += c;
+    if (total == 0)
+        return 0;
+    const double want = fraction * double(total);
+    std::int64_t seen = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        seen += counts[i];
+        if (double(seen) >= want)
+            return double(i + 1) * kStepMs;
+    }
+    return double(counts.size()) * kStepMs;
+}
+
+LatencyHistogram LatencyHistogram::since(const LatencyHistogram &before) const
+{
+    LatencyHistogram d;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        d.counts[i] = counts[i] - before.counts[i];
+    return d;
+}
+
 PtyEcuServer::PtyEcuServer(EmuConfig config)
     : emu_(std::make_shared<EcuEmulator>(std::move(config), monotonicNs() / 1'000'000))
 {
@@ -91,17 +122,30 @@ void PtyEcuServer::onPurge(std::int64_t nowNs)
 
 void PtyEcuServer::onData(const std::uint8_t *data, int n, std::int64_t nowNs)
 {
+    // On the line the tester's byte follows our last byte by the tester's
+    // own reaction time.  When that byte of ours went out late (the host
+    // woke us late), the tester reacted late by as much: put its byte back
+    // on the line's timeline, so our own lateness does not pile up into
+    // every later byte.  Nothing is ever due before the byte has arrived.
+    std::int64_t lineNs = nowNs;
+    if (emu_->config().realtime && pending_.empty() && lastWriteNs_ > 0) {
+        const std::int64_t slip = lastWriteNs_ - lastWriteDueNs_;
+        if (slip > 0)
+            lineNs = std::max(nowNs - slip, lastWriteDueNs_);
+    }
     {
         std::lock_guard lock(statsMutex_);
         stats_.bytesIn += n;
         if (pending_.empty() && lastWriteNs_ > 0) {
             ++stats_.testerTurns;
             stats_.testerTurnMsTotal += double(nowNs - lastWriteNs_) / 1e6;
+            stats_.testerTurn.add(double(nowNs - lastWriteNs_) / 1e6);
+
         }
     }
     for (int i = 0; i < n; ++i) {
         emu_->receive(data[i], nowNs / 1'000'000);
-        schedule(nowNs);
+        schedule(lineNs);
     }
 }
 
@@ -159,8 +203,10 @@ void PtyEcuServer::flushDue(std::int64_t nowNs)
                 ++stats_.pacedWrites;
                 stats_.lateMsTotal += late;
                 stats_.lateMsMax = std::max(stats_.lateMsMax, late);
+                stats_.late.add(late);
             }
         }
+        lastWriteDueNs_ = pending_[std::size_t(w - 1)].dueNs;
         pending_.erase(pending_.begin(), pending_.begin() + w);
         stats_.bytesOut += w;
         lastWriteNs_ = t;

@@ -7,6 +7,7 @@
 #include "EcuEmulator.h"
 #include "PtyLine.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -14,6 +15,16 @@
 #include <mutex>
 
 namespace kalverin::emu {
+
+// Latencies in 5 µs steps up to 2 ms; the last bucket takes the rest.
+struct LatencyHistogram {
+    static constexpr double kStepMs = 0.005;
+    std::array<std::int64_t, 401> counts{};
+    void add(double ms);
+    // The latency below which the given fraction of the samples lies.
+    double percentileMs(double fraction) const;
+    LatencyHistogram since(const LatencyHistogram &before) const;
+};
 
 struct PaceStats {
     double idealMs = 0;        // wire and ECU delays imposed while pacing
@@ -28,6 +39,8 @@ struct PaceStats {
     double lateMsMax = 0;
     std::int64_t testerTurns = 0;
     double testerTurnMsTotal = 0;
+    LatencyHistogram late;
+    LatencyHistogram testerTurn;
 };
 
 class PtyEcuServer {
@@ -73,7 +86,8 @@ private:
     std::int64_t rxWireNs_ = 0;   // when the tester's last byte has left the wire
     int lineBaud_ = 0;
     bool slaveOpen_ = false;
-    std::int64_t lastWriteNs_ = 0;
+    std::int64_t lastWriteNs_ = 0;    // when our last byte was written
+    std::int64_t lastWriteDueNs_ = 0; // when it was due
 
     mutable std::mutex statsMutex_;
     PaceStats stats_;

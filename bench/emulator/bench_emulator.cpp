@@ -5,6 +5,7 @@
 //  2. Live-data sweeps at 8861 baud with the default ECU delays, for 1, 4
 //     and 7 parameters, beside the time the wire alone needs.
 #include "Connection.h"
+#include "RawFdLine.h"
 #include "VirtualEcuPort.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,83 @@ double exchangeMs(int lq, int la, double bitMs, double d, double D)
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+
+struct EpromRun {
+    bool ok = false;
+    double elapsed = 0;
+    PaceStats stats; // this run only
+};
+
+PaceStats since(const PaceStats &a, const PaceStats &b)
+{
+    PaceStats d = a;
+    d.pacedWrites -= b.pacedWrites;
+    d.lateMsTotal -= b.lateMsTotal;
+    d.testerTurns -= b.testerTurns;
+    d.testerTurnMsTotal -= b.testerTurnMsTotal;
+    d.late = a.late.since(b.late);
+    d.testerTurn = a.testerTurn.since(b.testerTurn);
+    return d;
+}
+
+// The whole ML4.1 read plan through the link; lines: the serial line the
+// link uses (empty: the tester's own).
+EpromRun runEprom(const EmuConfig &cfg, SerialLineFactory lines)
+{
+    EpromRun run;
+    Rig rig;
+    if (lines)
+        rig.conn.setSerialLineFactory(std::move(lines));
+    if (!rig.connect(cfg)) {
+        std::printf("EPROM: no connection\n");
+        return run;
+    }
+    const auto plan = epromReadPlan(EcuML41);
+    rig.list.QListClear();
+    for (const auto &q : plan)
+        rig.list.QListAdd(q);
+    rig.list.QListAdd(qAck);
+    const PaceStats before = rig.stats();
+    rig.list.handOver();
+    std::vector<Stamped> got;
+    const auto until = Clock::now() + std::chrono::minutes(3);
+    int n = 0;
+    while (n < int(plan.size()) && Clock::now() < until && !rig.lost) {
+        for (auto &s : rig.collector.take())
+            if (s.rec.block[2] == title::EpromAnswer) {
+                got.push_back(s);
+                ++n;
+            }
+        QThread::msleep(20);
+    }
+    if (n < int(plan.size())) {
+        std::printf("EPROM: only %d of %zu answers%s\n", n, plan.size(),
+                    rig.lost ? " (connection lost)" : " in three minutes");
+        return run;
+    }
+    run.ok = true;
+    run.elapsed = seconds(got.back().at - got.front().at);
+    run.stats = since(rig.stats(), before);
+    return run;
+}
+
+void report(const char *what, const EpromRun &r, double ideal)
+{
+    const PaceStats &s = r.stats;
+    std::printf("  %s:\n", what);
+    std::printf("    elapsed %.2f s, ratio to ideal %.4f; %.3f ms per exchange over the ideal\n", r.elapsed,
+                r.elapsed / ideal, (r.elapsed - ideal) * 1000 / 2520);
+    std::printf("    reaction (our byte written -> the next byte read back) mean %.3f ms, p50 %.3f, p99 %.3f,"
+                " %.0f per exchange\n",
+                s.testerTurnMsTotal / double(s.testerTurns), s.testerTurn.percentileMs(0.5),
+                s.testerTurn.percentileMs(0.99), double(s.testerTurns) / 2520);
+    std::printf("    emulator writes late mean %.3f ms, p99 %.3f ms (taken out of the next gap)\n",
+                s.lateMsTotal / double(s.pacedWrites), s.late.percentileMs(0.99));
+    const double reactS = s.testerTurnMsTotal / 1000.0;
+    std::printf("    elapsed less the reactions %.2f s, ratio %.4f\n", r.elapsed - reactS,
+                (r.elapsed - reactS) / ideal);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -134,56 +212,26 @@ int main(int argc, char **argv)
             std::printf("usage: bench_emulator [pace baud] [ECU byte delay ms] [ECU block delay ms]\n");
             return 2;
         }
-        Rig rig;
-        if (!rig.connect(cfg)) {
-            std::printf("EPROM: no connection\n");
-            return 1;
-        }
-        const auto plan = epromReadPlan(EcuML41);
-        rig.list.QListClear();
-        for (const auto &q : plan)
-            rig.list.QListAdd(q);
-        rig.list.QListAdd(qAck);
-        const PaceStats before = rig.stats();
-        rig.list.handOver();
-        std::vector<Stamped> got;
-        const auto until = Clock::now() + std::chrono::minutes(3);
-        int n = 0;
-        while (n < int(plan.size()) && Clock::now() < until && !rig.lost) {
-            for (auto &s : rig.collector.take())
-                if (s.rec.block[2] == title::EpromAnswer) {
-                    got.push_back(s);
-                    ++n;
-                }
-            QThread::msleep(20);
-        }
-        if (n < int(plan.size())) {
-            std::printf("EPROM: only %d of %zu answers%s\n", n, plan.size(),
-                        rig.lost ? " (connection lost)" : " in three minutes");
-            return 1;
-        }
+        const double bitMs = 1000.0 / cfg.paceBaud;
         // From the first answer to the last: 2520 whole exchanges, the last
         // of them the 8-byte read.
-        const double elapsed = seconds(got.back().at - got.front().at);
-        const double bitMs = 1000.0 / cfg.paceBaud;
         const double ideal = (2519 * exchangeMs(6, 16, bitMs, cfg.byteDelayMs, cfg.blockDelayMs)
                               + exchangeMs(6, 11, bitMs, cfg.byteDelayMs, cfg.blockDelayMs))
                              / 1000.0;
         std::printf("EPROM download, ML4.1, 2521 reads, paced at %d baud, ECU delays %.1f ms / %.1f ms\n",
                     cfg.paceBaud, cfg.byteDelayMs, cfg.blockDelayMs);
-        std::printf("  elapsed %.2f s, ideal %.2f s, ratio %.4f (target <= 1.05)\n", elapsed, ideal,
-                    elapsed / ideal);
-        const PaceStats after = rig.stats();
-        const double writes = double(after.pacedWrites - before.pacedWrites);
-        const double turns = double(after.testerTurns - before.testerTurns);
-        std::printf("  emulator writes: mean %.3f ms late (max %.3f ms); tester turnaround mean %.3f ms over %.0f turns\n",
-                    (after.lateMsTotal - before.lateMsTotal) / writes, after.lateMsMax,
-                    (after.testerTurnMsTotal - before.testerTurnMsTotal) / turns, turns);
-        const double testerS = (after.testerTurnMsTotal - before.testerTurnMsTotal) / 1000.0;
-        std::printf("  without the tester's own turnaround (%.2f s): %.2f s, ratio %.4f\n", testerS,
-                    elapsed - testerS, (elapsed - testerS) / ideal);
-        std::printf("  per exchange: elapsed %.3f ms, ideal %.3f ms, tester and scheduling overhead %.3f ms\n",
-                    elapsed * 1000 / 2520, ideal * 1000 / 2520, (elapsed - ideal) * 1000 / 2520);
+        std::printf("  ideal %.2f s (%.3f ms per exchange, 23 tester reactions in each)\n", ideal,
+                    ideal * 1000 / 2520);
+        const EpromRun qt = runEprom(cfg, {});
+        if (!qt.ok)
+            return 1;
+        report("tester (Qt serial port)", qt, ideal);
+        const EpromRun raw = runEprom(cfg, [] { return std::make_unique<RawFdLine>(); });
+        if (!raw.ok)
+            return 1;
+        report("same link on bare poll/read/write", raw, ideal);
+        std::printf("  tester against bare calls: ratio %.4f; the target (tester <= 1.05 x ideal) is %s\n",
+                    qt.elapsed / raw.elapsed, qt.elapsed / ideal <= 1.05 ? "met" : "not met");
     }
 
     // ---- 2. Live-data sweeps --------------------------------------------
