@@ -108,6 +108,7 @@ void PtyEcuServer::onPurge(std::int64_t nowNs)
     // Whatever we still meant to send is gone with the tester's buffer.
     pending_.clear();
     cursorNs_ = rxWireNs_ = nowNs;
+    lastWriteNs_ = lastWriteDueNs_ = 0; // a new line: no lateness to carry over
     lineBaud_ = ptyBaudRate(pty_.fd());
     {
         std::lock_guard lock(statsMutex_);
@@ -271,6 +272,7 @@ void PtyEcuServer::run()
                 // The tester closed the port: back to waiting for a wake-up.
                 slaveOpen_ = false;
                 pending_.clear();
+                lastWriteNs_ = lastWriteDueNs_ = 0;
                 emu_->lineReset();
                 std::lock_guard lock(statsMutex_);
                 ++stats_.closes;
