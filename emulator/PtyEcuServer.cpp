@@ -127,21 +127,20 @@ void PtyEcuServer::onData(const std::uint8_t *data, int n, std::int64_t nowNs)
     // own reaction time.  When that byte of ours went out late (the host
     // woke us late), the tester reacted late by as much: put its byte back
     // on the line's timeline, so our own lateness does not pile up into
-    // every later byte.  Nothing is ever due before the byte has arrived.
+    // every later byte.  Nothing goes out before the byte has arrived.
+    // A byte arriving with nothing of ours pending answers our last write.
+    const bool answers = pending_.empty() && lastWriteNs_ > 0;
     std::int64_t lineNs = nowNs;
-    if (emu_->config().realtime && pending_.empty() && lastWriteNs_ > 0) {
-        const std::int64_t slip = lastWriteNs_ - lastWriteDueNs_;
-        if (slip > 0)
-            lineNs = std::max(nowNs - slip, lastWriteDueNs_);
-    }
+    if (answers && emu_->config().realtime && lastWriteNs_ > lastWriteDueNs_)
+        lineNs = std::max(nowNs - (lastWriteNs_ - lastWriteDueNs_), lastWriteDueNs_);
     {
         std::lock_guard lock(statsMutex_);
         stats_.bytesIn += n;
-        if (pending_.empty() && lastWriteNs_ > 0) {
+        if (answers) {
+            const double turnMs = double(nowNs - lastWriteNs_) / 1e6;
             ++stats_.testerTurns;
-            stats_.testerTurnMsTotal += double(nowNs - lastWriteNs_) / 1e6;
-            stats_.testerTurn.add(double(nowNs - lastWriteNs_) / 1e6);
-
+            stats_.testerTurnMsTotal += turnMs;
+            stats_.testerTurn.add(turnMs);
         }
     }
     for (int i = 0; i < n; ++i) {

@@ -115,7 +115,6 @@ double exchangeMs(int lq, int la, double bitMs, double d, double D)
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-
 struct EpromRun {
     bool ok = false;
     double elapsed = 0;
