@@ -2,6 +2,7 @@
 
 #include <QueryCatalogue.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalverin {
@@ -65,8 +66,26 @@ QString formatFixed(double v, int decimals, const QLocale &locale)
 {
     if (!std::isfinite(v))
         return QString::number(v);
-    // Round to four significant digits first, as the display always has.
-    double r = QString::number(v, 'g', 4).toDouble();
+    // One rounding, on the value itself: to n decimals, or coarser where
+    // that would show more than four significant digits.  Rounding twice
+    // (to four digits, then to n decimals) lost half a step: 1.03515625
+    // went to 1.035, whose nearest double lies below the tie, then 1.03.
+    // The decoded values are ratios of small integers, so a value within
+    // a hair of a half step is that half step, and halves round away from
+    // zero.
+    const double a = std::fabs(v);
+    int step = -decimals;   // the power of ten of the last shown digit
+    if (a >= 1.0) {
+        const int intDigits = static_cast<int>(std::floor(std::log10(a))) + 1;
+        step = std::max(step, intDigits - 4);
+    }
+    const double scaled = a * std::pow(10.0, -step);
+    double units = std::floor(scaled);
+    if (scaled - units >= 0.5 - 1e-9 * std::max(1.0, scaled))
+        units += 1.0;
+    // Division by an exact power of ten gives the double nearest the
+    // decimal, which the fixed notation then prints as it is.
+    double r = std::copysign(step < 0 ? units / std::pow(10.0, -step) : units * std::pow(10.0, step), v);
     if (r == 0.0)
         r = 0.0;
     return plainLocale(locale).toString(r, 'f', decimals);

@@ -21,7 +21,8 @@ extern const std::array<int, 256> TempTable;
 // Shortest text of the value, up to 15 significant digits (2400, -12,
 // 39.0625), with the locale's decimal separator.
 QString formatGeneral(double v, const QLocale &locale = QLocale());
-// Rounded to 4 significant digits, then shown with exactly n decimals.
+// Rounded once, half away from zero, to n decimals (to fewer where that
+// would exceed 4 significant digits), then shown with exactly n decimals.
 QString formatFixed(double v, int decimals, const QLocale &locale = QLocale());
 // Text of a recorded value at the marker, by parameter code: codes 2, 3,
 // 7, 11 fixed 2; codes 4, 10 fixed 1; code 9 "IDLE" (0), "MID" (0.5),

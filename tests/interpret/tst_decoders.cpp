@@ -39,6 +39,8 @@ private slots:
     void formats();
     void markerFormat_data();
     void markerFormat();
+    void fixedEveryRaw_data();
+    void fixedEveryRaw();
     void switchM15_data();
     void switchM15();
     void switchML41_data();
@@ -258,6 +260,101 @@ void TestDecoders::markerFormat()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(formatMarkerValue(code, value, QLocale::c()), text);
+}
+
+// Every raw value of every fixed-format parameter, in the value box and at
+// the marker, against the same value worked out in integers: the exact
+// ratio rounded half up to the shown decimals.
+enum class Formula { Volts5, Battery, TwoHundredths, InjML41, InjM15 };
+
+// The shown value in units of the last decimal.
+static long long expectedUnits(Formula f, int x, int decimals)
+{
+    switch (f) {
+    case Formula::Volts5:   // x * 5 / 256
+        Q_ASSERT(decimals == 2);
+        return (x * 1000LL + 256) / 512;
+    case Formula::Battery:  // x / 15 + 0.4
+        Q_ASSERT(decimals == 1);
+        return (20LL * x + 135) / 30;
+    case Formula::TwoHundredths:   // x * 0.05
+        return decimals == 2 ? 5LL * x : (x + 1LL) / 2;
+    case Formula::InjML41:  // (65535 - x) * 0.3 / 250
+        Q_ASSERT(decimals == 2);
+        return ((65535LL - x) * 600 + 2500) / 5000;
+    case Formula::InjM15:   // (x & 0x7FFF) / 500
+        Q_ASSERT(decimals == 2);
+        return (2LL * (x & 0x7FFF) + 5) / 10;
+    }
+    return -1;
+}
+
+static QString unitsText(long long units, int decimals)
+{
+    const long long scale = decimals == 2 ? 100 : 10;
+    return QStringLiteral("%1.%2").arg(units / scale).arg(units % scale, decimals, 10, QLatin1Char('0'));
+}
+
+void TestDecoders::fixedEveryRaw_data()
+{
+    QTest::addColumn<int>("ecu");      // 0 ML4.1 value answer, 1 M1.5 frame 12, 2 M1.5 frame 1C
+    QTest::addColumn<int>("query");    // ML4.1 only
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("hi");       // position of the high byte, -1 for one-byte values
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("formula");
+    QTest::addColumn<int>("boxDecimals");
+    QTest::addColumn<int>("markerDecimals");
+    const auto F = [](Formula f) { return static_cast<int>(f); };
+    QTest::newRow("ML4.1 INJ") << 0 << int(qcode::Mem0062) << 2 << 3 << 4 << F(Formula::InjML41) << 2 << 2;
+    QTest::newRow("ML4.1 AFS") << 0 << int(qcode::Channel0) << 3 << -1 << 4 << F(Formula::Volts5) << 2 << 2;
+    QTest::newRow("ML4.1 BAT") << 0 << int(qcode::Channel1) << 4 << -1 << 4 << F(Formula::Battery) << 1 << 1;
+    QTest::newRow("ML4.1 CO") << 0 << int(qcode::Channel4) << 7 << -1 << 4 << F(Formula::Volts5) << 2 << 2;
+    QTest::newRow("ML4.1 TC") << 0 << int(qcode::Mem0042) << 10 << -1 << 3 << F(Formula::TwoHundredths) << 2 << 1;
+    QTest::newRow("M1.5 INJ") << 2 << 0 << 2 << 4 << 5 << F(Formula::InjM15) << 2 << 2;
+    QTest::newRow("M1.5 AFS") << 1 << 0 << 3 << -1 << 3 << F(Formula::Volts5) << 2 << 2;
+    QTest::newRow("M1.5 BAT") << 1 << 0 << 4 << -1 << 4 << F(Formula::Battery) << 1 << 1;
+    QTest::newRow("M1.5 CO") << 1 << 0 << 7 << -1 << 8 << F(Formula::Volts5) << 2 << 2;
+    QTest::newRow("M1.5 TC") << 1 << 0 << 10 << -1 << 3 << F(Formula::TwoHundredths) << 2 << 1;
+    QTest::newRow("M1.5 TPSens") << 1 << 0 << 11 << -1 << 10 << F(Formula::Volts5) << 2 << 2;
+}
+
+void TestDecoders::fixedEveryRaw()
+{
+    QFETCH(int, ecu);
+    QFETCH(int, query);
+    QFETCH(int, code);
+    QFETCH(int, hi);
+    QFETCH(int, lo);
+    QFETCH(int, formula);
+    QFETCH(int, boxDecimals);
+    QFETCH(int, markerDecimals);
+    const int count = hi < 0 ? 256 : 65536;
+    int wrong = 0;
+    QString first;
+    for (int x = 0; x < count; ++x) {
+        Bytes bytes{{lo, x & 0xFF}};
+        if (hi >= 0)
+            bytes.append({hi, x >> 8});
+        std::optional<Decoded> d;
+        if (ecu == 0)
+            d = decodeML41Value(static_cast<std::uint8_t>(query), blockWith(title::MemoryAnswer, 2, bytes));
+        else if (ecu == 1)
+            d = decodeM15Frame12(code, blockWith(title::M15Frame12Answer, 28, bytes));
+        else
+            d = decodeM15Frame1C(code, blockWith(title::M15Frame1CAnswer, 10, bytes));
+        QVERIFY(d.has_value());
+        const auto f = static_cast<Formula>(formula);
+        const QString box = unitsText(expectedUnits(f, x, boxDecimals), boxDecimals);
+        const QString marker = unitsText(expectedUnits(f, x, markerDecimals), markerDecimals);
+        const QString gotMarker = formatMarkerValue(code, d->value, QLocale::c());
+        if (d->text != box || gotMarker != marker) {
+            if (!wrong++)
+                first = QStringLiteral("raw %1: box %2 (want %3), marker %4 (want %5)")
+                            .arg(x).arg(d->text, box, gotMarker, marker);
+        }
+    }
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 wrong, first %2").arg(wrong).arg(first)));
 }
 
 using Texts = QList<QPair<int, QString>>;
