@@ -61,9 +61,10 @@ public:
     std::optional<QList<FaultRow>> take(const Block &b, const FaultDescriptions &desc, Lang lang);
     // At every connection: the next complete set always rebuilds the view.
     void resetShown() { shown_.fill(0); }
-    // The window emptied the view (erase button): the next complete set
-    // lists its faults again even when its bytes equal the last ones shown,
-    // so faults that survive an erase never stay hidden.
+    // The erase the window emptied the view for has been answered: the
+    // next complete set lists its faults again even when its bytes equal
+    // the last ones shown, so faults that survive an erase never stay
+    // hidden.
     void viewCleared()
     {
         shown_.fill(0);

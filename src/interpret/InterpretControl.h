@@ -25,8 +25,9 @@ public:
     void requestConnectionReset() { resetPending_.store(true); }
     bool takeConnectionReset() { return resetPending_.exchange(false); }
 
-    // The window emptied the fault view (erase): the interpreter forgets the
-    // set last shown before the next block.
+    // The window emptied the fault view and queued the erase: the
+    // interpreter forgets the set last shown when it dispatches the erase's
+    // answer (answers to reads sent before the erase change nothing).
     void requestFaultViewCleared() { viewCleared_.store(true); }
     bool takeFaultViewCleared() { return viewCleared_.exchange(false); }
 

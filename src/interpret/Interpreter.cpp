@@ -24,10 +24,18 @@ QString Interpreter::epromFileBase() const
 
 void Interpreter::dispatch(const TAnswerRec &rec)
 {
-    if (p_.control.takeConnectionReset())
+    if (p_.control.takeConnectionReset()) {
         faults_.resetShown();
+        eraseAwaited_ = false;
+    }
+    // The read sent before the erase is still answered with the old faults;
+    // only the erase's own answer makes the last set shown stale.
     if (p_.control.takeFaultViewCleared())
+        eraseAwaited_ = true;
+    if (eraseAwaited_ && rec.code == qcode::FaultErase) {
         faults_.viewCleared();
+        eraseAwaited_ = false;
+    }
 
     emit p_.events.indicatorPulse();
 

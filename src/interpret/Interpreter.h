@@ -54,6 +54,9 @@ private:
     Parts p_;
     QLocale locale_;
     FaultAssembler faults_;
+    // The window emptied the fault view for an erase whose answer has not
+    // been dispatched yet.
+    bool eraseAwaited_ = false;
     QString boschShown_;        // block-1 text, the lookup key
     QString lzondText_;         // what the oxygen-sensor box shows now
     mutable std::mutex baseMutex_;

@@ -41,6 +41,7 @@ private slots:
     void noFaultBetweenHalves();
     void noFaultEmptiesOnce();
     void erasedViewShowsSurvivingFaults();
+    void erasedFaultsStayGone();
     void connectionResetRebuilds();
     void missingDescriptionFile();
     void infoTip();
@@ -205,18 +206,42 @@ void TestFaults::noFaultEmptiesOnce()
 
 void TestFaults::erasedViewShowsSurvivingFaults()
 {
-    // Faults that are still stored after an erase come back with the same
-    // bytes; the emptied view must list them again, once.
+    // The erase button empties the view; the read sent before the erase is
+    // still answered with the old faults, which must not come back.  Faults
+    // still stored after the erase's answer come back with the same bytes;
+    // the emptied view must then list them again, once.
     InterpFixture fx;
     const Block faults = faultBlock(entries({{12, 0xE0, 0, 0, 3}, {44, 0xA0, 0, 0, 7}}));
     fx.feed(qcode::FaultRead, faults);
     QCOMPARE(fx.faultRows.count(), 1);
     fx.control.requestFaultViewCleared();
     fx.feed(qcode::FaultRead, faults);
+    QCOMPARE(fx.faultRows.count(), 1);
+    fx.feed(qcode::FaultErase, makeBlock(title::Ack, {}));
+    fx.feed(qcode::FaultRead, faults);
     QCOMPARE(fx.faultRows.count(), 2);
     QCOMPARE(fx.rows(1).size(), 2);
     fx.feed(qcode::FaultRead, faults);
     QCOMPARE(fx.faultRows.count(), 2);
+}
+
+void TestFaults::erasedFaultsStayGone()
+{
+    // The erase worked: whatever answers arrive around it, the old rows
+    // never return.
+    InterpFixture fx;
+    const Block faults = faultBlock(entries({{12, 0xE0, 0, 0, 3}}));
+    const Block none = faultBlock(entries({}));
+    fx.feed(qcode::FaultRead, faults);
+    QCOMPARE(fx.faultRows.count(), 1);
+    fx.control.requestFaultViewCleared();
+    fx.feed(qcode::FaultRead, faults);
+    fx.feed(qcode::FaultRead, faults);
+    fx.feed(qcode::FaultErase, makeBlock(title::Ack, {}));
+    fx.feed(qcode::FaultRead, none);
+    fx.feed(qcode::FaultRead, none);
+    for (int i = 1; i < fx.faultRows.count(); ++i)
+        QVERIFY(fx.rows(i).isEmpty());
 }
 
 void TestFaults::connectionResetRebuilds()
