@@ -19,8 +19,8 @@ bool Connection::connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting)
     if (worker_) {
         if (!worker_->finished())
             return false;
-        worker_->join();
-        worker_.reset();
+        // Its own reap may still be queued; the end is reported here.
+        waitForEnd();
     }
     ConnectionEvents ev;
     ev.connecting = [this] { emit connecting(); };

@@ -128,6 +128,10 @@ ConnectionWorker::ConnectionWorker(PortEndpointFactory endpoints, SerialLineFact
 {
     if (!lines_)
         lines_ = [] { return std::make_unique<QtSerialLine>(); };
+    // Reported once the worker counts as finished, so the receiver can
+    // always reap it.
+    if (events_.ended)
+        setEndHandler(events_.ended);
 }
 
 void ConnectionWorker::body()
@@ -204,8 +208,6 @@ void ConnectionWorker::body()
     } else if (!reported) {
         noConnection(failed ? errorText : QString());
     }
-    if (events_.ended)
-        events_.ended();
 }
 
 } // namespace kalverin

@@ -103,7 +103,8 @@ struct ConnectionEvents {
     std::function<void(int detectedEcuType)> connected;
     std::function<void()> connectionLost;
     std::function<void(const QString &text)> error;
-    // Last thing the worker does; the thread ends right after.
+    // Last thing the worker does, once it counts as finished; the thread
+    // ends right after.
     std::function<void()> ended;
 };
 

@@ -72,6 +72,8 @@ void Worker::run()
             errorHandler_(QStringLiteral("Unknown error in a worker thread"));
     }
     finished_.store(true, std::memory_order_release);
+    if (endHandler_)
+        endHandler_();
 }
 
 void Worker::requestTerminate()

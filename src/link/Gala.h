@@ -51,6 +51,10 @@ public:
     Worker &operator=(const Worker &) = delete;
 
     void setErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
+    // Called on the worker thread after finished() has become true, as the
+    // very last thing it does: a receiver told of the end finds the worker
+    // finished and can join it at once.
+    void setEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
 
     // Starts the thread; a worker is started at most once.  highPriority
     // asks for above-normal scheduling where the system permits it.
@@ -106,6 +110,7 @@ private:
     // Set on the worker thread once it runs under a real-time policy.
     std::atomic<bool> realtime_{false};
     ErrorHandler errorHandler_;
+    std::function<void()> endHandler_;
     QThread *thread_ = nullptr;
     std::atomic<bool> terminate_{false};
     std::atomic<bool> finished_{false};

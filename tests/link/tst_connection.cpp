@@ -372,6 +372,47 @@ private slots:
         QCOMPARE(int(rig.flags.DetectedEcuType.load()), int(EcuNone));
     }
 
+    // The window reaps the worker when its end is reported and only if it
+    // counts as finished by then: an end reported before that would be
+    // lost, and Connection::finished never emitted.
+    void endReportedOnlyWhenFinished_data()
+    {
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("no connection") << false;
+        QTest::newRow("stopped dialogue") << true;
+    }
+    void endReportedOnlyWhenFinished()
+    {
+        QFETCH(bool, connects);
+        Rig rig;
+        rig.line->answerBauds = {kBaudML41};
+        for (int i = 0; i < 200000; ++i)
+            rig.line->blocks.push_back(Bytes{0x03, static_cast<std::uint8_t>(i), 0xF6, 0x03});
+        std::unique_ptr<ConnectionWorker> worker;
+        std::atomic<int> endings{0};
+        std::atomic<bool> finishedAtEnd{false};
+        std::atomic<bool> connected{false};
+        ConnectionEvents ev;
+        ev.connected = [&](int) { connected = true; };
+        ev.ended = [&] {
+            finishedAtEnd = worker->finished();
+            ++endings;
+        };
+        PortEndpointFactory endpoint;
+        if (connects)
+            endpoint = plainEndpoint();
+        worker = std::make_unique<ConnectionWorker>(endpoint, FakeLine::factoryFor(rig.line), SettingML41,
+                                                    rig.queries, rig.answers, rig.flags, std::move(ev));
+        worker->start(false);
+        if (connects) {
+            QTRY_VERIFY_WITH_TIMEOUT(connected.load(), 60000);
+            worker->requestTerminate();
+        }
+        worker->join();
+        QCOMPARE(endings.load(), 1);
+        QVERIFY(finishedAtEnd.load());
+    }
+
     // Program close: the theater stops the connection worker; destroying the
     // connection leaves no thread behind.
     void theaterStopsConnection()
