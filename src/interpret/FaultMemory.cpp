@@ -58,18 +58,25 @@ QList<TError> parseErrList(const QString &text)
     return out;
 }
 
-void FaultDescriptions::load(Lang lang)
+QStringList FaultDescriptions::load(Lang lang)
 {
-    loadFile(findDataFile(faultFileName(lang)));
+    return loadFile(findDataFile(faultFileName(lang)));
 }
 
-void FaultDescriptions::loadFile(const QString &path)
+QStringList FaultDescriptions::loadFile(const QString &path)
 {
     QList<TError> list;
+    QStringList tooLarge;
     QString text;
-    if (!path.isEmpty() && readTextFile(path, text))
-        list = parseErrList(text);
+    if (!path.isEmpty()) {
+        const ReadStatus r = readListFile(path, text);
+        if (r == ReadStatus::Ok)
+            list = parseErrList(text);
+        else if (r == ReadStatus::TooLarge)
+            tooLarge << path;
+    }
     set(list);
+    return tooLarge;
 }
 
 void FaultDescriptions::set(const QList<TError> &list)

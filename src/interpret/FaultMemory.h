@@ -27,9 +27,10 @@ QList<TError> parseErrList(const QString &text);
 class FaultDescriptions {
 public:
     // LoadErrList: empties the list and loads the language's file when it
-    // exists (findDataFile).
-    void load(Lang lang);
-    void loadFile(const QString &path);   // "" or missing: stays empty
+    // exists (findDataFile).  Returns the file when it was left unread for
+    // its size (kMaxListFileBytes).
+    QStringList load(Lang lang);
+    QStringList loadFile(const QString &path);   // "" or missing: stays empty
     void set(const QList<TError> &list);
     QList<TError> list() const;
     // First entry with the code, if any.

@@ -90,27 +90,39 @@ QString ecuTypeName(EcuType ecu)
     }
 }
 
-void IdentLists::load()
+QStringList IdentLists::load()
 {
     const QString bn = findDataFile(QStringLiteral("BN.lst"));
     const QString ac = bn.isEmpty() ? QString() : findDataFile(QStringLiteral("AC.lst"));
-    loadFiles(bn, ac);
+    return loadFiles(bn, ac);
 }
 
-void IdentLists::loadFiles(const QString &bnPath, const QString &acPath)
+QStringList IdentLists::loadFiles(const QString &bnPath, const QString &acPath)
 {
     QList<TBosch_SE> bosch;
     QList<TACode_SE> acode;
+    QStringList tooLarge;
     QString text;
     // "AC.lst" is read only when "BN.lst" was there.
-    if (!bnPath.isEmpty() && readTextFile(bnPath, text)) {
-        bosch = parseIdentList(text);
-        if (!acPath.isEmpty() && readTextFile(acPath, text)) {
-            for (const IdentListRecord &r : parseIdentList(text))
-                acode.append(TACode_SE{r.Ident, r.Ecu, r.Engine});
+    if (!bnPath.isEmpty()) {
+        const ReadStatus bnRead = readListFile(bnPath, text);
+        if (bnRead == ReadStatus::TooLarge)
+            tooLarge << bnPath;
+        if (bnRead == ReadStatus::Ok) {
+            bosch = parseIdentList(text);
+            if (!acPath.isEmpty()) {
+                const ReadStatus acRead = readListFile(acPath, text);
+                if (acRead == ReadStatus::TooLarge)
+                    tooLarge << acPath;
+                if (acRead == ReadStatus::Ok) {
+                    for (const IdentListRecord &r : parseIdentList(text))
+                        acode.append(TACode_SE{r.Ident, r.Ecu, r.Engine});
+                }
+            }
         }
     }
     set(bosch, acode);
+    return tooLarge;
 }
 
 void IdentLists::set(const QList<TBosch_SE> &bosch, const QList<TACode_SE> &acode)

@@ -41,10 +41,12 @@ QString ecuTypeName(EcuType ecu);
 class IdentLists {
 public:
     // LoadIdentLists: "BN.lst" when it exists, and only then "AC.lst"
-    // when it exists; looked up with findDataFile.
-    void load();
+    // when it exists; looked up with findDataFile.  Returns the files left
+    // unread for their size (kMaxListFileBytes); "AC.lst" is not read when
+    // "BN.lst" was too large.
+    QStringList load();
     // Loads from file paths (empty path: not present).
-    void loadFiles(const QString &bnPath, const QString &acPath);
+    QStringList loadFiles(const QString &bnPath, const QString &acPath);
     void set(const QList<TBosch_SE> &bosch, const QList<TACode_SE> &acode);
 
     QList<TBosch_SE> boschList() const;

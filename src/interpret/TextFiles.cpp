@@ -8,6 +8,22 @@
 
 namespace kalverin {
 
+namespace {
+
+#if defined(KALVERIN_SOURCE_DATADIR) && defined(KALVERIN_BUILD_DIR)
+bool runFromBuildTree()
+{
+    static const bool inside = [] {
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        const QString build = QFileInfo(QStringLiteral(KALVERIN_BUILD_DIR)).canonicalFilePath();
+        return !exe.isEmpty() && !build.isEmpty() && exe.startsWith(build + QLatin1Char('/'));
+    }();
+    return inside;
+}
+#endif
+
+} // namespace
+
 QString findDataFile(const QString &name)
 {
     if (name.isEmpty())
@@ -19,8 +35,12 @@ QString findDataFile(const QString &name)
 #ifdef KALVERIN_DATADIR
     dirs << QStringLiteral(KALVERIN_DATADIR);
 #endif
-#ifdef KALVERIN_SOURCE_DATADIR
-    dirs << QStringLiteral(KALVERIN_SOURCE_DATADIR);
+#if defined(KALVERIN_SOURCE_DATADIR) && defined(KALVERIN_BUILD_DIR)
+    // The source tree only for a program run from its own build tree: an
+    // installed copy must not read whatever the build machine's folder
+    // holds now.
+    if (runFromBuildTree())
+        dirs << QStringLiteral(KALVERIN_SOURCE_DATADIR);
 #endif
     for (const QString &d : std::as_const(dirs)) {
         const QFileInfo fi(QDir(d), name);
@@ -55,6 +75,33 @@ bool readTextFile(const QString &path, QString &text)
         return false;
     text = decodeText(bytes);
     return true;
+}
+
+ReadStatus readListFile(const QString &path, QString &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return ReadStatus::Unreadable;
+    // One byte past the limit tells an oversize file without holding it
+    // (a device or a pipe has no size to ask for).
+    const QByteArray bytes = f.read(kMaxListFileBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        return ReadStatus::Unreadable;
+    if (bytes.size() > kMaxListFileBytes) {
+        qWarning("%s is larger than %lld bytes and was not read", qPrintable(QDir::toNativeSeparators(path)),
+                 static_cast<long long>(kMaxListFileBytes));
+        return ReadStatus::TooLarge;
+    }
+    text = decodeText(bytes);
+    return ReadStatus::Ok;
+}
+
+QString listFileTooLargeText(const QString &path, Lang lang)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    return lang == Lang::Russian
+               ? QStringLiteral("Файл %1 больше 4 МБ и не прочитан").arg(file)
+               : QStringLiteral("File %1 is larger than 4 MB and was not read").arg(file);
 }
 
 QStringList splitLines(const QString &text)

@@ -13,6 +13,7 @@
 #include "PortList.h"
 #include "QueryCatalogue.h"
 #include "Settings.h"
+#include "TextFiles.h"
 #include "TfmROMRead.h"
 #include "VirtualEcuPort.h"
 
@@ -444,7 +445,8 @@ void TFormMain::FormCreate()
     ecuTypeSetting_ = (determ >= 1 && determ <= 3) ? determ - 1 : SettingML41;
     setValueAxisLabelsVisible(reg_.readBool(QStringLiteral("AxisY"), true));
     reg_.sync();
-    identLists_.load();
+    for (const QString &f : identLists_.load())
+        lInfo->setText(listFileTooLargeText(f, langFromSetting(language_)));
 }
 
 void TFormMain::showEvent(QShowEvent *e)
@@ -504,7 +506,8 @@ void TFormMain::ChangeIFace()
     btConn->setToolTip(connState_ == 1 ? texts_.textDisconnect : texts_.textConnect);
     updateVirtualBadge();
     control_.setLanguage(lang);
-    faultDesc_.load(lang);
+    for (const QString &f : faultDesc_.load(lang))
+        lInfo->setText(listFileTooLargeText(f, lang));
     if (help_)
         help_->setWindowTitle(texts_.helpTitle);
 }

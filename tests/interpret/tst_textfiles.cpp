@@ -25,6 +25,9 @@ private slots:
     void trim();
     void cp1251ListFiles();
     void lookupOrder();
+    void installedCopySkipsSourceTree();
+    void oversizeListFiles_data();
+    void oversizeListFiles();
 };
 
 void TestTextFiles::decode_data()
@@ -123,6 +126,107 @@ void TestTextFiles::lookupOrder()
 
     // The shipped lists are found from anywhere (installed or source tree).
     QVERIFY(!findDataFile(QStringLiteral("ErrE.lst")).isEmpty());
+}
+
+// Where a copy of a small program finds a shipped data file: run from the
+// build tree it may use the source tree; copied elsewhere (as installed) it
+// must not.
+static QString findFrom(const QString &program, const QString &cwd, const QString &name)
+{
+    QProcess p;
+    p.setWorkingDirectory(cwd);
+    p.start(program, {name});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("<helper failed>");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void TestTextFiles::installedCopySkipsSourceTree()
+{
+    const QString sourceData = QFileInfo(QStringLiteral(SOURCE_DATA_DIR)).canonicalFilePath();
+    QVERIFY(!sourceData.isEmpty());
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+
+    // In the build tree the shipped list is found (the build tree's copy
+    // or the source tree's).
+    const QString inBuild = findFrom(QStringLiteral(FIND_HELPER), empty.path(), QStringLiteral("ErrE.lst"));
+    QVERIFY2(QFileInfo(inBuild).isFile(), qPrintable(inBuild));
+
+    // The same program elsewhere: never the source tree (an installed
+    // data folder, if this machine has one, is fine).
+    QTemporaryDir installed;
+    QVERIFY(installed.isValid());
+    const QString copy = installed.filePath(QStringLiteral("bin/kalverin-find"));
+    QVERIFY(QDir().mkpath(installed.filePath(QStringLiteral("bin"))));
+    QVERIFY(QFile::copy(QStringLiteral(FIND_HELPER), copy));
+    const QString found = findFrom(copy, empty.path(), QStringLiteral("ErrE.lst"));
+    QVERIFY2(found != QStringLiteral("<helper failed>"), "the copied helper did not run");
+    QVERIFY2(found.isEmpty() || !QFileInfo(found).canonicalPath().startsWith(sourceData), qPrintable(found));
+
+    // Data beside the installed program is still found.
+    QVERIFY(QDir().mkpath(installed.filePath(QStringLiteral("share/kalverin"))));
+    writeFile(installed.filePath(QStringLiteral("share/kalverin/ErrE.lst")), "[12]\nX\n");
+    QCOMPARE(QFileInfo(findFrom(copy, empty.path(), QStringLiteral("ErrE.lst"))).canonicalFilePath(),
+             QFileInfo(installed.filePath(QStringLiteral("share/kalverin/ErrE.lst"))).canonicalFilePath());
+}
+
+// A list file past the size limit is not read at all and is named back;
+// one at the limit is read.
+void TestTextFiles::oversizeListFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    for (const char *f : {"BN.lst", "AC.lst", "ErrR.lst", "ErrE.lst"}) {
+        QTest::addRow("%s over the limit", f) << QString::fromLatin1(f) << kMaxListFileBytes + 1 << false;
+        QTest::addRow("%s at the limit", f) << QString::fromLatin1(f) << kMaxListFileBytes << true;
+    }
+}
+
+void TestTextFiles::oversizeListFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const bool errFile = file.startsWith(QLatin1String("Err"));
+    // One good record first, then comment lines up to the size.
+    QByteArray bytes = errFile ? QByteArray("[12]\r\nTitle\r\n") : QByteArray("0261200520,ECU,Engine\r\n");
+    const QByteArray filler("* padding padding padding padding padding padding padding padding\r\n");
+    while (bytes.size() + filler.size() <= size)
+        bytes += filler;
+    bytes += QByteArray(size - bytes.size(), '*');
+    QCOMPARE(qint64(bytes.size()), size);
+    const QString path = dir.filePath(file);
+    writeFile(path, bytes);
+    const QByteArray good("0261200520,ECU,Engine\r\n");
+
+    QStringList unread;
+    int loaded = 0;
+    if (errFile) {
+        FaultDescriptions d;
+        unread = d.loadFile(path);
+        loaded = int(d.list().size());
+    } else if (file == QLatin1String("BN.lst")) {
+        IdentLists lists;
+        unread = lists.loadFiles(path, {});
+        loaded = int(lists.boschList().size());
+    } else {
+        writeFile(dir.filePath("BN.lst"), good);
+        IdentLists lists;
+        unread = lists.loadFiles(dir.filePath("BN.lst"), path);
+        loaded = int(lists.aCodeList().size());
+        QCOMPARE(lists.boschList().size(), 1);   // the good file stays read
+    }
+    QCOMPARE(loaded, read ? 1 : 0);
+    QCOMPARE(unread, read ? QStringList{} : QStringList{path});
+    if (!read) {
+        QVERIFY(listFileTooLargeText(path, Lang::English).contains(path));
+        QVERIFY(listFileTooLargeText(path, Lang::Russian).contains(path));
+        QVERIFY(listFileTooLargeText(path, Lang::English) != listFileTooLargeText(path, Lang::Russian));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextFiles)
