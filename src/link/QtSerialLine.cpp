@@ -1,12 +1,13 @@
 #include "QtSerialLine.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace kalverin {
@@ -51,6 +52,11 @@ bool QtSerialLine::open(const QString &device, int baud)
         return false;
     }
     port_.clear(QSerialPort::AllDirections);
+    // The line runs with RTS control off, but the system raises RTS (and
+    // DTR) on open; some adapters take their mode or their power from RTS.
+    // A driver without modem lines refuses; that changes nothing here.
+    if (!port_.setRequestToSend(false))
+        port_.clearError();
     // A pseudo-terminal has no modem lines and refuses DTR; that is not a
     // failure of the line.  Any other DTR failure is.
     if (!port_.setDataTerminalReady(true) && port_.error() != QSerialPort::UnsupportedOperationError) {
@@ -88,53 +94,57 @@ void QtSerialLine::failIfBroken()
     throw SerialLineError(text.toStdString());
 }
 
+// Reads and writes go to the port's descriptor directly: the Qt port's
+// own path (a second poll, FIONREAD, copies through its buffers) adds tens
+// of microseconds to every reaction, and the ECU waits for each one.  The
+// port stays in charge of opening, the line settings, the control lines
+// and purging; its buffers stay empty since nothing reads through it.
 int QtSerialLine::read(std::uint8_t *buf, int n)
 {
     if (!port_.isOpen() || n <= 0)
         return 0;
-    QDeadlineTimer deadline(kReadTimeoutMs, Qt::PreciseTimer);
+    const int fd = static_cast<int>(port_.handle());
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
     int got = 0;
+    bool readable = false;   // the last poll reported data
     for (;;) {
-        // Bytes already in Qt's buffer first: waitForReadyRead only reports
-        // bytes it reads itself.
-        if (port_.bytesAvailable() > 0) {
-            const qint64 r = port_.read(reinterpret_cast<char *>(buf) + got, n - got);
-            if (r > 0)
-                got += static_cast<int>(r);
+        const ssize_t r = ::read(fd, buf + got, static_cast<std::size_t>(n - got));
+        if (r > 0) {
+            got += static_cast<int>(r);
             if (got >= n)
                 return got;
+            continue;
         }
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
+        // End of file where the poll promised data: the device has gone.
+        if (r == 0 && readable)
+            throw SerialLineError(kHangUp);
+        if (r < 0 && errno != EAGAIN && errno != EINTR) {
+            // EIO: the other end has gone (unplugged adapter, ended
+            // emulator); bytes that came before it were read above.
+            throw SerialLineError(errno == EIO ? kHangUp : std::strerror(errno));
+        }
+        if (r < 0 && errno == EINTR)
+            continue;
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero())
             return got;
-        // Block in poll() ourselves first: QSerialPort's own wait keeps
-        // polling without sleeping while the descriptor reports a hang-up
-        // or an error but no data, which at real-time priority takes the
-        // whole core until the time-out.
-        pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(left));
-        if (r < 0) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        pollfd p{fd, POLLIN, 0};
+        const int pr = ::ppoll(&p, 1, &ts, nullptr);
+        if (pr < 0) {
             if (errno == EINTR)
                 continue;
             throw SerialLineError(std::strerror(errno));
         }
-        if (r == 0)
+        if (pr == 0)
             return got;
-        const bool broken = p.revents & (POLLHUP | POLLERR | POLLNVAL);
-        if (!(p.revents & POLLIN)) {
-            if (broken)
-                throw SerialLineError(kHangUp);
-            continue;
-        }
-        if (!port_.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)))) {
-            // Bytes that came before a hang-up are still read; after them
-            // the port's own error text would be a stale errno.
-            if (broken) {
-                port_.clearError();
-                throw SerialLineError(kHangUp);
-            }
-            failIfBroken();
-        }
+        readable = p.revents & POLLIN;
+        // A hang-up or an error without data: no byte will come.  With
+        // data, the read above takes it first.
+        if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            throw SerialLineError(kHangUp);
     }
 }
 
@@ -142,20 +152,43 @@ int QtSerialLine::write(const std::uint8_t *buf, int n)
 {
     if (!port_.isOpen() || n <= 0)
         return 0;
-    const qint64 w = port_.write(reinterpret_cast<const char *>(buf), n);
-    if (w < 0) {
-        failIfBroken();
-        return 0;
-    }
-    QDeadlineTimer deadline(kWriteConstantMs + kWritePerByteMs * n, Qt::PreciseTimer);
-    while (port_.bytesToWrite() > 0) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
+    const int fd = static_cast<int>(port_.handle());
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteConstantMs + kWritePerByteMs * n);
+    int put = 0;
+    while (put < n) {
+        const ssize_t w = ::write(fd, buf + put, static_cast<std::size_t>(n - put));
+        if (w > 0) {
+            put += static_cast<int>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && errno != EAGAIN)
+            throw SerialLineError(errno == EIO ? kHangUp : std::strerror(errno));
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero())
             break;
-        if (!port_.waitForBytesWritten(static_cast<int>(left)))
-            failIfBroken();
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        pollfd p{fd, POLLOUT, 0};
+        const int pr = ::ppoll(&p, 1, &ts, nullptr);
+        if (pr < 0 && errno != EINTR)
+            throw SerialLineError(std::strerror(errno));
+        if (pr > 0 && !(p.revents & POLLOUT) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            throw SerialLineError(kHangUp);
     }
-    return static_cast<int>(w - port_.bytesToWrite());
+    if (put < n) {
+        // Timed out: what was not handed over is dropped here, and what the
+        // driver still holds is dropped with it, so that none of it goes
+        // out ahead of the next exchange.
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
+            queued = 0;
+        ::tcflush(fd, TCOFLUSH);
+        put = std::max(0, put - queued);
+    }
+    return put;
 }
 
 void QtSerialLine::purge()

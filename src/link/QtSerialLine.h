@@ -1,5 +1,6 @@
-// SerialLine on QSerialPort.  Used only on the thread that created it,
-// which needs no event loop: every call waits by itself.
+// SerialLine on QSerialPort, with reads and writes on its descriptor.  Used
+// only on the thread that created it, which needs no event loop: every call
+// waits by itself.
 #pragma once
 
 #include "SerialLine.h"
@@ -24,6 +25,9 @@ public:
 
     // The baud rate the port reports after opening.
     int actualBaudRate() const;
+    // The port's descriptor while open, else -1 (for checks of the control
+    // lines).
+    int handle() const { return port_.isOpen() ? static_cast<int>(port_.handle()) : -1; }
 
 private:
     void failIfBroken();

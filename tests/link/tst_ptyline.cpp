@@ -5,12 +5,14 @@
 #include "QtSerialLine.h"
 
 #include <QDir>
+#include <QSerialPortInfo>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -311,6 +313,72 @@ private slots:
         QVERIFY(!line.isOpen());
         ::close(slave);
         ::close(master);
+    }
+
+    // A write that times out gives up its unsent bytes: they must not go
+    // out ahead of the next write and put the next exchange out of step.
+    void timedOutWriteIsDropped()
+    {
+        int master = -1, slave = -1;
+        char name[128] = {};
+        QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+        QtSerialLine line;
+        QVERIFY2(line.open(QString::fromLocal8Bit(name), kBaudML41), qPrintable(line.errorString()));
+        // Output stopped (as a stalled adapter would): nothing leaves.
+        QVERIFY(::tcflow(slave, TCOOFF) == 0);
+        const std::uint8_t stale[] = {0x11, 0x22, 0x33};
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(line.write(stale, 3), 0);
+        QVERIFY(t.elapsed() >= SerialLine::kWriteConstantMs);
+        QVERIFY(::tcflow(slave, TCOON) == 0);
+        const std::uint8_t next = 0x44;
+        QCOMPARE(line.write(&next, 1), 1);
+        std::uint8_t seen[8] = {};
+        int got = 0;
+        for (int i = 0; i < 20 && got < 8; ++i) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                break;
+            const ssize_t r = ::read(master, seen + got, sizeof seen - std::size_t(got));
+            if (r <= 0)
+                break;
+            got += int(r);
+        }
+        QCOMPARE(got, 1);
+        QCOMPARE(int(seen[0]), 0x44);
+        line.close();
+        ::close(slave);
+        ::close(master);
+    }
+
+    // After opening, RTS is low and DTR high.  Needs a port with modem
+    // lines (a pseudo-terminal has none): the first serial port that
+    // reports them.
+    void controlLinesAfterOpen()
+    {
+        QString device;
+        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+            const int fd = ::open(info.systemLocation().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0)
+                continue;
+            int bits = 0;
+            const bool modem = ::ioctl(fd, TIOCMGET, &bits) == 0;
+            ::close(fd);
+            if (modem) {
+                device = info.systemLocation();
+                break;
+            }
+        }
+        if (device.isEmpty())
+            QSKIP("no serial port with modem lines on this machine");
+        QtSerialLine line;
+        QVERIFY2(line.open(device, kBaudM15), qPrintable(line.errorString()));
+        int bits = 0;
+        QVERIFY(::ioctl(line.handle(), TIOCMGET, &bits) == 0);
+        line.close();
+        QVERIFY2(!(bits & TIOCM_RTS), qPrintable(device + " has RTS raised"));
+        QVERIFY2(bits & TIOCM_DTR, qPrintable(device + " has DTR low"));
     }
 
     // The other end going away (an unplugged adapter, an emulator that
