@@ -239,18 +239,22 @@ Download testerAndBare(const EmuConfig &cfg, const char *title)
     return d;
 }
 
-// Live-data sweeps at 8861 baud with the default ECU delays.
-int runSweeps()
+// Live-data sweeps at 8861 baud with the default ECU delays; the sweep
+// time of 1, 4 and 7 parameters (empty on failure).
+std::vector<double> sweepsOn(SerialLineFactory lines, const char *what)
 {
     EmuConfig cfg = defaultConfig(EcuML41);
     cfg.realtime = true; // line rate 8861, default delays
     Rig rig;
+    if (lines)
+        rig.conn.setSerialLineFactory(std::move(lines));
     if (!rig.connect(cfg)) {
         std::printf("sweeps: no connection\n");
-        return 1;
+        return {};
     }
+    std::vector<double> out;
     const double bitMs = 1000.0 / kBaudML41;
-    std::printf("\nLive-data sweeps, ML4.1 at %d baud, ECU delays %.1f ms / %.1f ms\n", kBaudML41,
+    std::printf("\nLive-data sweeps, %s, ML4.1 at %d baud, ECU delays %.1f ms / %.1f ms\n", what, kBaudML41,
                 cfg.byteDelayMs, cfg.blockDelayMs);
     std::printf("  %-7s %-9s %-12s %-16s %-18s %s\n", "params", "sweeps/s", "sweep ms", "wire-only ms",
                 "wire+delays ms", "measured/ideal");
@@ -284,7 +288,7 @@ int runSweeps()
                 marks.push_back(s.at);
         if (marks.size() < 2) {
             std::printf("  %d: too few sweeps\n", count);
-            continue;
+            return {};
         }
         const double span = seconds(marks.back() - marks.front());
         const double rate = (marks.size() - 1) / span;
@@ -296,7 +300,22 @@ int runSweeps()
         }
         std::printf("  %-7d %-9.2f %-12.1f %-16.1f %-18.1f %.3f\n", count, rate, 1000.0 / rate, wire, full,
                     (1000.0 / rate) / full);
+        out.push_back(1000.0 / rate);
     }
+    return out;
+}
+
+// The sweeps through the tester, then through bare calls as the floor.
+int runSweeps()
+{
+    const auto tester = sweepsOn({}, "tester");
+    if (tester.empty())
+        return 1;
+    const auto bare = sweepsOn([] { return std::make_unique<RawFdLine>(); }, "bare poll/read/write");
+    if (bare.empty())
+        return 1;
+    std::printf("  tester/bare sweep time: 1 parameter %.3f, 4 parameters %.3f, 7 parameters %.3f\n",
+                tester[0] / bare[0], tester[1] / bare[1], tester[2] / bare[2]);
     return 0;
 }
 
