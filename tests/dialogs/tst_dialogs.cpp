@@ -104,6 +104,8 @@ private slots:
     void settingsCloseBox();
     void settingsOk();
     void settingsTypedDevicePath();
+    void settingsFindsThePortByPath_data();
+    void settingsFindsThePortByPath();
 
     // ---- additional parameters
     void adParamsShowAddsQueries_data();
@@ -598,6 +600,50 @@ void TestDialogs::settingsTypedDevicePath()
     QTest::keyClick(edit, Qt::Key_Delete);
     QCOMPARE(again.selectedPort(), 0);
     QVERIFY(!child<QRadioButton>(&again, QStringLiteral("ComRadioGroup1_item%1").arg(stored))->isEnabled());
+}
+
+void TestDialogs::settingsFindsThePortByPath_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("shown");       // position selected at the next opening, -1 none
+    QTest::addColumn<QString>("typed");   // what the path box then shows
+    QTest::newRow("adapter plugged in before it") << QStringList{"/dev/ttyS0", "/dev/ttyUSB1"} << 1
+                                                  << QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"} << 2
+                                                  << "";
+    QTest::newRow("same list") << QStringList{"/dev/ttyS0", "/dev/ttyUSB1"} << 0
+                               << QStringList{"/dev/ttyS0", "/dev/ttyUSB1"} << 0 << "";
+    // Unplugged: the path is kept and shown as typed, not another device.
+    QTest::newRow("adapter unplugged") << QStringList{"/dev/ttyS0", "/dev/ttyUSB1"} << 1
+                                       << QStringList{"/dev/ttyS0"} << 1 << "/dev/ttyUSB1";
+}
+
+void TestDialogs::settingsFindsThePortByPath()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, after);
+    QFETCH(int, shown);
+    QFETCH(QString, typed);
+    TestHost host;
+    host.useFakePorts = true;
+    host.fakePorts = before;
+    {
+        TfmSettings dlg(host);
+        click(child<QRadioButton>(&dlg, QStringLiteral("ComRadioGroup1_item%1").arg(chosen)));
+        click(child<QPushButton>(&dlg, QStringLiteral("Button1")));
+    }
+    // The position is written as before, the device's path beside it.
+    QCOMPARE(host.store->value(QStringLiteral("COMPort")).toInt(), chosen);
+    QCOMPARE(host.store->value(QStringLiteral("PortPath")).toString(), before.at(chosen));
+    host.fakePorts = after;
+    TfmSettings again(host);
+    QCOMPARE(again.selectedPort(), shown);
+    QCOMPARE(child<QLineEdit>(&again, QStringLiteral("edPortPath"))->text(), typed);
+    // OK without a change keeps the same device.
+    click(child<QPushButton>(&again, QStringLiteral("Button1")));
+    QCOMPARE(host.store->value(QStringLiteral("PortPath")).toString(), before.at(chosen));
 }
 
 // ================================================ additional parameters
