@@ -566,7 +566,13 @@ void TFormMain::markValuesStale(bool stale)
         s->valueBox()->setProperty("stale", stale);
         // Grey text: the last values of a lost connection are no live values.
         s->valueBox()->setStyleSheet(stale ? QStringLiteral("QLineEdit { color: gray; }") : QString());
-        s->setLossMark(stale && s->hasPoints(), stale && s->hasPoints() ? s->lastX() : 0.0);
+        // The loss is marked half a sample after the last point; a strip
+        // that follows the live data moves on by one sample, so the mark
+        // stands inside the plot rather than on its frame.
+        const bool mark = stale && s->hasPoints();
+        if (mark && s->windowMax() <= s->lastX() + 0.5 && s->windowMax() >= s->lastX() - 0.5)
+            s->moveWindow(1);
+        s->setLossMark(mark, mark ? s->lastX() + 0.5 : 0.0);
     }
 }
 

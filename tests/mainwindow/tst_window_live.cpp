@@ -533,7 +533,10 @@ private slots:
         QVERIFY(box->property("stale").toBool());
         QCOMPARE(box->palette().color(QPalette::Text), QColor(QStringLiteral("gray")));
         QVERIFY(w->plotStrip(0)->lossMarkVisible());
-        QCOMPARE(w->plotStrip(0)->lossMarkX(), w->plotStrip(0)->lastX());
+        // Half a sample after the last point, inside the plot, not on its frame.
+        QCOMPARE(w->plotStrip(0)->lossMarkX(), w->plotStrip(0)->lastX() + 0.5);
+        QVERIFY(w->plotStrip(0)->lossMarkX() > w->plotStrip(0)->windowMin()
+                && w->plotStrip(0)->lossMarkX() < w->plotStrip(0)->windowMax());
         w->changeInterfaceLanguage("ENG");
         QCOMPARE(lLinkLost->text(), QStringLiteral("Connection lost"));
 
