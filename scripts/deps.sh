@@ -3,7 +3,8 @@
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-serialport-dev libqcustomplot-dev
-      libgl-dev fonts-liberation2 poppler-utils dbus xvfb xauth "$@")
+      libgl-dev fonts-liberation2 poppler-utils dbus xvfb xauth
+      openbox xdotool x11-utils "$@")
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -25,7 +26,9 @@ TfmDevicesActivate::TfmDevicesActivate(DialogHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmDevicesActivate"));
     applyDesignFont(this);
-    setFixedSize(257, 128);
+    // Below the designed controls, a line that says when switching on is
+    // safe: the dialog is where the user acts, not only the button's hint.
+    setFixedSize(257, 128 + 34);
 
     RadioGroup1 = new QGroupBox(this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -51,6 +54,12 @@ TfmDevicesActivate::TfmDevicesActivate(DialogHost &host, QWidget *parent)
     connect(btOff, &QPushButton::clicked, this, &TfmDevicesActivate::btOffClick);
     connect(btOk, &QPushButton::clicked, this, &TfmDevicesActivate::btOkClick);
 
+    lWarning = new QLabel(this);
+    lWarning->setObjectName(QStringLiteral("lWarning"));
+    lWarning->setGeometry(8, 126, 241, 32);
+    lWarning->setWordWrap(true);
+    lWarning->setStyleSheet(QStringLiteral("QLabel { color: #c02020; }"));
+
     installHelpKey(this, &host_, helptopic::Actuators);
     FormActivate();
 }
@@ -75,6 +84,7 @@ void TfmDevicesActivate::FormActivate()
     btOn->setText(rus ? QStringLiteral("Вкл.") : QStringLiteral("On"));
     btOff->setText(rus ? QStringLiteral("Выкл.") : QStringLiteral("Off"));
     btOk->setText(rus ? QStringLiteral("Выход") : QStringLiteral("Exit"));
+    lWarning->setText(safetyNote(host_.interfaceLanguage()));
 
     // The item list is made anew each time, in the current language.
     const QList<QAbstractButton *> old = items_->buttons();
@@ -92,6 +102,13 @@ void TfmDevicesActivate::FormActivate()
         items_->addButton(rb, i);
     }
     items_->button(0)->setChecked(true);
+}
+
+QString TfmDevicesActivate::safetyNote(const QString &language)
+{
+    return isRussian(language)
+        ? QStringLiteral("Включать только при заглушенном двигателе и включённом зажигании.")
+        : QStringLiteral("Switch on only with the engine stopped and the ignition on.");
 }
 
 int TfmDevicesActivate::selectedItem() const { return items_->checkedId(); }

@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
@@ -28,6 +29,8 @@ public:
     // The actuator query of an item for an ECU type (0 ML4.1, 1 M1.5), or
     // nullptr (no ECU, or no such item).
     static const TQueryRec *actuatorQuery(int item, int ecuType);
+    // The dialog's own note on when switching on is meant to be done.
+    static QString safetyNote(const QString &language);
 
 public slots:
     void btOnClick();
@@ -50,6 +53,7 @@ private:
     QPushButton *btOn = nullptr;
     QPushButton *btOff = nullptr;
     QPushButton *btOk = nullptr;
+    QLabel *lWarning = nullptr;
     bool leaving_ = false;
 };
 

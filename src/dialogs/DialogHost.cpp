@@ -79,6 +79,60 @@ QString readSettingString(QSettings &s, const QString &name, const QString &def,
     return def;
 }
 
+int readSettingIntInRange(QSettings &s, const QString &name, int def, int lo, int hi, bool *present)
+{
+    bool ok = false;
+    const int n = readSettingInt(s, name, def, &ok);
+    if (ok && n >= lo && n <= hi) {
+        if (present)
+            *present = true;
+        return n;
+    }
+    if (present)
+        *present = false;
+    s.setValue(name, def);
+    return def;
+}
+
+namespace {
+bool plainText(const QString &t, int maxLength)
+{
+    if (t.size() > maxLength)
+        return false;
+    for (const QChar c : t)
+        if (c.unicode() < 32 || c.unicode() == 127 || c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+} // namespace
+
+QString readSettingPortPath(QSettings &s, bool *present)
+{
+    const QString name = QLatin1String(settingname::PortPath);
+    bool ok = false;
+    const QString v = readSettingString(s, name, QString(), &ok);
+    if (ok && plainText(v, settingrange::PortPathMaxLength)) {
+        if (present)
+            *present = !v.trimmed().isEmpty();
+        return v.trimmed();
+    }
+    if (present)
+        *present = false;
+    s.setValue(name, QString());
+    return {};
+}
+
+QString readSettingLanguage(QSettings &s)
+{
+    const QString name = QLatin1String(settingname::IFace);
+    bool ok = false;
+    const QString v = readSettingString(s, name, QStringLiteral("RUS"), &ok);
+    if (ok && plainText(v, settingrange::IFaceMaxLength))
+        return v;
+    s.setValue(name, QStringLiteral("RUS"));
+    return QStringLiteral("RUS");
+}
+
 void installHelpKey(QWidget *w, DialogHost *host, int topic)
 {
     w->setProperty("helpTopic", topic);

@@ -116,6 +116,22 @@ int readSettingInt(QSettings &s, const QString &name, int def, bool *present = n
 QString readSettingString(QSettings &s, const QString &name, const QString &def, bool *present = nullptr);
 void writeSettingBool(QSettings &s, const QString &name, bool value);
 
+// What a stored value may hold; anything else is garbage, rewritten with
+// the default as on a first start.
+namespace settingrange {
+inline constexpr int ComPortMax = 9999;        // positions in the port list
+inline constexpr int DetermTypeMin = 1, DetermTypeMax = 3;
+inline constexpr int PortPathMaxLength = 4096;   // PATH_MAX
+inline constexpr int IFaceMaxLength = 16;
+} // namespace settingrange
+// An integer read that also rewrites a number outside lo..hi with def.
+int readSettingIntInRange(QSettings &s, const QString &name, int def, int lo, int hi, bool *present = nullptr);
+// "PortPath": a device path or a port caption, at most PortPathMaxLength
+// characters without control characters; default empty.
+QString readSettingPortPath(QSettings &s, bool *present = nullptr);
+// "IFace": a short word without control characters; default "RUS".
+QString readSettingLanguage(QSettings &s);
+
 // True when lang selects Russian.
 inline bool isRussian(const QString &lang) { return lang == QLatin1String("RUS"); }
 

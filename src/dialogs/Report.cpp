@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include <sys/stat.h>
+
 #include <qcustomplot.h>
 
 #include <QAction>
@@ -121,10 +123,18 @@ QString reportDateText(const QDate &date)
     return locale.toString(date, format);
 }
 
+QString reportEmulatedMark(const QString &language)
+{
+    return isRussian(language) ? QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ: данные эмулятора, не автомобиля")
+                               : QStringLiteral("VIRTUAL ECU: emulated data, not from a car");
+}
+
 ReportPage buildReportPage(const ReportInput &input)
 {
     ReportPage page;
     page.language = input.language;
+    if (input.emulated)
+        page.emulatedMark = reportEmulatedMark(input.language);
     page.dateText = reportDateText(input.printDate);
     const int n = int(input.strips.size());
     page.refreshLine = reportRefreshLine(input.ecuType, n, input.language);
@@ -189,10 +199,27 @@ void paintReport(QPrinter &printer, const ReportPage &page)
         painter.drawText(at(xMm, yMm) + QPointF(0, metrics.ascent()), text);
     };
 
+    auto drawBackedLabel = [&](double xMm, double yMm, const QString &text, const QFont &font) {
+        if (text.isEmpty())
+            return;
+        const QFontMetricsF metrics(font, &printer);
+        QRectF box = metrics.boundingRect(text);
+        box.moveTopLeft(at(xMm, yMm));
+        const double pad = 0.3 * dotsPerMm;
+        painter.fillRect(box.adjusted(-pad, 0, pad, 0), Qt::white);
+        drawLabel(xMm, yMm, text, font);
+    };
+
     painter.setPen(Qt::black);
     // Header band.
     drawLabel(kTitleLeftMm, kHeaderTextTopMm, QStringLiteral("KALVERIN"), reportFont(12, true));
     drawLabel(kDateLeftMm, kHeaderTextTopMm, page.dateText, reportFont(12, false));
+    if (!page.emulatedMark.isEmpty()) {
+        // Right of the heading, in red: emulated data must not pass for a car's.
+        painter.setPen(QColor(0xc0, 0x20, 0x20));
+        drawLabel(kRule1LeftMm + kRule1WidthMm + 6.0, kHeaderTextTopMm, page.emulatedMark, reportFont(12, true));
+        painter.setPen(Qt::black);
+    }
     QPen rule(Qt::black);
     rule.setWidthF(kRulePenPt / 72.0 * printer.resolution());
     painter.setPen(rule);
@@ -215,9 +242,10 @@ void paintReport(QPrinter &printer, const ReportPage &page)
             painter.drawImage(QRectF(at(mm.left(), mm.top()), at(mm.right(), mm.bottom())),
                               region.picture);
         }
-        // The labels are drawn over the left edge of the picture.
-        drawLabel(kLabelLeftMm, top + kNameTopMm, region.name, labelFont);
-        drawLabel(kLabelLeftMm, top + kNameTopMm + kValueBelowNameMm, region.value, labelFont);
+        // The labels are drawn over the left edge of the picture, on a white
+        // ground, so that the plot's frame line does not run through them.
+        drawBackedLabel(kLabelLeftMm, top + kNameTopMm, region.name, labelFont);
+        drawBackedLabel(kLabelLeftMm, top + kNameTopMm + kValueBelowNameMm, region.value, labelFont);
     }
     painter.end();
 }
@@ -245,7 +273,13 @@ bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *err
     if (printer.printerState() == QPrinter::Error || QFileInfo(temp.fileName()).size() == 0)
         return fail(QStringLiteral("Cannot write %1").arg(fileName));
 
+    // A temporary file is private (0600); the report gets the mode any new
+    // file of the user gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     const QByteArray from = QFile::encodeName(temp.fileName());
+    if (::chmod(from.constData(), 0666 & ~mask) != 0)
+        return fail(QStringLiteral("Cannot write %1").arg(fileName));
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0)
         return fail(QStringLiteral("Cannot write %1").arg(fileName));
@@ -306,6 +340,7 @@ ReportPage collectReport(ReportHost &host, const QDate &printDate)
     input.ecuType = host.detectedEcuType();
     input.language = host.interfaceLanguage();
     input.printDate = printDate;
+    input.emulated = host.emulatedData();
     const int n = std::min(host.selectedCount(), kReportMaxRegions);
     for (int k = 0; k < n; ++k)
         input.strips.append(host.strip(k));

@@ -35,6 +35,7 @@ struct ReportInput {
     EcuType ecuType = EcuNone;
     QString language; // "RUS" means Russian, anything else English
     QDate printDate;
+    bool emulated = false; // the values come from a virtual ECU
 };
 
 // The finished contents of one report: pictures already taken, so the
@@ -48,6 +49,7 @@ struct ReportPage {
     QString language; // of the preview's own texts
     QString dateText;
     QString refreshLine; // empty where no rate is known
+    QString emulatedMark; // in the header when the data are emulated, else empty
     QList<Region> regions;
 };
 
@@ -64,6 +66,8 @@ QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &langua
 // The print date as the report shows it: the locale's short date, always
 // with a four-digit year.
 QString reportDateText(const QDate &date);
+// The header's mark of emulated data, in the language.
+QString reportEmulatedMark(const QString &language);
 
 // Takes the pictures and texts of at most seven strips.
 ReportPage buildReportPage(const ReportInput &input);
@@ -104,6 +108,8 @@ public:
     virtual ReportStrip strip(int k) const = 0; // strip k with entry k's texts
     virtual EcuType detectedEcuType() const = 0;
     virtual QString interfaceLanguage() const = 0;
+    // The strips show a virtual ECU's data.
+    virtual bool emulatedData() const { return false; }
 };
 
 // The Print button up to the preview: stops a running live display, takes

@@ -82,6 +82,7 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
     ports_ = new QButtonGroup(this);
     ports_->setExclusive(true);
     const QStringList captions = host_.portCaptions(QString());
+    captions_ = captions;
     fixedPorts_ = static_cast<int>(captions.size());
     for (int i = 0; i < fixedPorts_; ++i) {
         auto *rb = new QRadioButton(captions[i], portList);
@@ -169,25 +170,27 @@ void TfmSettings::FormCreate()
 {
     QSettings &s = host_.settings();
 
-    // The typed device path, kept apart from the list position.
-    const QVariant typed = s.value(QLatin1String(settingname::PortPath));
-    if (typed.isValid() && typed.canConvert<QString>())
-        edPortPath->setText(typed.toString().trimmed());
+    // The chosen port is known by its path (or, for a virtual ECU, its
+    // caption); a path the list does not hold is a typed one, or an adapter
+    // that is unplugged now.  Only without a path does the position count.
+    const QString path = readSettingPortPath(s);
+    const int listed = path.isEmpty() ? -1 : static_cast<int>(captions_.indexOf(path));
+    if (!path.isEmpty() && listed < 0)
+        edPortPath->setText(path);
     typedPort_->setEnabled(!edPortPath->text().isEmpty());
 
-    storedPort_ = readSettingInt(s, QLatin1String(settingname::ComPort), 0);
-    if (QAbstractButton *b = ports_->button(storedPort_); b && b->isEnabled())
+    storedPort_ = readSettingIntInRange(s, QLatin1String(settingname::ComPort), 0, 0, settingrange::ComPortMax);
+    const int position = path.isEmpty() ? storedPort_ : (listed >= 0 ? listed : fixedPorts_);
+    if (QAbstractButton *b = ports_->button(position); b && b->isEnabled())
         b->setChecked(true);
 
     langs_->button(isRussian(host_.interfaceLanguage()) ? 0 : 1)->setChecked(true);
 
     bool present = false;
-    const int determ = readSettingInt(s, QLatin1String(settingname::DetermType), 3, &present);
+    const int determ = readSettingIntInRange(s, QLatin1String(settingname::DetermType), 3,
+                                             settingrange::DetermTypeMin, settingrange::DetermTypeMax, &present);
     if (present) {
-        // A stored number outside 1..3 left the setting at what start-up
-        // made of it; show that rather than a choice that is not in force.
-        const int item = (determ >= 1 && determ <= 3) ? determ - 1 : host_.ecuTypeSetting();
-        if (QAbstractButton *b = ecuTypes_->button(item))
+        if (QAbstractButton *b = ecuTypes_->button(determ - 1))
             b->setChecked(true);
     }
 
@@ -268,8 +271,13 @@ void TfmSettings::Button1Click()
     // With no port selected (the stored one is gone) the stored position is
     // kept rather than writing a position that stands for nothing.
     const int port = selectedPort();
-    s.setValue(QLatin1String(settingname::ComPort), port >= 0 ? port : storedPort_);
-    s.setValue(QLatin1String(settingname::PortPath), edPortPath->text().trimmed());
+    if (port >= 0) {
+        // The device's path goes with its position, so that the next
+        // connect opens this device even when the list has changed.
+        s.setValue(QLatin1String(settingname::ComPort), port);
+        s.setValue(QLatin1String(settingname::PortPath),
+                   port < fixedPorts_ ? captions_.value(port) : edPortPath->text().trimmed());
+    }
     s.setValue(QLatin1String(settingname::IFace), host_.interfaceLanguage());
     s.setValue(QLatin1String(settingname::DetermType), host_.ecuTypeSetting() + 1);
     writeSettingBool(s, QLatin1String(settingname::AxisY), CheckBox1->isChecked());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -55,6 +56,7 @@ private:
     QButtonGroup *ports_ = nullptr;
     QButtonGroup *langs_ = nullptr;
     QButtonGroup *ecuTypes_ = nullptr;
+    QStringList captions_;   // the listed ports; a caption is the port's stored path
     int fixedPorts_ = 0;
     int storedPort_ = 0;
     bool shown_ = false;

@@ -3,6 +3,7 @@
 #include "TextFiles.h"
 
 #include <QFileInfo>
+#include <QDir>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -113,9 +114,42 @@ QString defaultEpromFileName(const QString &epromFileBase)
     return base + QStringLiteral(".bin");
 }
 
+namespace {
+// Two names stand for one file when their resolved paths match, letter case
+// aside (a case-insensitive file system, or a user who does not mind case).
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath())
+        return true;
+    return QDir::cleanPath(fa.absoluteFilePath()).compare(QDir::cleanPath(fb.absoluteFilePath()),
+                                                          Qt::CaseInsensitive)
+        == 0;
+}
+} // namespace
+
 QString epromInfoFileName(const QString &imageName)
 {
-    return imageName.left(std::max<qsizetype>(0, imageName.size() - 3)) + QStringLiteral("txt");
+    // The last three characters of the name give way to "txt", as long as
+    // that leaves a name of its own: at least one character before "txt" in
+    // the file's own name, and not the image file itself.  Otherwise ".txt"
+    // is appended, which always names another file.
+    const int slash = static_cast<int>(imageName.lastIndexOf(QLatin1Char('/')));
+    const QString own = imageName.mid(slash + 1);
+    if (own.size() > 3) {
+        const QString ruled = imageName.left(imageName.size() - 3) + QStringLiteral("txt");
+        if (!sameFile(ruled, imageName))
+            return ruled;
+    }
+    return imageName + QStringLiteral(".txt");
+}
+
+QByteArray epromInfoText(const IdentTexts &t, bool emulated)
+{
+    if (emulated)
+        return epromInfoText(t, false)
+            + QByteArray("\r\nSource: \tVIRTUAL ECU - emulated data, not read from a car");
+    return epromInfoText(t);
 }
 
 QByteArray epromInfoText(const IdentTexts &t)
@@ -127,6 +161,20 @@ QByteArray epromInfoText(const IdentTexts &t)
         + QStringLiteral("GM#: \t\t") + t.gmn + QStringLiteral("\r\n")
         + QStringLiteral("EPROM#: \t") + t.eprom;
     return text.toUtf8();
+}
+
+QString savedInfoNote(const QString &infoName, Lang lang)
+{
+    return (lang == Lang::Russian ? QStringLiteral(", описание ЭБУ в файл ")
+                                  : QStringLiteral(", ECU description in file "))
+        + infoName;
+}
+
+QString emulatedEpromFileName(const QString &epromFileBase)
+{
+    QString n = defaultEpromFileName(epromFileBase);
+    n.insert(n.size() - 4, QStringLiteral("_VIRTUAL"));
+    return n;
 }
 
 QString overwriteQuestion(const QString &name, Lang lang)
@@ -169,7 +217,7 @@ QString saveFailure(const QString &file, const QString &reason, Lang lang)
 } // namespace
 
 SaveResult saveEprom(const QString &name, const QByteArray &image, const IdentTexts &ident,
-                     Lang lang, bool overwriteConfirmed)
+                     Lang lang, bool overwriteConfirmed, bool emulated)
 {
     SaveResult r;
     if (trimControl(name).isEmpty())
@@ -189,13 +237,14 @@ SaveResult saveEprom(const QString &name, const QByteArray &image, const IdentTe
         return r;
     }
     const QString info = epromInfoFileName(name);
-    if (!writeFileAtomically(info, epromInfoText(ident), &error)) {
+    if (!writeFileAtomically(info, epromInfoText(ident, emulated), &error)) {
         r.step = SaveStep::Failed;
         r.message = saveFailure(info, error, lang);
         return r;
     }
     r.step = SaveStep::Saved;
-    r.message = epromMessage(EpromMessage::Saved, lang, name);
+    r.message = epromMessage(EpromMessage::Saved, lang, name) + savedInfoNote(info, lang);
+    r.infoFile = info;
     return r;
 }
 

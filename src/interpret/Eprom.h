@@ -77,10 +77,19 @@ struct EpromCaptions {
 // control characters and characters not allowed in file names become "_";
 // leading dots are dropped.  Then ".bin" is appended.
 QString defaultEpromFileName(const QString &epromFileBase);
-// The image name with its last three characters replaced by "txt".
+// The default name of an image downloaded from a virtual ECU: the same with
+// "_VIRTUAL" before ".bin", so that the file cannot pass for a car's.
+QString emulatedEpromFileName(const QString &epromFileBase);
+// The image name with its last three characters replaced by "txt"; where
+// that would name the image itself or leave nothing before "txt" in the
+// file's own name, the image name followed by ".txt".
 QString epromInfoFileName(const QString &imageName);
 // The six lines of the info file, CR LF between them, none after the last.
 QByteArray epromInfoText(const IdentTexts &t);
+// The same, with a seventh line marking emulated data when emulated.
+QByteArray epromInfoText(const IdentTexts &t, bool emulated);
+// What follows the saved message: the description file's name.
+QString savedInfoNote(const QString &infoName, Lang lang);
 // "File <name> exists. Overwrite?" in the language.
 QString overwriteQuestion(const QString &name, Lang lang);
 
@@ -93,13 +102,14 @@ enum class SaveStep {
 struct SaveResult {
     SaveStep step = SaveStep::NothingToDo;
     QString message;
+    QString infoFile;   // the description file written (Saved only)
 };
 
 // Save: writes the image (exactly 32768 bytes) and the info file, each
 // through a temporary file in the target folder renamed over the target,
 // so an existing file survives any failure.
 SaveResult saveEprom(const QString &name, const QByteArray &image, const IdentTexts &ident,
-                     Lang lang, bool overwriteConfirmed);
+                     Lang lang, bool overwriteConfirmed, bool emulated = false);
 
 // Writes a whole file through a temporary file in the same folder; on
 // failure returns false with the OS reason in error.

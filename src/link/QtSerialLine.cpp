@@ -37,8 +37,20 @@ bool QtSerialLine::open(const QString &device, int baud)
         const auto err = port_.error();
         error_ = port_.errorString();
         if (err == QSerialPort::PermissionError) {
-            error_ += QStringLiteral(" (the user must be a member of the \"dialout\" group: "
-                                     "sudo usermod -aG dialout $USER, then log in again)");
+            // Qt reports a lock it could not make (a name too long for a
+            // lock file, say) as a permission error too: only a device the
+            // user really may not open gets the group advice.
+            const QByteArray native = device.toLocal8Bit();
+            errno = 0;
+            const int rc = ::access(native.constData(), R_OK | W_OK);
+            const int why = errno;
+            if (rc != 0 && why != EACCES && why != EPERM) {
+                const QString shown = device.size() > 80 ? device.left(77) + QStringLiteral("...") : device;
+                error_ = QString::fromLocal8Bit(std::strerror(why)) + QStringLiteral(": ") + shown;
+            } else if (rc != 0) {
+                error_ += QStringLiteral(" (the user must be a member of the \"dialout\" group: "
+                                         "sudo usermod -aG dialout $USER, then log in again)");
+            }
         }
         port_.clearError();
         return false;

@@ -171,6 +171,19 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
     marker_->setVisible(false);
     marker_->setSelectable(false);
 
+    // Where the connection was lost: a grey dashed line at the last point.
+    lossMark_ = new QCPItemStraightLine(plot_);
+    lossMark_->setObjectName(QStringLiteral("lossMark") + n);
+    lossMark_->setLayer(QStringLiteral("markers"));
+    QPen lp(Qt::darkGray);
+    lp.setStyle(Qt::DashLine);
+    lp.setWidth(2);
+    lossMark_->setPen(lp);
+    lossMark_->point1->setAxes(plot_->xAxis, plot_->yAxis2);
+    lossMark_->point2->setAxes(plot_->xAxis, plot_->yAxis2);
+    lossMark_->setVisible(false);
+    lossMark_->setSelectable(false);
+
     plot_->xAxis->setRange(0, 50);
     row->addWidget(plot_, 1);
 
@@ -264,6 +277,17 @@ void PlotStrip::setMarkerVisible(bool on)
 }
 
 bool PlotStrip::markerVisible() const { return marker_->visible(); }
+
+void PlotStrip::setLossMark(bool on, double x)
+{
+    lossMark_->point1->setCoords(x, 0);
+    lossMark_->point2->setCoords(x, 1);
+    lossMark_->setVisible(on);
+    dirty_ = true;
+}
+
+bool PlotStrip::lossMarkVisible() const { return lossMark_->visible(); }
+double PlotStrip::lossMarkX() const { return lossMark_->point1->coords().x(); }
 
 double PlotStrip::pixelToSample(double px) const { return plot_->xAxis->pixelToCoord(px); }
 

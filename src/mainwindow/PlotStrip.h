@@ -57,6 +57,11 @@ public:
     bool markerVisible() const;
     double markerX() const { return markerX_; }
 
+    // The moment a connection was lost, drawn as a line at sample x.
+    void setLossMark(bool on, double x);
+    bool lossMarkVisible() const;
+    double lossMarkX() const;
+
     // Pixel position on the chart to a sample number of its time axis.
     double pixelToSample(double px) const;
 
@@ -83,6 +88,7 @@ private:
     QCustomPlot *plot_;
     QCPGraph *line_;
     QCPItemStraightLine *marker_;
+    QCPItemStraightLine *lossMark_;
     double markerX_ = 0.0;
     bool dirty_ = false;
 };

@@ -74,6 +74,7 @@ public:
     ReportStrip strip(int k) const override { return w_.reportStrip(k); }
     EcuType detectedEcuType() const override { return static_cast<EcuType>(w_.detectedEcuType()); }
     QString interfaceLanguage() const override { return w_.interfaceLanguage(); }
+    bool emulatedData() const override { return w_.shownDataVirtual(); }
 
 private:
     TFormMain &w_;
@@ -175,8 +176,19 @@ void TFormMain::buildUi()
     lVirtual->setStyleSheet(QStringLiteral(
         "QLabel { color: white; background-color: #c02020; font-weight: bold; padding: 1px 4px; }"));
     lVirtual->setVisible(false);
+    // The ECU type in use, while connected.
+    lEcuType = new QLabel(Panel1);
+    lEcuType->setObjectName(QStringLiteral("lEcuType"));
+    lEcuType->setVisible(false);
+    // A lost connection, on every tab until the next connection.
+    lLinkLost = new QLabel(Panel1);
+    lLinkLost->setObjectName(QStringLiteral("lLinkLost"));
+    lLinkLost->setStyleSheet(QStringLiteral("QLabel { color: #c02020; font-weight: bold; }"));
+    lLinkLost->setVisible(false);
     top->addWidget(Shape1);
     top->addWidget(btConn);
+    top->addWidget(lEcuType);
+    top->addWidget(lLinkLost);
     top->addWidget(lVirtual);
     top->addStretch(1);
     auto *titles = new QVBoxLayout;
@@ -427,7 +439,7 @@ void TFormMain::FormCreate()
     connect(connection_.get(), &Connection::workerError, this, &TFormMain::onWorkerError);
     interp_->start();
 
-    language_ = reg_.readString(QStringLiteral("IFace"), QStringLiteral("RUS"));
+    language_ = readSettingLanguage(reg_.raw());
     ChangeIFace();
     for (int code = 0; code < 13; ++code) {
         const bool on = reg_.readBool(paramFlagName(code), false);
@@ -440,9 +452,14 @@ void TFormMain::FormCreate()
         AddSelectedParam(0);
         reg_.writeBool(QStringLiteral("ES"), true);
     }
-    int determ = 3;
-    reg_.tryReadInt(QStringLiteral("DetermType"), 3, determ);
-    ecuTypeSetting_ = (determ >= 1 && determ <= 3) ? determ - 1 : SettingML41;
+    // A number outside 1..3 is garbage: the default (Auto) is written.
+    const int determ = readSettingIntInRange(reg_.raw(), QLatin1String(settingname::DetermType), 3,
+                                             settingrange::DetermTypeMin, settingrange::DetermTypeMax);
+    ecuTypeSetting_ = determ - 1;
+    // The other keys are checked now too, so that a garbage value is
+    // repaired at start as a missing one is.
+    readSettingIntInRange(reg_.raw(), QLatin1String(settingname::ComPort), 0, 0, settingrange::ComPortMax);
+    readSettingPortPath(reg_.raw());
     setValueAxisLabelsVisible(reg_.readBool(QStringLiteral("AxisY"), true));
     reg_.sync();
     for (const QString &f : identLists_.load())
@@ -452,6 +469,13 @@ void TFormMain::FormCreate()
 void TFormMain::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    if (!e->spontaneous() && !firstShown_) {
+        // The window starts maximised: the window manager fits its frame,
+        // title bar included, to the work area.  Later the size is the
+        // user's.
+        firstShown_ = true;
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
     if (!e->spontaneous()) {
         QSignalBlocker block(PageControl1);
         PageControl1->setCurrentWidget(tsECU);
@@ -463,19 +487,6 @@ void TFormMain::showEvent(QShowEvent *e)
 void TFormMain::changeEvent(QEvent *e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
-}
-
-void TFormMain::FormActivate()
-{
-    // The window takes the whole work area each time it is activated, also
-    // when a modal dialog closes.
-    if (QScreen *s = screen()) {
-        const QRect area = s->availableGeometry();
-        if (area.width() >= minimumWidth() && area.height() >= minimumHeight())
-            setGeometry(area);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -505,6 +516,7 @@ void TFormMain::ChangeIFace()
     btDB->setToolTip(texts_.btDBHint);
     btConn->setToolTip(connState_ == 1 ? texts_.textDisconnect : texts_.textConnect);
     updateVirtualBadge();
+    updateLinkState();
     control_.setLanguage(lang);
     for (const QString &f : faultDesc_.load(lang))
         lInfo->setText(listFileTooLargeText(f, lang));
@@ -517,6 +529,54 @@ QString TFormMain::paramHint(int code) const
     if (code < 0 || code > 12)
         return {};
     return texts_.paramHints[static_cast<std::size_t>(code)];
+}
+
+void TFormMain::updateLinkState()
+{
+    const bool up = connState_ == 1;
+    lEcuType->setText(up ? ecuTypeCaption(flags_.DetectedEcuType.load(), texts_) : QString());
+    lEcuType->setVisible(up && !lEcuType->text().isEmpty());
+    lLinkLost->setText(texts_.textConnectionLost);
+    lLinkLost->setVisible(linkLost_ && !up);
+}
+
+QString TFormMain::ecuTypeCaption(int ecuType, const UiTexts &texts)
+{
+    if (ecuType == EcuML41)
+        return QStringLiteral("ML4.1, 8861 ") + texts.baud;
+    if (ecuType == EcuM15)
+        return QStringLiteral("M1.5, 9600 ") + texts.baud;
+    return {};
+}
+
+void TFormMain::clearSessionViews()
+{
+    // What the last ECU showed goes at once, so that the next ECU's
+    // identification never stands beside it.  The recording stays for
+    // review until here.
+    lvErr->clear();
+    for (PlotStrip *s : strips_)
+        s->valueBox()->clear();
+    markValuesStale(false);
+    for (int row = 0; row < TfmAdParams::RowCount; ++row)
+        if (QLineEdit *e = adParams_->edit(row))
+            e->clear();
+}
+
+void TFormMain::markValuesStale(bool stale)
+{
+    for (PlotStrip *s : strips_) {
+        s->valueBox()->setProperty("stale", stale);
+        // Grey text: the last values of a lost connection are no live values.
+        s->valueBox()->setStyleSheet(stale ? QStringLiteral("QLineEdit { color: gray; }") : QString());
+        // The loss is marked half a sample after the last point; a strip
+        // that follows the live data moves on by one sample, so the mark
+        // stands inside the plot rather than on its frame.
+        const bool mark = stale && s->hasPoints();
+        if (mark && s->windowMax() <= s->lastX() + 0.5 && s->windowMax() >= s->lastX() - 0.5)
+            s->moveWindow(1);
+        s->setLossMark(mark, mark ? s->lastX() + 0.5 : 0.0);
+    }
 }
 
 void TFormMain::updateVirtualBadge()
@@ -858,7 +918,10 @@ void TFormMain::PageControl1Change(int to)
 
 bool TFormMain::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == mPanel1 && e->type() == QEvent::Resize) {
+    if (help_ && o != this && o == help_->parentWidget() && e->type() == QEvent::Hide) {
+        returnHelpToWindow();
+        o->removeEventFilter(this);
+    } else if (o == mPanel1 && e->type() == QEvent::Resize) {
         mPanel1Resize();
     } else if (lvErr && o == lvErr->viewport() && e->type() == QEvent::ToolTip) {
         // The tip of a fault row is the long text of its code.
@@ -949,12 +1012,21 @@ IdentTexts TFormMain::identTexts() const
 
 void TFormMain::btROMReadClick()
 {
-    romDialog_->prepare(epromFileBase_);
+    romDialog_->prepare(epromFileBase_, shownVirtual_);
     romDialog_->exec();
 }
 
 void TFormMain::btDBClick(QObject *sender)
 {
+    if (shownVirtual_ && (sender == btSendEPROM || sender == btSendMalfs)) {
+        // A workshop's records must never receive an emulated car.
+        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Kalverin"), texts_.dbVirtualRefused,
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("dbVirtualRefused"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
     if (!db_)
         db_ = std::make_unique<DbExport>(*dbMessages_);
     if (sender == btSendEPROM) {
@@ -987,16 +1059,28 @@ QStringList TFormMain::portCaptions(const QString &typedPath) const
     return c;
 }
 
-PortEndpointFactory TFormMain::chooseEndpoint(int comPort, bool *isVirtual, QString *error) const
+PortEndpointFactory TFormMain::chooseEndpoint(int comPort, const QString &portPath, bool *isVirtual,
+                                              QString *error) const
 {
     if (chooser_)
         return chooser_(comPort, isVirtual, error);
-    const QString typed = const_cast<AppSettings &>(reg_).raw().value(QStringLiteral("PortPath")).toString();
-    const QList<PortEntry> ports = buildPortList(typed);
     *isVirtual = false;
+    const QList<PortEntry> ports = buildPortList(QString());
+    if (!portPath.isEmpty()) {
+        // The stored path names the device: the wake-up goes to it or to
+        // nothing, whatever else was plugged in or out since.
+        for (const PortEntry &e : ports)
+            if (e.virtualEcu >= 0 && e.caption == portPath) {
+                *isVirtual = true;
+                return virtualEcuFactory(e.virtualEcu);
+            }
+        const QString path = portPath;
+        return [path] { return std::make_unique<DevicePathEndpoint>(path); };
+    }
     if (comPort < 0 || comPort >= ports.size()) {
-        *error = isRussian(language_) ? QStringLiteral("Порт №%1 не найден").arg(comPort + 1)
-                                      : QStringLiteral("Port #%1 not found").arg(comPort + 1);
+        const qint64 shown = qint64(comPort) + 1;
+        *error = isRussian(language_) ? QStringLiteral("Порт №%1 не найден").arg(shown)
+                                      : QStringLiteral("Port #%1 not found").arg(shown);
         return {};
     }
     const PortEntry &e = ports[comPort];
@@ -1023,12 +1107,15 @@ void TFormMain::btConnClick()
         QListClear();
         QListAdd(qAck);
         QueryPut();
-        int port = 0;
-        reg_.tryReadInt(QStringLiteral("COMPort"), 0, port);
+        QSettings &store = reg_.raw();
+        const int port = readSettingIntInRange(store, QLatin1String(settingname::ComPort), 0, 0,
+                                               settingrange::ComPortMax);
+        const QString portPath = readSettingPortPath(store);
+        store.sync();
         lInfo->setText(texts_.textConnecting);
         bool isVirtual = false;
         QString error;
-        PortEndpointFactory f = chooseEndpoint(port, &isVirtual, &error);
+        PortEndpointFactory f = chooseEndpoint(port, portPath, &isVirtual, &error);
         virtualAttempt_ = isVirtual;
         if (!f) {
             onNoConnection(error);
@@ -1060,8 +1147,12 @@ void TFormMain::onConnected(int ecuType)
     selection_.resetSampleIndex();
     connState_ = 1;
     virtualConnected_ = virtualAttempt_;
+    shownVirtual_ = virtualAttempt_;
+    linkLost_ = false;
+    clearSessionViews();
     btConn->setToolTip(texts_.textDisconnect);
     updateVirtualBadge();
+    updateLinkState();
 }
 
 void TFormMain::onNoConnection(const QString &reason)
@@ -1085,11 +1176,17 @@ void TFormMain::onConnectionLost()
     lInfo->setText(texts_.textConnectionLost);
     romDialog_->connectionEnded();
     flags_.DialogueRunning = false;
+    const bool wasUp = connState_ == 1;
     connState_ = 0;
     virtualConnected_ = false;
     btConn->setEnabled(true);
     btConn->setToolTip(texts_.textConnect);
+    if (wasUp) {
+        linkLost_ = true;
+        markValuesStale(true);
+    }
     updateVirtualBadge();
+    updateLinkState();
 }
 
 void TFormMain::onWorkerError(const QString &message)
@@ -1119,15 +1216,66 @@ HelpWindow *TFormMain::helpWindow() const { return help_.data(); }
 
 void TFormMain::openHelp(int topic)
 {
-    if (!help_)
-        help_ = new HelpWindow(this);
+    // Asked for from a modal dialog, the help belongs to that dialog for as
+    // long as it shows: a window outside it would be blocked, and a window
+    // manager keeps it under the dialog.
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *owner = (modal && modal != help_.data()) ? modal : this;
+    if (!help_) {
+        help_ = new HelpWindow(owner);
+    } else if (help_->parentWidget() != owner) {
+        const QRect where = help_->geometry();
+        help_->setParent(owner, help_->windowFlags());
+        help_->setGeometry(where);
+    }
+    if (owner != this)
+        owner->installEventFilter(this);
     help_->showTopic(texts_.helpFolder, topic, texts_.helpTitle);
     help_->show();
     help_->raise();
+    help_->activateWindow();
+}
+
+void TFormMain::returnHelpToWindow()
+{
+    // The dialog that held the help goes away: the help stays open, now
+    // the main window's again.
+    if (!help_ || help_->parentWidget() == this)
+        return;
+    const bool shown = help_->isVisible();
+    const QRect where = help_->geometry();
+    help_->setParent(this, help_->windowFlags());
+    help_->setGeometry(where);
+    if (shown)
+        help_->show();
 }
 
 // ---------------------------------------------------------------------------
 // Shut-down.
+
+void TFormMain::closeOnSignal()
+{
+    if (closing_)
+        return;
+    // Every dialog that is open ends first, each by its own way out: the
+    // actuator dialog by Exit, which switches the actuator off.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m)
+            break;
+        if (m == devices_)
+            devices_->btOkClick();
+        else if (m == romDialog_)
+            romDialog_->btExitClick();
+        else if (auto *d = qobject_cast<QDialog *>(m))
+            d->done(QDialog::Rejected);
+        else
+            m->close();
+    }
+    if (devices_->isVisible())
+        devices_->btOkClick();
+    close();
+}
 
 void TFormMain::closeEvent(QCloseEvent *e)
 {

@@ -113,6 +113,11 @@ public:
     const UiTexts &texts() const { return texts_; }
     bool isConnected() const { return connState_ == 1; }
     bool isVirtualConnection() const { return virtualConnected_; }
+    // The identification, faults and values shown come from a virtual ECU
+    // (kept after the connection ends, until the next one).
+    bool shownDataVirtual() const { return shownVirtual_; }
+    // "ML4.1, 8861 baud" / "M1.5, 9600 baud" for the top bar.
+    static QString ecuTypeCaption(int ecuType, const UiTexts &texts);
     QString epromFileBase() const { return epromFileBase_; }
     ParamSelection &selection() { return selection_; }
     EpromDownload &eprom() { return eprom_; }
@@ -164,6 +169,9 @@ public:
 
 public slots:
     void btConnClick();
+    // A termination signal: the open dialogs end (the actuator switched
+    // off), then the window closes as on the user's close.
+    void closeOnSignal();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -174,7 +182,6 @@ protected:
 private:
     void buildUi();
     void FormCreate();
-    void FormActivate();
     void PageControl1Changing(int from, bool &allow);
     void PageControl1Change(int to);
     void onTabChanged(int index);
@@ -194,8 +201,13 @@ private:
     void chartMove(PlotStrip *s, double x);
     void chartRelease(PlotStrip *s);
     void updateVirtualBadge();
+    void updateLinkState();
+    void clearSessionViews();
+    void markValuesStale(bool stale);
     void setConnGlyph(bool disconn);
-    PortEndpointFactory chooseEndpoint(int comPort, bool *isVirtual, QString *error) const;
+    void returnHelpToWindow();
+    PortEndpointFactory chooseEndpoint(int comPort, const QString &portPath, bool *isVirtual,
+                                       QString *error) const;
 
     // Link and interpreter, created in this order and destroyed in reverse
     // (the workers first).
@@ -223,7 +235,10 @@ private:
     bool connecting_ = false;
     bool virtualAttempt_ = false;
     bool virtualConnected_ = false;
+    bool shownVirtual_ = false;
+    bool linkLost_ = false;   // an established connection ended; shown until the next one
     bool closing_ = false;
+    bool firstShown_ = false;
     QString epromFileBase_;
 
     std::array<PlotStrip *, 7> strips_{};
@@ -233,7 +248,8 @@ private:
     QFrame *Panel1 = nullptr;
     IndicatorShape *Shape1 = nullptr;
     QToolButton *btConn = nullptr, *btConfig = nullptr, *btHelp = nullptr, *btDB = nullptr;
-    QLabel *lTitle1 = nullptr, *lTitle2 = nullptr, *lVirtual = nullptr;
+    QLabel *lTitle1 = nullptr, *lTitle2 = nullptr, *lVirtual = nullptr, *lEcuType = nullptr,
+           *lLinkLost = nullptr;
     QTabWidget *PageControl1 = nullptr;
     QWidget *tsECU = nullptr, *tsParams = nullptr, *tsErr = nullptr;
     QLabel *lInfo = nullptr;

@@ -80,9 +80,9 @@ void TfmROMRead::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-void TfmROMRead::prepare(const QString &epromFileBase)
+void TfmROMRead::prepare(const QString &epromFileBase, bool emulated)
 {
-    edFName->setText(defaultEpromFileName(epromFileBase));
+    edFName->setText(emulated ? emulatedEpromFileName(epromFileBase) : defaultEpromFileName(epromFileBase));
     Gauge1->setValue(0);
     lInfo->clear();
     btSave->setEnabled(false);
@@ -95,6 +95,7 @@ void TfmROMRead::setProgress(int bytes) { Gauge1->setValue(std::min(bytes, kEpro
 
 void TfmROMRead::downloadComplete()
 {
+    downloading_ = false;
     Gauge1->setValue(kEpromImageSize);
     lInfo->setText(epromMessage(EpromMessage::Done, langFromSetting(main_->interfaceLanguage())));
     btSave->setEnabled(true);
@@ -103,6 +104,7 @@ void TfmROMRead::downloadComplete()
 
 void TfmROMRead::connectionEnded()
 {
+    downloading_ = false;
     if (!isVisible() || Gauge1->value() <= 0)
         return;
     lInfo->setText(epromMessage(EpromMessage::Failure, langFromSetting(main_->interfaceLanguage())));
@@ -119,6 +121,9 @@ void TfmROMRead::btDownloadClick()
     main_->QListAdd(qAck);
     main_->eprom().start();
     main_->QueryPut();
+    // Without a connection nothing is read, and Escape stays a way out.
+    downloading_ = main_->isConnected();
+    downloadEmulated_ = main_->isVirtualConnection();
 }
 
 void TfmROMRead::btSaveClick()
@@ -126,7 +131,7 @@ void TfmROMRead::btSaveClick()
     const Lang lang = langFromSetting(main_->interfaceLanguage());
     const QString name = edFName->text();
     const QByteArray image = main_->eprom().image();
-    SaveResult r = saveEprom(name, image, main_->identTexts(), lang, false);
+    SaveResult r = saveEprom(name, image, main_->identTexts(), lang, false, downloadEmulated_);
     if (r.step == SaveStep::AskOverwrite) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("EPROM"), r.message,
                         QMessageBox::Yes | QMessageBox::No, this);
@@ -134,7 +139,7 @@ void TfmROMRead::btSaveClick()
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes)
             return;
-        r = saveEprom(name, image, main_->identTexts(), lang, true);
+        r = saveEprom(name, image, main_->identTexts(), lang, true, downloadEmulated_);
     }
     if (r.step == SaveStep::Saved || r.step == SaveStep::Failed)
         lInfo->setText(r.message);
@@ -143,9 +148,16 @@ void TfmROMRead::btSaveClick()
 void TfmROMRead::btExitClick()
 {
     main_->flags().ClearPending = true;
+    downloading_ = false;
     QDialog::accept();
 }
 
-void TfmROMRead::reject() { btExitClick(); }
+void TfmROMRead::reject()
+{
+    // A stray Escape must not throw a long download away; Exit still does.
+    if (downloading_)
+        return;
+    btExitClick();
+}
 
 } // namespace kalverin

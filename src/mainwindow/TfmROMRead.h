@@ -18,13 +18,15 @@ class TfmROMRead : public QDialog {
 public:
     explicit TfmROMRead(TFormMain *main);
 
-    // Before each showing: default file name, gauge 0, status empty, Save off.
-    void prepare(const QString &epromFileBase);
+    // Before each showing: default file name (marked when the identification
+    // shown is emulated), gauge 0, status empty, Save off.
+    void prepare(const QString &epromFileBase, bool emulated = false);
     void setProgress(int bytes);
     void downloadComplete();
     // The connection ended: a download under way (gauge above 0) failed.
     void connectionEnded();
     int progress() const;
+    bool isDownloading() const { return downloading_; }
     QString statusText() const;
 
     void btDownloadClick();
@@ -32,7 +34,7 @@ public:
     void btExitClick();
 
 public slots:
-    void reject() override;   // Escape acts as Exit
+    void reject() override;   // Escape acts as Exit, except during a download
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -41,6 +43,8 @@ private:
     void setCaptions();
 
     TFormMain *main_;
+    bool downloading_ = false;
+    bool downloadEmulated_ = false;   // the buffer's bytes came from a virtual ECU
     QLabel *lFName, *lInfo;
     QLineEdit *edFName;
     QProgressBar *Gauge1;

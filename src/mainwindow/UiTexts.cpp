@@ -44,6 +44,9 @@ UiTexts UiTexts::forLanguage(const QString &language)
         t.btHelpHint = QStringLiteral("Помощь");
         t.btDBHint = QStringLiteral("База данных автосервиса");
         t.virtualBadge = QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ: данные эмулятора, не автомобиля");
+        t.dbVirtualRefused = QStringLiteral("Данные виртуального ЭБУ получены от эмулятора, а не от автомобиля, "
+                                            "и в базу данных мастерской не передаются.");
+        t.baud = QStringLiteral("бод");
         t.paramSetCaption = QStringLiteral("Набор параметров");
         t.helpTitle = QStringLiteral("Помощь Kalverin");
         t.paramHints = {
@@ -101,6 +104,9 @@ UiTexts UiTexts::forLanguage(const QString &language)
         t.btHelpHint = QStringLiteral("Help");
         t.btDBHint = QStringLiteral("Brevik Database");
         t.virtualBadge = QStringLiteral("VIRTUAL ECU: emulated data, not from a car");
+        t.dbVirtualRefused = QStringLiteral("The data of the virtual ECU come from the emulator, not from a car, "
+                                            "and are not sent to the workshop database.");
+        t.baud = QStringLiteral("baud");
         t.paramSetCaption = QStringLiteral("Parameters Set");
         t.helpTitle = QStringLiteral("Kalverin Help");
         t.paramHints = {

@@ -23,6 +23,8 @@ struct UiTexts {
 
     // Window-only texts of this program (not in the shared set).
     QString virtualBadge;       // top bar while a virtual ECU is connected
+    QString dbVirtualRefused;   // a virtual session is never exported
+    QString baud;               // after the baud rate of the ECU type shown
     QString paramSetCaption;    // caption of the parameter-set dialog
     QString helpTitle;
 

@@ -1,3 +1,4 @@
+#include "SignalClose.h"
 #include "TFormMain.h"
 
 #include <QApplication>
@@ -8,6 +9,12 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kalverin"));
     QApplication::setApplicationName(QStringLiteral("Kalverin"));
     kalverin::TFormMain w;
+    // A termination signal closes the window as the user would, then ends
+    // the event loop whatever else is still open.
+    kalverin::SignalClose onSignal([&w](int) {
+        w.closeOnSignal();
+        QCoreApplication::quit();
+    });
     w.show();
     return app.exec();
 }

@@ -104,6 +104,8 @@ private slots:
     void settingsCloseBox();
     void settingsOk();
     void settingsTypedDevicePath();
+    void settingsFindsThePortByPath_data();
+    void settingsFindsThePortByPath();
 
     // ---- additional parameters
     void adParamsShowAddsQueries_data();
@@ -402,11 +404,14 @@ void TestDialogs::settingsStoredValues_data()
                           << int(SettingAuto);
     QTest::newRow("Auto") << QVariant(3) << QVariant(2) << QVariant(1) << 2 << int(SettingAuto) << 2 << true << 3
                           << int(SettingAuto);
-    // Start-up left the setting at ML4.1 for a number outside 1..3; the
-    // dialog shows that and does not repair the store on its own.
-    QTest::newRow("out of range shows what is in force") << QVariant(7) << QVariant(0) << QVariant(1)
-                                                         << 0 << int(SettingML41) << 0 << true << 7
-                                                         << int(SettingML41);
+    // Numbers outside their range are garbage: the defaults are written,
+    // as start-up does.
+    QTest::newRow("type out of range") << QVariant(7) << QVariant(0) << QVariant(1) << 2 << int(SettingAuto) << 0
+                                       << true << 3 << int(SettingAuto);
+    QTest::newRow("port number out of range") << QVariant(3) << QVariant(2147483647) << QVariant(1) << 2
+                                              << int(SettingAuto) << 0 << true << 3 << int(SettingAuto);
+    QTest::newRow("negative port number") << QVariant(3) << QVariant(-1) << QVariant(1) << 2 << int(SettingAuto)
+                                          << 0 << true << 3 << int(SettingAuto);
     QTest::newRow("unreadable values") << QVariant(QStringLiteral("x")) << QVariant(QStringLiteral("y"))
                                        << QVariant(QStringLiteral("maybe")) << 2 << int(SettingAuto) << 0 << true
                                        << 3 << int(SettingAuto);
@@ -556,7 +561,8 @@ void TestDialogs::settingsOk()
     QCOMPARE(check.value(QStringLiteral("IFace")).toString(), QStringLiteral("ENG"));
     QCOMPARE(check.value(QStringLiteral("DetermType")).toInt(), 2);
     QCOMPARE(check.value(QStringLiteral("AxisY")).toBool(), false);
-    QCOMPARE(check.value(QStringLiteral("PortPath")).toString(), QString());
+    // The chosen port's path goes with its position.
+    QCOMPARE(check.value(QStringLiteral("PortPath")).toString(), QStringLiteral("COM2"));
 }
 
 void TestDialogs::settingsTypedDevicePath()
@@ -594,6 +600,50 @@ void TestDialogs::settingsTypedDevicePath()
     QTest::keyClick(edit, Qt::Key_Delete);
     QCOMPARE(again.selectedPort(), 0);
     QVERIFY(!child<QRadioButton>(&again, QStringLiteral("ComRadioGroup1_item%1").arg(stored))->isEnabled());
+}
+
+void TestDialogs::settingsFindsThePortByPath_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("shown");       // position selected at the next opening, -1 none
+    QTest::addColumn<QString>("typed");   // what the path box then shows
+    QTest::newRow("adapter plugged in before it") << QStringList{"/dev/ttyS0", "/dev/ttyUSB1"} << 1
+                                                  << QStringList{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"} << 2
+                                                  << "";
+    QTest::newRow("same list") << QStringList{"/dev/ttyS0", "/dev/ttyUSB1"} << 0
+                               << QStringList{"/dev/ttyS0", "/dev/ttyUSB1"} << 0 << "";
+    // Unplugged: the path is kept and shown as typed, not another device.
+    QTest::newRow("adapter unplugged") << QStringList{"/dev/ttyS0", "/dev/ttyUSB1"} << 1
+                                       << QStringList{"/dev/ttyS0"} << 1 << "/dev/ttyUSB1";
+}
+
+void TestDialogs::settingsFindsThePortByPath()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, chosen);
+    QFETCH(QStringList, after);
+    QFETCH(int, shown);
+    QFETCH(QString, typed);
+    TestHost host;
+    host.useFakePorts = true;
+    host.fakePorts = before;
+    {
+        TfmSettings dlg(host);
+        click(child<QRadioButton>(&dlg, QStringLiteral("ComRadioGroup1_item%1").arg(chosen)));
+        click(child<QPushButton>(&dlg, QStringLiteral("Button1")));
+    }
+    // The position is written as before, the device's path beside it.
+    QCOMPARE(host.store->value(QStringLiteral("COMPort")).toInt(), chosen);
+    QCOMPARE(host.store->value(QStringLiteral("PortPath")).toString(), before.at(chosen));
+    host.fakePorts = after;
+    TfmSettings again(host);
+    QCOMPARE(again.selectedPort(), shown);
+    QCOMPARE(child<QLineEdit>(&again, QStringLiteral("edPortPath"))->text(), typed);
+    // OK without a change keeps the same device.
+    click(child<QPushButton>(&again, QStringLiteral("Button1")));
+    QCOMPARE(host.store->value(QStringLiteral("PortPath")).toString(), before.at(chosen));
 }
 
 // ================================================ additional parameters
@@ -837,12 +887,15 @@ void TestDialogs::devicesActivation_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("note");
     QTest::newRow("RUS") << QStringLiteral("RUS") << QStringLiteral("Исполнительные устройства")
                          << QStringList{QStringLiteral("Форсунка"), QStringLiteral("Адсорбер"), QStringLiteral("РХХ")}
-                         << QStringList{QStringLiteral("Вкл."), QStringLiteral("Выкл."), QStringLiteral("Выход")};
+                         << QStringList{QStringLiteral("Вкл."), QStringLiteral("Выкл."), QStringLiteral("Выход")}
+                         << QStringLiteral("Включать только при заглушенном двигателе и включённом зажигании.");
     QTest::newRow("ENG") << QStringLiteral("ENG") << QStringLiteral("Executable devices")
                          << QStringList{QStringLiteral("Injector"), QStringLiteral("Adsorber"), QStringLiteral("IAC")}
-                         << QStringList{QStringLiteral("On"), QStringLiteral("Off"), QStringLiteral("Exit")};
+                         << QStringList{QStringLiteral("On"), QStringLiteral("Off"), QStringLiteral("Exit")}
+                         << QStringLiteral("Switch on only with the engine stopped and the ignition on.");
 }
 
 void TestDialogs::devicesActivation()
@@ -851,6 +904,7 @@ void TestDialogs::devicesActivation()
     QFETCH(QString, title);
     QFETCH(QStringList, items);
     QFETCH(QStringList, buttons);
+    QFETCH(QString, note);
 
     // Opened first in the other language with item 2 chosen; the next
     // opening follows the new language and selects item 0 again.
@@ -866,7 +920,7 @@ void TestDialogs::devicesActivation()
 
     host.language = lang;
     QStringList seenItems, seenButtons;
-    QString seenTitle;
+    QString seenTitle, seenNote;
     int seenSelected = -2, seenCount = -1;
     onDialog(QStringLiteral("fmDevicesActivate"), [&](QWidget *w) {
         for (int i = 0; i < 3; ++i)
@@ -874,6 +928,10 @@ void TestDialogs::devicesActivation()
         for (const char *b : {"btOn", "btOff", "btOk"})
             seenButtons << child<QPushButton>(w, QLatin1String(b))->text();
         seenTitle = w->windowTitle();
+        // The dialog itself says when switching on is meant to be done,
+        // wholly inside it.
+        auto *warning = child<QLabel>(w, QStringLiteral("lWarning"));
+        seenNote = warning->isVisible() && w->rect().contains(warning->geometry()) ? warning->text() : QString();
         seenSelected = dlg.selectedItem();
         seenCount = dlg.itemCount();
         click(child<QPushButton>(w, QStringLiteral("btOk")));
@@ -882,6 +940,7 @@ void TestDialogs::devicesActivation()
     QCOMPARE(seenItems, items);
     QCOMPARE(seenButtons, buttons);
     QCOMPARE(seenTitle, title);
+    QCOMPARE(seenNote, note);
     QCOMPARE(seenSelected, 0);
     // Three items on both ECU types: no item drives an unknown actuator.
     QCOMPARE(seenCount, 3);

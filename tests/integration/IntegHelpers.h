@@ -41,15 +41,18 @@ struct EmuHandle {
 
 // A shown main window; with a handle, every connect goes to a virtual ECU
 // made from cfg whatever the port setting says.
+// asCar: the emulator stands in for a car on an adapter (the window does
+// not know it as a virtual ECU), as the database export needs.
 inline std::unique_ptr<kalverin::TFormMain> makeWindow(EmuHandle *handle,
                                                         kalverin::emu::EmuConfig cfg
-                                                        = kalverin::emu::defaultConfig(kalverin::EcuML41))
+                                                        = kalverin::emu::defaultConfig(kalverin::EcuML41),
+                                                        bool asCar = false)
 {
     using namespace kalverin;
     auto w = std::make_unique<TFormMain>();
     if (handle) {
-        w->setEndpointChooser([handle, cfg](int, bool *isVirtual, QString *) {
-            *isVirtual = true;
+        w->setEndpointChooser([handle, cfg, asCar](int, bool *isVirtual, QString *) {
+            *isVirtual = !asCar;
             return virtualEcuFactory(cfg, [handle](std::shared_ptr<emu::EcuEmulator> e) {
                 std::lock_guard<std::mutex> l(handle->m);
                 handle->emu = std::move(e);

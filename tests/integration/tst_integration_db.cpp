@@ -121,7 +121,7 @@ private slots:
     {
         QVERIFY(startStub());
         EmuHandle h;
-        auto w = makeWindow(&h);
+        auto w = makeWindow(&h, emu::defaultConfig(EcuML41), true);
         QVERIFY(w);
         QVERIFY(connectAndIdentify(*w));
         tabs(*w)->setCurrentIndex(2);
@@ -146,6 +146,30 @@ private slots:
         w->close();
     }
 
+    void virtualSessionIsNeverSent()
+    {
+        QVERIFY(startStub());
+        EmuHandle h;
+        auto w = makeWindow(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        QVERIFY(w->shownDataVirtual());
+        tabs(*w)->setCurrentIndex(2);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QTreeWidget>(w.get(), "lvErr")->topLevelItemCount(), 4, 30000);
+        for (const char *button : {"btSendMalfs", "btSendEPROM"}) {
+            QTest::mouseClick(child<QToolButton>(w.get(), button), Qt::LeftButton);
+            QVERIFY(w->findChild<QMessageBox *>("dbVirtualRefused"));
+            w->findChild<QMessageBox *>("dbVirtualRefused")->close();
+            QTRY_VERIFY(!w->findChild<QMessageBox *>("dbVirtualRefused"));
+        }
+        QTest::qWait(500);
+        QCOMPARE(readCalls(log).size(), 0);
+        // Only opening the application stays possible.
+        QTest::mouseClick(child<QToolButton>(w.get(), "btDB"), Qt::LeftButton);
+        QCOMPARE(names(readCalls(log)), (QStringList{"Open", "Show", "SetLanguage", "Close"}));
+        w->close();
+    }
+
     void sendEpromPassesIdentificationBoxes_data()
     {
         QTest::addColumn<QString>("iface");
@@ -163,7 +187,7 @@ private slots:
         QVERIFY(startStub());
         EmuHandle h;
         emu::EmuConfig cfg = emu::defaultConfig(static_cast<EcuType>(ecu));
-        auto w = makeWindow(&h, cfg);
+        auto w = makeWindow(&h, cfg, true);
         QVERIFY(w);
         QVERIFY(connectAndIdentify(*w));
         QCOMPARE(field(*w, "edBoschN").remove(' '), cfg.ident.bosch);

@@ -57,6 +57,10 @@ private slots:
     void infoText();
     void messages();
     void saveNew();
+    void saveKeepsImageBesideItsDescription_data();
+    void saveKeepsImageBesideItsDescription();
+    void saveThroughLinkToItsDescription();
+    void emulatedMarks();
     void saveEmptyName();
     void overwriteQuestion_data();
     void overwriteQuestion();
@@ -184,8 +188,16 @@ void TestEprom::infoName_data()
     QTest::addColumn<QString>("info");
     QTest::newRow("bin") << "1_267_357_123.bin" << "1_267_357_123.txt";
     QTest::newRow("no extension") << "image" << "imtxt";
-    QTest::newRow("short") << "ab" << "txt";
     QTest::newRow("with folder") << "/tmp/dump.rom" << "/tmp/dump.txt";
+    // Where the rule would name the image itself, or leave no name of its
+    // own, ".txt" is appended instead.
+    QTest::newRow("short") << "ab" << "ab.txt";
+    QTest::newRow("three letters") << "abc" << "abc.txt";
+    QTest::newRow("short in folder") << "dir.d/x" << "dir.d/x.txt";
+    QTest::newRow("image named .txt") << "dump.txt" << "dump.txt.txt";
+    QTest::newRow("image named .TXT") << "/tmp/DUMP.TXT" << "/tmp/DUMP.TXT.txt";
+    QTest::newRow("image named .Txt, relative") << "./d/../Dump.tXt" << "./d/../Dump.tXt.txt";
+    QTest::newRow("just .bin") << ".bin" << ".txt";
 }
 
 void TestEprom::infoName()
@@ -241,11 +253,74 @@ void TestEprom::saveNew()
     // A longer buffer is cut to the image size.
     const auto r = saveEprom(name, pattern() + QByteArray("\x03\0\0\0\0", 5), t, Lang::English, false);
     QCOMPARE(int(r.step), int(SaveStep::Saved));
-    QCOMPARE(r.message, "EPROM was saved in file " + name);
+    QCOMPARE(r.message, "EPROM was saved in file " + name + ", ECU description in file "
+                            + dir.filePath("1_267_357_123.txt"));
     QCOMPARE(readAll(name), pattern());
     QCOMPARE(readAll(dir.filePath("1_267_357_123.txt")), epromInfoText(t));
     // No temporary files left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestEprom::saveKeepsImageBesideItsDescription_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<bool>("russian");
+    QTest::newRow("dump.txt") << "dump.txt" << "dump.txt.txt" << false;
+    QTest::newRow("DUMP.TXT") << "DUMP.TXT" << "DUMP.TXT.txt" << true;
+    QTest::newRow("two letters") << "ab" << "ab.txt" << false;
+    QTest::newRow("no extension") << "dumpnoext" << "dumpnotxt" << false;
+}
+
+void TestEprom::saveKeepsImageBesideItsDescription()
+{
+    QFETCH(QString, image);
+    QFETCH(QString, info);
+    QFETCH(bool, russian);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath(image);
+    const IdentTexts t{"E", "N", "AB", "B", "G", "P"};
+    const Lang lang = russian ? Lang::Russian : Lang::English;
+    const auto r = saveEprom(name, pattern(), t, lang, false);
+    QCOMPARE(int(r.step), int(SaveStep::Saved));
+    QCOMPARE(readAll(name), pattern());
+    QCOMPARE(readAll(dir.filePath(info)), epromInfoText(t));
+    QCOMPARE(r.infoFile, dir.filePath(info));
+    // The message names both files.
+    QVERIFY2(r.message.contains(name) && r.message.contains(dir.filePath(info)), qPrintable(r.message));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestEprom::saveThroughLinkToItsDescription()
+{
+    // "dump.txt" is a link to the image "dump.bin": the rule's name would
+    // write the description over the image.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("dump.bin");
+    QVERIFY(QFile::link(name, dir.filePath("dump.txt")));
+    const auto r = saveEprom(name, pattern(), {}, Lang::English, false);
+    QCOMPARE(int(r.step), int(SaveStep::Saved));
+    QCOMPARE(readAll(name), pattern());
+    QCOMPARE(r.infoFile, name + ".txt");
+}
+
+void TestEprom::emulatedMarks()
+{
+    const IdentTexts t{"E", "N", "AB", "B", "G", "P"};
+    const QByteArray marked = epromInfoText(t, true);
+    QVERIFY(marked.startsWith(epromInfoText(t) + "\r\n"));
+    QCOMPARE(marked.count('\n'), 6);   // one line more
+    QVERIFY(marked.contains("VIRTUAL ECU"));
+    QCOMPARE(epromInfoText(t, false), epromInfoText(t));
+    QCOMPARE(emulatedEpromFileName("1 267 357 123"), QStringLiteral("1_267_357_123_VIRTUAL.bin"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath(emulatedEpromFileName("P"));
+    const auto r = saveEprom(name, pattern(), t, Lang::English, false, true);
+    QCOMPARE(int(r.step), int(SaveStep::Saved));
+    QCOMPARE(readAll(dir.filePath("P_VIRTUAL.txt")), marked);
 }
 
 void TestEprom::saveEmptyName()

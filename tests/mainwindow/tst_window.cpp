@@ -21,6 +21,9 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
 #include <QtTest>
 
 #include <memory>
@@ -131,7 +134,10 @@ private slots:
         QTest::newRow("1 ML4.1") << QVariant(1) << int(SettingML41) << "1";
         QTest::newRow("2 M1.5") << QVariant(2) << int(SettingM15) << "2";
         QTest::newRow("3 Auto") << QVariant(3) << int(SettingAuto) << "3";
-        QTest::newRow("7 gives ML4.1, close writes 1") << QVariant(7) << int(SettingML41) << "1";
+        // A number outside 1..3 is garbage, replaced by the default.
+        QTest::newRow("7: default written, Auto") << QVariant(7) << int(SettingAuto) << "3";
+        QTest::newRow("0: default written, Auto") << QVariant(0) << int(SettingAuto) << "3";
+        QTest::newRow("INT_MAX: default written, Auto") << QVariant(2147483647) << int(SettingAuto) << "3";
         QTest::newRow("text: default written, Auto") << QVariant("three") << int(SettingAuto) << "3";
     }
     void determType()
@@ -144,6 +150,74 @@ private slots:
         QCOMPARE(w->ecuTypeSetting(), setting);
         w->close();
         QCOMPARE(env.stored("DetermType"), afterClose);
+    }
+
+    void garbageSettingsRewritten_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("COMPort INT_MAX") << "COMPort" << QVariant(2147483647) << "0";
+        QTest::newRow("COMPort negative") << "COMPort" << QVariant(-3) << "0";
+        QTest::newRow("COMPort text") << "COMPort" << QVariant("first") << "0";
+        QTest::newRow("COMPort in range kept") << "COMPort" << QVariant(4) << "4";
+        QTest::newRow("PortPath with a control character") << "PortPath" << QVariant("/dev/tty\x01S0") << "";
+        QTest::newRow("PortPath of 5000 characters") << "PortPath" << QVariant(QString(5000, 'a')) << "";
+        QTest::newRow("PortPath kept") << "PortPath" << QVariant("/dev/ttyUSB0") << "/dev/ttyUSB0";
+        QTest::newRow("IFace list") << "IFace" << QVariant(QStringList{"RUS", "ENG"}) << "RUS";
+        QTest::newRow("IFace overlong") << "IFace" << QVariant(QString(300, 'E')) << "RUS";
+        QTest::newRow("IFace ENG kept") << "IFace" << QVariant("ENG") << "ENG";
+        QTest::newRow("AxisY 7") << "AxisY" << QVariant(7) << "1";
+        QTest::newRow("IGN 2") << "IGN" << QVariant(2) << "0";
+        QTest::newRow("DetermType 2147483647") << "DetermType" << QVariant(2147483647) << "3";
+    }
+    void garbageSettingsRewritten()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, after);
+        env.set(key, stored);
+        auto w = make();
+        QCOMPARE(env.stored(key), after);
+    }
+
+    void terminationSignalEndsTheProgramCleanly_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void terminationSignalEndsTheProgramCleanly()
+    {
+        QFETCH(int, sig);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert("XDG_CONFIG_HOME", home.path());
+        e.insert("HOME", home.path());
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin"), {});
+        QVERIFY(p.waitForStarted(10000));
+        const QString conf = home.path() + "/Kalverin/Kalverin.conf";
+        // Start-up writes the defaults; the language is changed behind the
+        // program's back, and the close must write its own back.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(conf), 20000);
+        QTest::qWait(500);
+        {
+            QSettings s(conf, QSettings::IniFormat);
+            s.setValue("IFace", "XXX");
+        }
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QSettings s(conf, QSettings::IniFormat);
+        QCOMPARE(s.value("IFace").toString(), QStringLiteral("RUS"));
+        QCOMPARE(s.value("DetermType").toString(), QStringLiteral("3"));
     }
 
     void axisLabels_data()
@@ -618,7 +692,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.size(), 32768);
         QVERIFY(QFile::exists(out.filePath("old.txt")));
-        QCOMPARE(d->statusText(), QStringLiteral("EPROM сохранена в файл ") + name);
+        QCOMPARE(d->statusText(), QStringLiteral("EPROM сохранена в файл ") + name
+                                      + QStringLiteral(", описание ЭБУ в файл ") + out.filePath("old.txt"));
     }
 
     void dialogButtonsOpenTheirDialogs_data()

@@ -8,6 +8,9 @@
 #include "Glyphs.h"
 #include "PlotStrip.h"
 #include "PortList.h"
+#include "SignalClose.h"
+#include "AdParams.h"
+#include "DevicesActivate.h"
 #include "QueryCatalogue.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,8 +32,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <mutex>
+
+#include <unistd.h>
 
 using namespace kalverin;
 
@@ -276,7 +283,8 @@ private slots:
         const QString name = out.filePath("image.bin");
         edFName->setText(name);
         QTest::mouseClick(d->findChild<QPushButton *>("btSave"), Qt::LeftButton);
-        QCOMPARE(d->statusText(), QStringLiteral("EPROM сохранена в файл ") + name);
+        QCOMPARE(d->statusText(), QStringLiteral("EPROM сохранена в файл ") + name
+                                      + QStringLiteral(", описание ЭБУ в файл ") + out.filePath("image.txt"));
         QFile img(name);
         QVERIFY(img.open(QIODevice::ReadOnly));
         QCOMPARE(img.readAll(), h.get()->eprom());
@@ -284,7 +292,9 @@ private slots:
         QVERIFY(info.open(QIODevice::ReadOnly));
         const QByteArray text = info.readAll();
         QVERIFY(text.startsWith("ECU: \t\t" + field(*w, "edECU").toUtf8() + "\r\n"));
-        QVERIFY(text.endsWith("EPROM#: \t" + field(*w, "edEPROM").toUtf8()));
+        // Read from the virtual ECU: one line more says so.
+        QVERIFY(text.contains("\r\nEPROM#: \t" + field(*w, "edEPROM").toUtf8() + "\r\n"));
+        QVERIFY(text.endsWith("VIRTUAL ECU - emulated data, not read from a car"));
         QTest::mouseClick(d->findChild<QPushButton *>("btExit"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
     }
@@ -410,6 +420,223 @@ private slots:
                  qPrintable(lInfo->text()));
         QVERIFY(lInfo->text().size() > QStringLiteral("Нет связи с ЭБУ или неизвестный тип ЭБУ\n").size());
         QVERIFY(!w->isVirtualConnection());
+    }
+
+    void escapeDuringDownloadDoesNothing()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        TfmROMRead *d = w->romDialog();
+        d->prepare(w->epromFileBase());
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QTest::mouseClick(d->findChild<QPushButton *>("btDownload"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(d->progress() > 0, 30000);
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        QVERIFY(!w->flags().ClearPending.load());
+        const int seen = w->eprom().length();
+        QTRY_VERIFY_WITH_TIMEOUT(w->eprom().length() > seen, 30000);
+        // Exit still stops it; with no download running Escape leaves.
+        QTest::mouseClick(d->findChild<QPushButton *>("btExit"), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+        d->prepare(w->epromFileBase());
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+    }
+
+    void emulatedEpromNameAndNoDatabaseExport()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        QVERIFY(w->shownDataVirtual());
+        // The EPROM button proposes a name that says "virtual".
+        QString proposed;
+        QTimer::singleShot(0, [&] {
+            if (auto *d = qobject_cast<TfmROMRead *>(QApplication::activeModalWidget())) {
+                proposed = d->findChild<QLineEdit *>("edFName")->text();
+                d->btExitClick();
+            }
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>("btROMRead"), Qt::LeftButton);
+        QCOMPARE(proposed, w->epromFileBase() + QStringLiteral("_VIRTUAL.bin"));
+        // The workshop database never receives the virtual car, also after
+        // the connection has ended.
+        for (const char *button : {"btSendEPROM", "btSendMalfs"}) {
+            QTest::mouseClick(w->findChild<QToolButton *>(button), Qt::LeftButton);
+            auto *box = w->findChild<QMessageBox *>("dbVirtualRefused");
+            QVERIFY2(box, button);
+            QVERIFY(box->text().contains(QStringLiteral("эмулятор")));
+            box->close();
+            QTRY_VERIFY(!w->findChild<QMessageBox *>("dbVirtualRefused"));
+        }
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 10000);
+        w->changeInterfaceLanguage("ENG");
+        QTest::mouseClick(w->findChild<QToolButton *>("btSendMalfs"), Qt::LeftButton);
+        auto *box = w->findChild<QMessageBox *>("dbVirtualRefused");
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QStringLiteral("not sent to the workshop database")));
+        box->close();
+    }
+
+    void newConnectionShowsOnlyItsOwnData()
+    {
+        // First the virtual ML4.1 with its faults, values and switch
+        // states; then another ECU (an M1.5).
+        std::shared_ptr<emu::EcuEmulator> second;
+        std::mutex m;
+        int attempts = 0;
+        auto w = std::make_unique<TFormMain>();
+        w->setEndpointChooser([&](int, bool *isVirtual, QString *) {
+            *isVirtual = attempts == 0;
+            const EcuType type = attempts++ == 0 ? EcuML41 : EcuM15;
+            return virtualEcuFactory(emu::defaultConfig(type), [&](std::shared_ptr<emu::EcuEmulator> e) {
+                std::lock_guard<std::mutex> l(m);
+                second = std::move(e);
+            });
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(connectAndIdentify(*w));
+        auto *lvErr = w->findChild<QTreeWidget *>("lvErr");
+        tabs(*w)->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(lvErr->topLevelItemCount() > 0, 20000);
+        tabs(*w)->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->plotStrip(0)->valueBox()->text().isEmpty(), 20000);
+        w->adParamsDialog()->setSwitchText("edLZond", "old state");
+        auto *lEcuType = w->findChild<QLabel *>("lEcuType");
+        auto *lLinkLost = w->findChild<QLabel *>("lLinkLost");
+        QVERIFY(lEcuType->isVisible());
+        QCOMPARE(lEcuType->text(), QStringLiteral("ML4.1, 8861 бод"));
+        QVERIFY(!lLinkLost->isVisible());
+
+        // The link is lost while plotting: the top bar says so on this tab,
+        // the values go grey and the strips mark the moment.
+        {
+            std::lock_guard<std::mutex> l(m);
+            second->setSilent(true);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 20000);
+        QCOMPARE(tabs(*w)->currentIndex(), 1);
+        QVERIFY(lLinkLost->isVisible());
+        QCOMPARE(lLinkLost->text(), QStringLiteral("Связь прервана"));
+        QVERIFY(!lEcuType->isVisible());
+        QLineEdit *box = w->plotStrip(0)->valueBox();
+        QVERIFY(!box->text().isEmpty());
+        QVERIFY(box->property("stale").toBool());
+        QCOMPARE(box->palette().color(QPalette::Text), QColor(QStringLiteral("gray")));
+        QVERIFY(w->plotStrip(0)->lossMarkVisible());
+        // Half a sample after the last point, inside the plot, not on its frame.
+        QCOMPARE(w->plotStrip(0)->lossMarkX(), w->plotStrip(0)->lastX() + 0.5);
+        QVERIFY(w->plotStrip(0)->lossMarkX() > w->plotStrip(0)->windowMin()
+                && w->plotStrip(0)->lossMarkX() < w->plotStrip(0)->windowMax());
+        w->changeInterfaceLanguage("ENG");
+        QCOMPARE(lLinkLost->text(), QStringLiteral("Connection lost"));
+
+        // The next ECU: nothing of the last one stays beside its data.
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
+        QCOMPARE(lvErr->topLevelItemCount(), 0);
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(w->plotStrip(i)->valueBox()->text().isEmpty());
+        QVERIFY(!box->property("stale").toBool());
+        QVERIFY(!w->plotStrip(0)->lossMarkVisible());
+        QVERIFY(w->adParamsDialog()->findChild<QLineEdit *>("edLZond")->text().isEmpty());
+        QVERIFY(!lLinkLost->isVisible());
+        QVERIFY(lEcuType->isVisible());
+        QCOMPARE(lEcuType->text(), QStringLiteral("M1.5, 9600 baud"));
+        QVERIFY(!w->shownDataVirtual());
+        QTRY_VERIFY_WITH_TIMEOUT(w->flags().TabChangeAllowed.load() && !field(*w, "edBoschN").isEmpty(), kConnectMs);
+        QCOMPARE(field(*w, "edBoschN").remove(' '), emu::defaultConfig(EcuM15).ident.bosch);
+        QCOMPARE(lvErr->topLevelItemCount(), 0);
+    }
+
+    void storedPathWinsOverPosition_data()
+    {
+        QTest::addColumn<bool>("typedPty");
+        QTest::addColumn<int>("ecu");
+        QTest::addColumn<bool>("isVirtual");
+        QTest::newRow("device path, position of another port") << true << int(EcuM15) << false;
+        QTest::newRow("virtual M1.5 by its name") << false << int(EcuM15) << true;
+    }
+    void storedPathWinsOverPosition()
+    {
+        QFETCH(bool, typedPty);
+        QFETCH(int, ecu);
+        QFETCH(bool, isVirtual);
+        VirtualEcuPort port(emu::defaultConfig(EcuM15));
+        QVERIFY2(!port.devicePath().isEmpty(), qPrintable(port.errorString()));
+        // Position 0 is the virtual ML4.1: a stale position must not win.
+        env.set("COMPort", 0);
+        env.set("PortPath", typedPty ? port.devicePath() : QStringLiteral("Virtual ECU M1.5"));
+        auto w = make(nullptr);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        QCOMPARE(w->detectedEcuType(), ecu);
+        QCOMPARE(w->isVirtualConnection(), isVirtual);
+        QCOMPARE(env.stored("COMPort"), QStringLiteral("0"));
+    }
+
+    void overlongPathGivesItsRealReason()
+    {
+        env.set("PortPath", QStringLiteral("/dev/") + QString(4000, QLatin1Char('a')));
+        env.set("DetermType", 1);
+        auto w = make(nullptr);
+        QVERIFY(w);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        auto *lInfo = w->findChild<QLabel *>("lInfo");
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QToolButton *>("btConn")->isEnabled()
+                                     && lInfo->text().startsWith(QStringLiteral("Нет связи")),
+                                 kConnectMs);
+        QVERIFY2(!lInfo->text().contains("dialout"), qPrintable(lInfo->text()));
+        QVERIFY2(lInfo->text().contains("too long", Qt::CaseInsensitive), qPrintable(lInfo->text()));
+        QVERIFY(lInfo->text().size() < 400);
+    }
+
+    void terminationSignalClosesLikeTheWindow_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void terminationSignalClosesLikeTheWindow()
+    {
+        QFETCH(int, sig);
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        SignalClose onSignal([&w](int) { w->closeOnSignal(); });
+        QVERIFY(onSignal.isActive());
+        QVERIFY(connectAndIdentify(*w));
+        w->changeInterfaceLanguage("ENG");   // only in memory until the close
+        QVERIFY(env.stored("IFace") != QStringLiteral("ENG"));
+        tabs(*w)->setCurrentIndex(1);
+        bool wasOn = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != QLatin1String("fmDevicesActivate"))
+                return;
+            QTest::mouseClick(d->findChild<QPushButton *>("btOn"), Qt::LeftButton);
+            for (const TQueryRec &q : w->queryListCopy())
+                wasOn = wasOn || (q.code >= 29 && q.code <= 35);
+            ::kill(::getpid(), sig);
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>("btDevices"), Qt::LeftButton);
+        QVERIFY(wasOn);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 20000);
+        QVERIFY(!w->devicesDialog()->isVisible());
+        for (const TQueryRec &q : w->queryListCopy())
+            QVERIFY(q.code < 29 || q.code > 35);
+        QVERIFY(!w->connection()->isActive());
+        QVERIFY(w->theater().allEnded());
+        QCOMPARE(env.stored("IFace"), QStringLiteral("ENG"));
     }
 
     void closeLeavesNoThread_data()

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -191,6 +193,11 @@ private slots:
     void pdfPage();
 
     void savingReplacesAndReportsFailure();
+    void savedFileFollowsUmask_data();
+    void savedFileFollowsUmask();
+    void labelsStandClearOfThePicture();
+    void emulatedDataMarked_data();
+    void emulatedDataMarked();
     void previewShowsOneLandscapePage();
     void previewOffersSavingAsPdf_data();
     void previewOffersSavingAsPdf();
@@ -509,6 +516,94 @@ void TestReport::savingReplacesAndReportsFailure()
     error.clear();
     QVERIFY(!saveReportPdf(page, m_dir.filePath(QStringLiteral("missing/folder/report.pdf")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestReport::savedFileFollowsUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022") << 022 << 0644;
+    QTest::newRow("077") << 077 << 0600;
+    QTest::newRow("002") << 002 << 0664;
+}
+
+void TestReport::savedFileFollowsUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    const ReportPage page = buildReportPage(makeInput(EcuML41, 1, "ENG", QDate(2026, 1, 2)));
+    const QString target = m_dir.filePath(QStringLiteral("umask-%1.pdf").arg(mask, 3, 8, QLatin1Char('0')));
+    const mode_t old = ::umask(static_cast<mode_t>(mask));
+    QString error;
+    const bool ok = saveReportPdf(page, target, &error);
+    ::umask(old);
+    QVERIFY2(ok, qPrintable(error));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), mode);
+}
+
+void TestReport::labelsStandClearOfThePicture()
+{
+    // A picture that is ink all over: where the name and value stand, the
+    // page must show the white ground of the labels, not the picture's
+    // lines running through the letters.
+    ReportInput input;
+    input.ecuType = EcuML41;
+    input.language = QStringLiteral("ENG");
+    input.printDate = QDate(2026, 1, 2);
+    QImage ink(1000, 600, QImage::Format_RGB32);
+    ink.fill(Qt::black);
+    input.strips.append({nullptr, ink, QStringLiteral("MMMMMMMMMMMM"), QStringLiteral("8888888888")});
+    const QString pdf = m_dir.filePath(QStringLiteral("labels.pdf"));
+    QVERIFY(saveReportPdf(buildReportPage(input), pdf));
+    const QString prefix = m_dir.filePath(QStringLiteral("labels"));
+    runTool("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf, prefix});
+    QImage page(prefix + ".png");
+    QVERIFY(!page.isNull());
+    auto lightShare = [&](double x0Mm, double y0Mm, double x1Mm, double y1Mm) {
+        const auto px = [](double mm) { return int(std::lround(mm * 150 / 25.4)); };
+        int light = 0, all = 0;
+        for (int y = px(y0Mm); y < px(y1Mm); ++y)
+            for (int x = px(x0Mm); x < px(x1Mm); ++x, ++all)
+                light += qGray(page.pixel(x, y)) > 200;
+        return all ? double(light) / all : 0.0;
+    };
+    const double regionTop = kDetailTopMm + 4.233;
+    const double left = kMarginMm + 1.852;
+    // Name (2.1 mm below the region's top) and value (5.027 mm below it).
+    QVERIFY2(lightShare(left, regionTop + 2.4, left + 12, regionTop + 4.6) > 0.3, "name on the picture's ink");
+    QVERIFY2(lightShare(left, regionTop + 7.4, left + 12, regionTop + 9.6) > 0.3, "value on the picture's ink");
+    // Beside the labels the picture is still there.
+    QVERIFY(lightShare(left + 80, regionTop + 2.4, left + 120, regionTop + 9.6) < 0.05);
+}
+
+void TestReport::emulatedDataMarked_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("emulated");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("English, virtual") << "ENG" << true << "VIRTUAL ECU: emulated data, not from a car";
+    QTest::newRow("Russian, virtual") << "RUS" << true << "ВИРТУАЛЬНЫЙ ЭБУ: данные эмулятора, не автомобиля";
+    QTest::newRow("English, car") << "ENG" << false << "";
+}
+
+void TestReport::emulatedDataMarked()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, emulated);
+    QFETCH(QString, mark);
+    ReportInput input = makeInput(EcuML41, 2, language, QDate(2026, 1, 2));
+    input.emulated = emulated;
+    const ReportPage page = buildReportPage(input);
+    QCOMPARE(page.emulatedMark, mark);
+    const QString pdf = m_dir.filePath(QStringLiteral("emulated-%1-%2.pdf").arg(language).arg(int(emulated)));
+    QVERIFY(saveReportPdf(page, pdf));
+    const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    if (emulated)
+        QVERIFY2(text.simplified().contains(mark), qPrintable(text));
+    else
+        QVERIFY(!text.contains(QStringLiteral("VIRTUAL")));
 }
 
 void TestReport::previewShowsOneLandscapePage()

@@ -1,0 +1,34 @@
+// SIGTERM and SIGINT (a desktop logging out, Ctrl-C in a terminal) end the
+// program the way closing its window does.  The handler only writes the
+// signal number into a socket pair; the window thread reads it through a
+// socket notifier and runs the close there.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace kalverin {
+
+class SignalClose : public QObject {
+    Q_OBJECT
+public:
+    // Installs the handlers; onSignal runs on the thread of this object for
+    // every signal caught.  Only one instance may exist at a time.
+    explicit SignalClose(std::function<void(int)> onSignal, QObject *parent = nullptr);
+    // Puts the previous handlers back.
+    ~SignalClose() override;
+
+    bool isActive() const { return active_; }
+
+private:
+    void readSignals();
+
+    std::function<void(int)> onSignal_;
+    QSocketNotifier *notifier_ = nullptr;
+    bool active_ = false;
+};
+
+} // namespace kalverin

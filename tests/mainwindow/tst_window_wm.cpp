@@ -1,0 +1,189 @@
+// The main window on a desktop with a window manager (openbox in a private
+// Xvfb, started by run_under_wm.sh): where the frame lands, what activation
+// does to the user's size, and help asked for inside a modal dialog.
+#include "WindowTestEnv.h"
+
+#include "HelpWindow.h"
+#include "TFormMain.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace kalverin;
+
+namespace {
+
+// Client windows from the bottom of the stack to the top, as the window
+// manager keeps them.
+QList<quint64> stackingOrder()
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!p.waitForFinished(10000))
+        return {};
+    QList<quint64> ids;
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(out); it.hasNext();)
+        ids.append(it.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
+bool xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Runs body while the settings dialog, opened by its button, is showing;
+// the dialog is closed afterwards whatever body did.
+bool withSettingsDialog(TFormMain &w, const std::function<void(QDialog *)> &body)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        QDialog *d = nullptr;
+        QTest::qWaitFor([&] {
+            d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            return d && d->objectName() == QLatin1String("fmSettings") && d->isActiveWindow();
+        }, 10000);
+        if (!d)
+            return;
+        ran = true;
+        body(d);
+        if (d->isVisible())
+            d->reject();
+    });
+    // A safety net: whatever happens, no dialog stays open.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    guard.start(60000);
+    QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btConfig")), Qt::LeftButton);
+    return ran;
+}
+
+} // namespace
+
+class TstWindowWm : public QObject {
+    Q_OBJECT
+
+    WindowTestEnv env;
+
+    std::unique_ptr<TFormMain> make()
+    {
+        auto w = std::make_unique<TFormMain>();
+        w->show();
+        if (!QTest::qWaitForWindowActive(w.get(), 10000))
+            return nullptr;
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs the X server of run_under_wm.sh");
+    }
+    void init() { env.clear(); }
+
+    void firstShowKeepsTheTitleBarOnScreen()
+    {
+        auto w = make();
+        QVERIFY(w);
+        const QRect area = w->screen()->availableGeometry();
+        // The frame, title bar included, lies in the work area, and it
+        // fills it.
+        QTRY_VERIFY_WITH_TIMEOUT(w->frameGeometry().top() >= area.top() && w->geometry().top() > w->frameGeometry().top()
+                                     && w->frameGeometry().height() > area.height() / 2,
+                                 5000);
+        const QRect frame = w->frameGeometry();
+        QVERIFY2(area.contains(frame.topLeft()) && frame.bottom() <= area.bottom() + 1,
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
+                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
+        QVERIFY(frame.width() >= area.width() - 2);
+    }
+
+    void okInSettingsKeepsTheUsersSize()
+    {
+        auto w = make();
+        QVERIFY(w);
+        QTest::qWait(300);
+        w->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!(w->windowState() & Qt::WindowMaximized), 5000);
+        w->setGeometry(120, 120, 700, 520);
+        QTRY_VERIFY_WITH_TIMEOUT(w->size() == QSize(700, 520), 5000);
+        QVERIFY(withSettingsDialog(*w, [](QDialog *d) {
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), 5000);
+        QTest::qWait(500);   // activation and any answer of the window manager
+        QVERIFY(!(w->windowState() & Qt::WindowMaximized));
+        QCOMPARE(w->size(), QSize(700, 520));
+        // Activating it again by hand changes nothing either.
+        QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w->winId())}));
+        QTest::qWait(300);
+        QCOMPARE(w->size(), QSize(700, 520));
+    }
+
+    void helpFromAModalDialogIsOnTopAndUsable()
+    {
+        auto w = make();
+        QVERIFY(w);
+        quint64 dialogId = 0, helpId = 0;
+        bool helpShown = false, helpActivated = false, helpOnTop = false;
+        QString order;
+        QVERIFY(withSettingsDialog(*w, [&](QDialog *d) {
+            dialogId = d->winId();
+            // F1 as a user presses it, through the X server.
+            xdotool({QStringLiteral("key"), QStringLiteral("F1")});
+            helpShown = QTest::qWaitFor([&] { return w->helpWindow() && w->helpWindow()->isVisible(); }, 10000);
+            if (!helpShown)
+                return;
+            HelpWindow *help = w->helpWindow();
+            helpId = help->winId();
+            // On top of the dialog and of the main window.
+            helpOnTop = QTest::qWaitFor([&] {
+                const QList<quint64> s = stackingOrder();
+                order.clear();
+                for (quint64 id : s)
+                    order += QString::number(id, 16) + QLatin1Char(' ');
+                return s.contains(helpId) && s.indexOf(helpId) > s.indexOf(dialogId)
+                    && s.indexOf(helpId) > s.indexOf(quint64(w->winId()));
+            }, 5000);
+            // Usable: a click into it makes it the active window, which a
+            // window blocked by the dialog can never become.
+            d->activateWindow();
+            QTest::qWaitFor([&] { return d->isActiveWindow(); }, 3000);
+            const QPoint c = help->mapToGlobal(help->rect().center());
+            xdotool({QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+            helpActivated = QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }, 5000);
+        }));
+        QVERIFY(helpShown);
+        QVERIFY2(helpOnTop, qPrintable(QStringLiteral("help %1 dialog %2 stack %3")
+                                           .arg(helpId, 0, 16).arg(dialogId, 0, 16).arg(order)));
+        QVERIFY(helpActivated);
+        // The dialog has gone; the help stays open for the main window.
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+        QVERIFY(w->helpWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(w->helpWindow()->isVisible(), 5000);
+        QCOMPARE(w->helpWindow()->parentWidget(), w.get());
+        w->close();
+    }
+};
+
+QTEST_MAIN(TstWindowWm)
+#include "tst_window_wm.moc"
