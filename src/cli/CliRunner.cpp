@@ -529,16 +529,23 @@ void Runner::onSweep(const Sweep &s)
 {
     if (closing_ || columns_.isEmpty())
         return;
+    // An M1.5 delivers one sample in two frames when the injection pulse or
+    // the tank vent is chosen: the first sweep does not advance the sample,
+    // so its values wait for the second one and both make one row.
+    if (pendingValues_.size() != columns_.size())
+        pendingValues_ = QStringList(columns_.size());
+    for (const SweepEntry &e : s.entries)
+        if (e.index >= 0 && e.index < pendingValues_.size())
+            pendingValues_[e.index] = csvValue(e.text, session_.numberLocale());
+    if (!s.advances)
+        return;
     if (firstSweep_) {
         firstSweep_ = false;
         sweepClock_.start();
     }
     QStringList row{csvSeconds(static_cast<double>(sweepClock_.nsecsElapsed()) / 1e9)};
-    QStringList values(columns_.size());
-    for (const SweepEntry &e : s.entries)
-        if (e.index >= 0 && e.index < values.size())
-            values[e.index] = csvValue(e.text, session_.numberLocale());
-    row << values;
+    row << pendingValues_;
+    pendingValues_ = QStringList(columns_.size());
     if (tableMode_)
         writeTableRow(row);
     else if (!writeRow(row))

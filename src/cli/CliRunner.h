@@ -91,6 +91,7 @@ private:
     bool csvOwned_ = false;
     QList<TParameter> columns_;
     QList<int> widths_;
+    QStringList pendingValues_;
     bool firstSweep_ = true;
     QElapsedTimer sweepClock_;
     int sweepCount_ = 0;
