@@ -92,6 +92,13 @@ ParseResult parseCommandLine(const QStringList &args)
         return r;
     }
     o.command = args[i++];
+    // Help is given whatever else the line holds.
+    for (int k = i; k < args.size(); ++k) {
+        if (args[k] == QLatin1String("--help") || args[k] == QLatin1String("-h")) {
+            o.help = true;
+            return r;
+        }
+    }
     const QStringList allowed = optionsOf(o.command);
     QStringList seen;
     QStringList positional;

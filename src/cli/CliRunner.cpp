@@ -344,8 +344,13 @@ void Runner::onIdentified()
     }
 }
 
-void Runner::onAnswer(int, int code)
+void Runner::onAnswer(int title, int code)
 {
+    // The answer to the erase may still be the rest of a set read before
+    // it: only a fault answer to a read sent after the erase tells what
+    // remains.
+    if (eraseAnswered_ && title == title::FaultAnswer && code == qcode::FaultRead)
+        postEraseRead_ = true;
     if (eraseSent_ && code == qcode::FaultErase)
         eraseAnswered_ = true;
     if (offSent_ && !offAnswered_ && code == qcode::FaultRead) {
@@ -380,7 +385,7 @@ void Runner::onFaultReadCompleted()
             session_.eraseFaults();
             return;
         }
-        if (o_.erase && !eraseAnswered_)
+        if (o_.erase && !postEraseRead_)
             return;   // a read from before the erase
         session_.stopFaultReading();
         faultReading_ = false;
