@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -492,6 +493,31 @@ private slots:
         QVERIFY(all.endsWith('\n'));
         for (const QString &l : csvLines(QString::fromUtf8(all)).mid(1))
             QCOMPARE(l.count(','), 2);
+    }
+
+    void terminalGetsTableAndProgressBar()
+    {
+        // script(1) gives the program a terminal for both output streams.
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        QTemporaryDir dir;
+        auto underTerminal = [](const QString &cmd) {
+            QProcess p;
+            p.setStandardInputFile(QProcess::nullDevice());
+            p.start(QStringLiteral("script"), {"-qec", cmd, "/dev/null"});
+            p.waitForFinished(120000);
+            return QString::fromUtf8(p.readAllStandardOutput()).remove('\r');
+        };
+        const QString table = underTerminal(cliProgram() + " live --port virtual:m15 --params ES,BAT --sweeps 2");
+        const QStringList lines = table.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("   time_s  ES (rpm)  BATT (V)"));
+        QVERIFY2(QRegularExpression("^ +0\\.000 +\\d+ +1\\d\\.\\d$").match(lines[1]).hasMatch(), qPrintable(lines[1]));
+        QVERIFY(!table.contains(','));
+
+        const QString eprom = underTerminal(cliProgram() + " eprom --port virtual:m15 --out " + dir.filePath("t.bin"));
+        QVERIFY2(eprom.contains("] 100%  32768/32768"), qPrintable(eprom.right(300)));
+        QVERIFY(QFileInfo(dir.filePath("t.bin")).size() == 32768);
     }
 
     // ---- EPROM ------------------------------------------------------------------------------
