@@ -206,12 +206,22 @@ int Runner::prepare()
 {
     if (o_.command == QLatin1String("live")) {
         if (o_.csvGiven && o_.csv != QLatin1String("-")) {
+            // Found out now whether the file can be written, but emptied only
+            // once there is something to record: a failed connection leaves
+            // an earlier recording as it was.
             const QByteArray name = QFile::encodeName(o_.csv);
-            csvOut_ = std::fopen(name.constData(), "w");
-            if (!csvOut_) {
+            bool created = true;
+            int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST) {
+                created = false;
+                fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            }
+            if (fd < 0) {
                 err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.csv, osReason(errno)));
                 return ExitFile;
             }
+            ::close(fd);
+            csvCreated_ = created;
             csvOwned_ = true;
         } else {
             csvOut_ = stdout;
@@ -492,6 +502,14 @@ void Runner::startLive()
         return;
     }
     const QStringList header = csvHeader(columns_);
+    if (csvOwned_ && !csvOut_) {
+        const QByteArray name = QFile::encodeName(o_.csv);
+        csvOut_ = std::fopen(name.constData(), "w");
+        if (!csvOut_) {
+            finish(ExitFile, QStringLiteral("cannot write %1: %2").arg(o_.csv, osReason(errno)));
+            return;
+        }
+    }
     if (tableMode_) {
         widths_.clear();
         widths_ << 9;
@@ -694,6 +712,9 @@ void Runner::done()
         if (std::fclose(csvOut_) != 0 && status_ == ExitOk)
             status_ = ExitFile;
         csvOut_ = nullptr;
+    } else if (csvOwned_ && csvCreated_) {
+        // Made empty by the check above and never used.
+        QFile::remove(o_.csv);
     }
     QCoreApplication::exit(status_);
 }

@@ -90,6 +90,7 @@ private:
     bool tableMode_ = false;
     std::FILE *csvOut_ = nullptr;
     bool csvOwned_ = false;
+    bool csvCreated_ = false;   // the check made the file
     QList<TParameter> columns_;
     QList<int> widths_;
     QStringList pendingValues_;

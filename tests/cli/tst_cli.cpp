@@ -452,6 +452,46 @@ private slots:
         QVERIFY2(r.err.contains("/nonexistent/dir/x.csv") && r.err.contains("No such file or directory"), qPrintable(r.err));
     }
 
+    void liveWithoutConnectionKeepsAnEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("earlier.csv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("time_s,ES (rpm)\n0.000,900\n");
+        f.close();
+        const Run r = runCli({"live", "--port", "/nonexistent/tty", "--params", "ES", "--csv", file});
+        QCOMPARE(r.code, 1);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("time_s,ES (rpm)\n0.000,900\n"));
+        // A file the run made for nothing does not stay behind.
+        const Run fresh = runCli({"live", "--port", "/nonexistent/tty", "--params", "ES", "--csv", dir.filePath("new.csv")});
+        QCOMPARE(fresh.code, 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath("new.csv")));
+    }
+
+    void interruptWhileConnecting()
+    {
+        // An ECU of the other type: the tester keeps trying to wake it.
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "m15"});
+        QVERIFY(!pty.isEmpty());
+        QProcess p;
+        setUp(p);
+        p.start(cliProgram(), {"ident", "--port", pty, "--ecu", "ml41"});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(800);
+        QElapsedTimer t;
+        t.start();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(20000));
+        stopSim(sim);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(t.elapsed() < 10000);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Interrupted"));
+    }
+
     void liveLinkFaultKeepsRows()
     {
         QProcess sim;
