@@ -595,6 +595,19 @@ private slots:
         QCOMPARE(out.readAll(), image);
     }
 
+    void epromLinkLostLeavesNoImage()
+    {
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41", "--silent-after", "300"});
+        QVERIFY(!pty.isEmpty());
+        QTemporaryDir dir;
+        const Run r = runCli({"eprom", "--port", pty, "--out", "lost.bin"}, 120000, dir.path());
+        stopSim(sim);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Connection lost"), qPrintable(r.err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void epromFolderNotWritable()
     {
         QElapsedTimer t;
