@@ -106,7 +106,7 @@ bool parseNumber(const char *b, const char *e, double *v, int *decimals, bool *e
 }
 
 // The text of a stored cell into buf (at least 64 bytes); returns its length.
-int cellChars(double v, std::uint8_t style, char *buf)
+int styledChars(double v, std::uint8_t style, char *buf)
 {
     if (style == Recording::kEmpty)
         return 0;
@@ -299,7 +299,7 @@ double Recording::value(qsizetype row, int column) const
 
 int Recording::cellChars(qsizetype row, int column, char *buf) const
 {
-    return kalverin::cellChars(value(row, column), styles_[std::size_t(column)][std::size_t(row)], buf);
+    return styledChars(value(row, column), styles_[std::size_t(column)][std::size_t(row)], buf);
 }
 
 QString Recording::text(qsizetype row, int column) const
@@ -346,8 +346,8 @@ bool Recording::operator==(const Recording &o) const
                 // Two styles may spell the same text ("1000" fixed 0 and
                 // shortest): compare what a file would hold.
                 char x[64], y[64];
-                const int nx = cellChars(values_[c][r], a, x);
-                const int ny = cellChars(o.values_[c][r], b, y);
+                const int nx = styledChars(values_[c][r], a, x);
+                const int ny = styledChars(o.values_[c][r], b, y);
                 if (nx != ny || std::memcmp(x, y, std::size_t(nx)) != 0)
                     return false;
             }

@@ -350,6 +350,9 @@ void TestRecording::malformed_data()
     QTest::newRow("value not a number")
         << QByteArray("time_s,ES (rpm),INJP (ms)\n0.000,2400,3.20\n0.200,2440,3.2x\n0.400,2480,3.30\n") << -1 << 2
         << QList<int>{I::BadValue} << QList<qint64>{3};
+    QTest::newRow("exponents and signs a program may write")
+        << QByteArray("time_s,ES (rpm),INJP (ms)\n0.000,240e1,+3.2\n0.200,2.44E3,32e-1\n0.4,1e-7,-0\n") << -1 << 3
+        << none << noLines;
     QTest::newRow("nan and inf are no readings")
         << QByteArray("time_s,ES (rpm)\n0.000,nan\n0.200,inf\n0.400,-Infinity\n0.600,2480\n") << -1 << 1
         << QList<int>{I::BadValue, I::BadValue, I::BadValue} << QList<qint64>{2, 3, 4};
