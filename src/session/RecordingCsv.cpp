@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cerrno>
@@ -398,6 +399,41 @@ QString recordingValueText(const QString &shown, const QLocale &locale)
     if (minus != QLatin1String("-"))
         t.replace(minus, QLatin1String("-"));
     return t;
+}
+
+// ================================================================ live rows
+
+void SweepRows::start(int stripCount, quint64 generation, const QLocale &locale)
+{
+    strips_ = std::clamp(stripCount, 0, int(kMaxSelected));
+    generation_ = generation;
+    locale_ = locale;
+    pending_.clear();
+    hasPending_ = false;
+}
+
+std::optional<QStringList> SweepRows::add(const Sweep &sweep)
+{
+    if (sweep.generation != generation_)
+        return std::nullopt;
+    std::optional<QStringList> done;
+    if (hasPending_ && !sweep.advances) {
+        // The second part of the pending sweep was lost.
+        done = pending_;
+        hasPending_ = false;
+    }
+    if (!hasPending_) {
+        pending_ = QStringList(strips_, QString());
+        hasPending_ = true;
+    }
+    for (const SweepEntry &e : sweep.entries)
+        if (e.index >= 0 && e.index < strips_)
+            pending_[e.index] = recordingValueText(e.text, locale_);
+    if (sweep.advances) {
+        done = pending_;
+        hasPending_ = false;
+    }
+    return done;
 }
 
 namespace {

@@ -16,14 +16,15 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QIODevice;
-class QLocale;
 
 namespace kalverin {
 
@@ -116,6 +117,30 @@ QByteArray recordingRowLine(double seconds, const QStringList &texts);
 QString recordingValueText(const QString &shown, const QLocale &locale);
 // The whole recording as CSV bytes.
 QByteArray recordingCsvBytes(const Recording &rec);
+
+// ------------------------------------------------------------------ live rows
+
+// Turns the interpreter's published sweeps into the file's rows: one row
+// per completed sweep, one text per strip in strip order, in the file's
+// form.  An M1.5 sweep arrives in two parts (only the second advances the
+// sample number); when the second part never comes, the next first part
+// closes the row without it.
+class SweepRows {
+public:
+    // A new run: the strips in use, the selection's generation (sweeps of
+    // another one are ignored, as the window ignores them) and the locale
+    // the value texts were made in.
+    void start(int stripCount, quint64 generation, const QLocale &locale);
+    // The row this sweep completes, if any.
+    std::optional<QStringList> add(const Sweep &sweep);
+
+private:
+    int strips_ = 0;
+    quint64 generation_ = 0;
+    QLocale locale_ = QLocale::c();
+    QStringList pending_;
+    bool hasPending_ = false;
+};
 
 // ------------------------------------------------------------------ writing
 

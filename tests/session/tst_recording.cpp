@@ -1,6 +1,7 @@
 // Recordings as CSV: the exact format, the streaming writer, the atomic
 // save, the save -> open round trip and what the reader does with bad input.
 #include <Decoders.h>
+#include <ParamSelection.h>
 #include <RecordingCsv.h>
 
 #include <QtTest>
@@ -53,6 +54,18 @@ Recording driveRecording(int rows)
     return rec;
 }
 
+Block block(std::uint8_t title, std::initializer_list<std::pair<int, std::uint8_t>> at)
+{
+    Block b{};
+    b[0] = 30;
+    b[1] = 1;
+    b[2] = title;
+    for (auto [pos, v] : at)
+        b[std::size_t(pos)] = v;
+    b[30] = kEndByte;
+    return b;
+}
+
 } // namespace
 
 class TestRecording : public QObject {
@@ -62,6 +75,7 @@ private slots:
     void valueTextsFromEveryLocale_data();
     void valueTextsFromEveryLocale();
     void writerFlushesEachRow();
+    void liveRowsFromPublishedSweeps();
     void roundTrip_data();
     void roundTrip();
     void appendRowKeepsWhatTheFileKeeps();
@@ -149,6 +163,58 @@ void TestRecording::writerFlushesEachRow()
     // A closed device is a failure with a reason, not a silent loss.
     QVERIFY(!w.writeRow(0.5, {"880", "13.9"}));
     QVERIFY(!w.errorString().isEmpty());
+}
+
+void TestRecording::liveRowsFromPublishedSweeps()
+{
+    // The interpreter's own sweeps, decoded in a decimal-comma locale.
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    ParamSelection sel;
+    const QList<int> codes{0, 2, 4, 9};
+    for (int c : codes)
+        sel.add(paramTable(Lang::Russian)[std::size_t(c)]);
+    SweepRows rows;
+    rows.start(int(codes.size()), sel.generation(), ru);
+
+    const Block f4 = block(0xF4, {{13, 60}, {4, 187}, {11, 2}});
+    const Block ee = block(0xEE, {{4, 0x06}, {5, 0x41}});
+    const QStringList expected{
+        recordingValueText(decodeM15Frame12(0, f4, ru)->text, ru),
+        recordingValueText(decodeM15Frame1C(2, ee, ru)->text, ru),
+        recordingValueText(decodeM15Frame12(4, f4, ru)->text, ru),
+        decodeM15Frame12(9, f4, ru)->text,
+    };
+    QCOMPARE(expected, QStringList({"2400", "3.20", "12.9", "IDLE"}));
+    // The first part alone is no row yet; the second completes it.
+    QVERIFY(!rows.add(sel.takeM15Frame12(f4, ru)));
+    const auto row = rows.add(sel.takeM15Frame1C(ee, ru));
+    QVERIFY(row);
+    QCOMPARE(*row, expected);
+    // A second part that never came: the next first part closes the row.
+    QVERIFY(!rows.add(sel.takeM15Frame12(f4, ru)));
+    const auto partial = rows.add(sel.takeM15Frame12(f4, ru));
+    QVERIFY(partial);
+    QCOMPARE(*partial, QStringList({"2400", "", "12.9", "IDLE"}));
+    // Sweeps of an older selection do not land in this run's rows.
+    Sweep stale;
+    stale.generation = sel.generation() + 1;
+    stale.entries.append({0, 0, 1.0, "1"});
+    QVERIFY(!rows.add(stale));
+
+    // Written and read back, the rows hold the values the boxes showed.
+    QBuffer buf;
+    QVERIFY(buf.open(QIODevice::WriteOnly));
+    RecordingCsvWriter w(&buf);
+    QVERIFY(w.writeHeader(codes));
+    QVERIFY(w.writeRow(0.0, *row));
+    QVERIFY(w.writeRow(0.2, *partial));
+    QCOMPARE(buf.data(), QByteArray("time_s,ES (rpm),INJP (ms),BATT (V),TVS pos.\n"
+                                    "0.000,2400,3.20,12.9,IDLE\n0.200,2400,,12.9,IDLE\n"));
+    const RecordingLoad l = parseRecordingCsv(buf.data());
+    QVERIFY(l.ok);
+    QCOMPARE(l.recording.columns(), codes);
+    QCOMPARE(l.recording.value(0, 1), 3.2);
+    QCOMPARE(l.recording.displayText(0, 2, ru), decodeM15Frame12(4, f4, ru)->text);
 }
 
 void TestRecording::roundTrip_data()
