@@ -191,6 +191,7 @@ struct RecordingIssue {
         BadTime,        // line; detail: the text
         BadValue,       // line; detail: the text, column: the caption
         BinaryRow,      // line
+        MoreColumns,    // count: further skipped columns not listed
         MoreRows,       // count: further malformed rows not listed
     };
     Kind kind = Empty;
@@ -210,8 +211,8 @@ struct RecordingLoad {
     Recording recording;
     // When !ok: what stopped it.
     RecordingIssue error;
-    // Skipped columns and rows; at most kMaxListedRows rows listed, then
-    // one MoreRows note.
+    // Skipped columns and rows; at most kMaxListedRows of each listed, then
+    // one MoreColumns or MoreRows note.
     QList<RecordingIssue> notes;
     qint64 skippedRows = 0;
 
@@ -224,7 +225,7 @@ struct RecordingLoad {
 
 // Reads a recording from bytes (a whole file's contents).
 RecordingLoad parseRecordingCsv(QByteArrayView data);
-// Reads a recording file (mapped, not copied, when the system allows).
+// Reads a recording file (at most 1 GiB, at most ten million rows).
 RecordingLoad loadRecordingCsv(const QString &path);
 
 } // namespace kalverin

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace kalverin {
@@ -20,8 +22,13 @@ namespace {
 constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 // What a note quotes of a bad cell or header text.
 constexpr int kQuoteChars = 40;
-// Rows beyond this would not fit the strips' sample numbers.
-constexpr qsizetype kMaxRows = 100'000'000;
+constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+// Ten million sweeps are weeks of driving; beyond that the strips' points
+// alone would take gigabytes.
+constexpr qsizetype kMaxRows = 10'000'000;
+// Storage is sized up front for at most this many rows; more grow as rows
+// prove good, so a file of junk lines costs no memory.
+constexpr qsizetype kMaxReserveRows = 2'000'000;
 
 struct Field {
     const char *b;
@@ -33,12 +40,17 @@ struct Field {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Splits one line (without its line break) at `sep`; a field in double
-// quotes may hold the separator ("" stands for a quote).
-void splitLine(const char *b, const char *e, char sep, std::vector<Field> &out)
+// quotes may hold the separator ("" stands for a quote).  Keeps at most
+// `maxFields` fields and returns how many the line has (the rest counted
+// by separators only): a line of junk costs no memory.
+qsizetype splitLine(const char *b, const char *e, char sep, std::vector<Field> &out,
+                    std::size_t maxFields)
 {
     out.clear();
     const char *p = b;
     for (;;) {
+        if (out.size() == maxFields)
+            return qsizetype(out.size()) + std::count(p, e, sep) + 1;
         const char *fb = p;
         while (fb < e && isBlank(*fb))
             ++fb;
@@ -61,13 +73,13 @@ void splitLine(const char *b, const char *e, char sep, std::vector<Field> &out)
             const char *next = static_cast<const char *>(std::memchr(after, sep, std::size_t(e - after)));
             out.push_back({fb + 1, q, true, broken});
             if (!next)
-                return;
+                return qsizetype(out.size());
             p = next + 1;
         } else {
             const char *next = static_cast<const char *>(std::memchr(p, sep, std::size_t(e - p)));
             if (!next) {
                 out.push_back({p, e, false, false});
-                return;
+                return qsizetype(out.size());
             }
             out.push_back({p, next, false, false});
             p = next + 1;
@@ -164,7 +176,23 @@ RecordingLoad fail(RecordingIssue::Kind kind, QString detail = QString())
 
 } // namespace
 
+namespace {
+RecordingLoad parse(QByteArrayView data);
+} // namespace
+
 RecordingLoad parseRecordingCsv(QByteArrayView data)
+{
+    try {
+        return parse(data);
+    } catch (const std::bad_alloc &) {
+        // A file that needs more memory than there is cannot be shown.
+        return fail(RecordingIssue::TooLarge, QString::number(data.size()));
+    }
+}
+
+namespace {
+
+RecordingLoad parse(QByteArrayView data)
 {
     const char *p = data.data();
     const char *end = p + data.size();
@@ -211,8 +239,11 @@ RecordingLoad parseRecordingCsv(QByteArrayView data)
         sep = ';';
     const bool decimalComma = sep == ';';
 
+    // A header is a short line; anything longer is not one.
+    if (he - hb > kMaxHeaderBytes)
+        return fail(RecordingIssue::NoHeader);
     std::vector<Field> fields;
-    splitLine(hb, he, sep, fields);
+    splitLine(hb, he, sep, fields, std::size_t(kMaxHeaderBytes));
     // Empty fields after the last caption (trailing separators) are no
     // columns; rows may have them or not.
     qsizetype headerCount = qsizetype(fields.size());
@@ -223,6 +254,8 @@ RecordingLoad parseRecordingCsv(QByteArrayView data)
     // Field index -> column of the recording, or -1.
     std::vector<int> fieldColumn(fields.size(), -1);
     QList<int> codes;
+    int listedColumns = 0;
+    qint64 moreColumns = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const QString name = quoteText(fields[i]);
         if (timeField < 0 && name.compare(QLatin1String("time_s"), Qt::CaseInsensitive) == 0) {
@@ -243,7 +276,18 @@ RecordingLoad parseRecordingCsv(QByteArrayView data)
             codes.append(code);
             continue;
         }
+        if (listedColumns >= RecordingLoad::kMaxListedRows) {
+            ++moreColumns;
+            continue;
+        }
+        ++listedColumns;
         res.notes.append(note);
+    }
+    if (moreColumns > 0) {
+        RecordingIssue more;
+        more.kind = RecordingIssue::MoreColumns;
+        more.count = moreColumns;
+        res.notes.append(more);
     }
     if (timeField < 0) {
         RecordingLoad r = fail(RecordingIssue::NoHeader);
@@ -258,16 +302,19 @@ RecordingLoad parseRecordingCsv(QByteArrayView data)
     Recording &rec = res.recording;
     rec.setColumns(codes);
     {
-        // One pass of memchr to size the columns once.
+        // One pass of memchr to size the columns once: lines long enough
+        // to hold a row.
         qsizetype lines = 0;
         for (const char *q = p; q < end;) {
             const char *nl = static_cast<const char *>(std::memchr(q, '\n', std::size_t(end - q)));
-            ++lines;
+            const char *le = nl ? nl : end;
+            if (le - q >= headerCount)
+                ++lines;
             if (!nl)
                 break;
             q = nl + 1;
         }
-        rec.reserve(std::min(lines, kMaxRows));
+        rec.reserve(std::min(lines, kMaxReserveRows));
     }
 
     const int cols = int(codes.size());
@@ -301,10 +348,14 @@ RecordingLoad parseRecordingCsv(QByteArrayView data)
             note(i);
             continue;
         }
-        splitLine(b, e, sep, fields);
-        qsizetype n = qsizetype(fields.size());
-        // Extra empty fields at the end (a trailing separator) are harmless.
-        while (n > headerCount && fields[std::size_t(n - 1)].b == fields[std::size_t(n - 1)].e)
+        // A few extra fields are kept to see whether they are empty.
+        qsizetype n = splitLine(b, e, sep, fields, std::size_t(headerCount) + 8);
+        // Extra empty fields at the end (trailing separators) are harmless.
+        if (n > qsizetype(fields.size()) && !fields.empty()
+            && std::all_of(fields.back().e, e, [sep](char c) { return c == sep || isBlank(c); }))
+            n = qsizetype(fields.size());
+        while (n > headerCount && n <= qsizetype(fields.size())
+               && std::all_of(fields[std::size_t(n - 1)].b, fields[std::size_t(n - 1)].e, isBlank))
             --n;
         if (n != headerCount) {
             RecordingIssue i;
@@ -369,6 +420,8 @@ RecordingLoad parseRecordingCsv(QByteArrayView data)
     res.ok = true;
     return res;
 }
+
+} // namespace
 
 RecordingLoad loadRecordingCsv(const QString &path)
 {
@@ -466,6 +519,9 @@ QString RecordingIssue::message(Lang lang, const QString &fileName) const
     case BinaryRow:
         return ru ? QStringLiteral("Строка %1 содержит двоичные данные; строка пропущена.").arg(line)
                   : QStringLiteral("Line %1 holds binary data; the row was skipped.").arg(line);
+    case MoreColumns:
+        return ru ? QStringLiteral("Пропущено ещё неизвестных столбцов: %1.").arg(count)
+                  : QStringLiteral("%1 more unknown columns were skipped.").arg(count);
     case MoreRows:
         return ru ? QStringLiteral("Пропущено ещё строк с ошибками: %1.").arg(count)
                   : QStringLiteral("%1 more malformed rows were skipped.").arg(count);

@@ -85,6 +85,7 @@ private slots:
     void malformed_data();
     void malformed();
     void manyBadRowsAreCounted();
+    void manyUnknownColumnsAreCounted();
     void binaryRowLaterInFile();
     void messagesInBothLanguages();
 };
@@ -387,7 +388,9 @@ void TestRecording::malformed_data()
                                              << 1 << none << noLines;
     QTest::newRow("blank lines between rows") << QByteArray("time_s,ES (rpm)\n\n0.000,2400\n   \n0.200,2440\n")
                                               << -1 << 2 << none << noLines;
-    QTest::newRow("trailing separators") << QByteArray("time_s,ES (rpm),\n0.000,2400,\n0.200,2440\n") << -1 << 2
+    QTest::newRow("trailing separators")
+        << QByteArray("time_s,ES (rpm),\n0.000,2400,\n0.200,2440\n0.400,2480,,\n0.600,2520,,,,,,,,,,,,,,,,,,,,,,\n")
+        << -1 << 4
                                          << none << noLines;
     QTest::newRow("empty cells are sweeps that did not cover a strip")
         << QByteArray("time_s,ES (rpm),INJP (ms)\n0.000,,3.20\n0.200,2440,\n") << -1 << 2 << none << noLines;
@@ -493,6 +496,26 @@ void TestRecording::manyBadRowsAreCounted()
     QCOMPARE(l.notes.last().count, 900 - RecordingLoad::kMaxListedRows);
     QCOMPARE(l.notes.first().line, 2);
     QVERIFY(l.notesText(Lang::English).endsWith(QStringLiteral("880 more malformed rows were skipped.")));
+}
+
+void TestRecording::manyUnknownColumnsAreCounted()
+{
+    // A line of junk with separators in it is not a thousand notes.
+    QByteArray header("time_s");
+    QByteArray row("0.000");
+    for (int i = 0; i < 1000; ++i) {
+        header += ",x" + QByteArray::number(i);
+        row += ",1";
+    }
+    header += ",ES (rpm)\n";
+    row += ",2400\n";
+    const RecordingLoad l = parseRecordingCsv(header + row);
+    QVERIFY(l.ok);
+    QCOMPARE(l.recording.value(0, 0), 2400.0);
+    QCOMPARE(l.notes.size(), RecordingLoad::kMaxListedRows + 1);
+    QCOMPARE(l.notes.last().kind, RecordingIssue::MoreColumns);
+    QCOMPARE(l.notes.last().count, 1000 - RecordingLoad::kMaxListedRows);
+    QVERIFY(l.notesText(Lang::Russian).endsWith(QStringLiteral("Пропущено ещё неизвестных столбцов: 980.")));
 }
 
 void TestRecording::binaryRowLaterInFile()
