@@ -97,7 +97,9 @@ LinkTrace::LinkTrace(std::size_t capacity)
 {
     // calloc leaves a large block's pages untouched until written, so a
     // trace that records a minute costs a minute's memory.
-    slots_ = static_cast<std::uint64_t *>(std::calloc(capacity_, sizeof(std::uint64_t)));
+    // One slot more than the events kept: the one the worker may be
+    // writing while a reader copies.
+    slots_ = static_cast<std::uint64_t *>(std::calloc(capacity_ + 1, sizeof(std::uint64_t)));
     if (!slots_)
         throw std::bad_alloc();
 }
@@ -124,8 +126,11 @@ void LinkTrace::record(TraceKind kind, std::uint16_t value) noexcept { recordAt(
 
 void LinkTrace::recordAt(std::int64_t us, TraceKind kind, std::uint16_t value) noexcept
 {
+    // head_ already says h when slot h is overwritten, and the store is a
+    // release: a reader that sees the new slot value also sees a head that
+    // tells it the slot's old event is gone (a plain store on x86).
     const std::uint64_t h = head_.load(std::memory_order_relaxed);
-    std::atomic_ref<std::uint64_t>(slots_[h % capacity_]).store(pack(us, kind, value), std::memory_order_relaxed);
+    std::atomic_ref<std::uint64_t>(slots_[h % (capacity_ + 1)]).store(pack(us, kind, value), std::memory_order_release);
     head_.store(h + 1, std::memory_order_release);
 }
 
@@ -138,8 +143,9 @@ std::vector<TraceEvent> LinkTrace::snapshot(std::size_t maxEvents) const
     std::vector<std::uint64_t> raw;
     raw.reserve(std::size_t(h - from));
     for (std::uint64_t i = from; i < h; ++i)
-        raw.push_back(std::atomic_ref<std::uint64_t>(slots_[i % capacity_]).load(std::memory_order_relaxed));
-    // Slots the worker overwrote while we copied are dropped from the front.
+        raw.push_back(std::atomic_ref<std::uint64_t>(slots_[i % (capacity_ + 1)]).load(std::memory_order_relaxed));
+    // Slots the worker overwrote while we copied are dropped from the front,
+    // including the one it may be writing right now (index h2).
     std::atomic_thread_fence(std::memory_order_acquire);
     const std::uint64_t h2 = head_.load(std::memory_order_acquire);
     const std::uint64_t valid = h2 > capacity_ ? h2 - capacity_ : 0;
