@@ -1,6 +1,5 @@
 #include "CliRunner.h"
 
-#include "CsvFormat.h"
 #include "Eprom.h"
 #include "PortList.h"
 #include "QueryCatalogue.h"
@@ -155,6 +154,8 @@ Runner::Runner(const Options &options, QObject *parent)
     connect(&session_, &Session::connected, this, &Runner::onConnected);
     connect(&session_, &Session::noConnection, this, &Runner::onNoConnection);
     connect(&session_, &Session::connectionLost, this, &Runner::onConnectionLost);
+    connect(&session_, &Session::connectFailed, this, [this](const ConnectFailure &f) { failure_ = f; });
+    connect(&session_, &Session::linkLost, this, [this](const LossReason &r) { loss_ = r; });
     connect(&session_, &Session::identificationCompleted, this, &Runner::onIdentified);
     connect(&session_, &Session::answerTaken, this, &Runner::onAnswer);
     connect(&session_, &Session::faultReadCompleted, this, &Runner::onFaultReadCompleted);
@@ -182,11 +183,7 @@ Runner::Runner(const Options &options, QObject *parent)
     });
 }
 
-Runner::~Runner()
-{
-    if (csvOwned_ && csvOut_)
-        std::fclose(csvOut_);
-}
+Runner::~Runner() = default;
 
 void Runner::out(const QString &s)
 {
@@ -224,8 +221,16 @@ int Runner::prepare()
             csvCreated_ = created;
             csvOwned_ = true;
         } else {
-            csvOut_ = stdout;
             tableMode_ = !o_.csvGiven && ::isatty(STDOUT_FILENO);
+            if (!tableMode_) {
+                csvFile_ = std::make_unique<QFile>();
+                // Standard output stays open after the run: the shell owns it.
+                if (!csvFile_->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+                    err(QStringLiteral("kalverin-cli: cannot write standard output: %1\n").arg(csvFile_->errorString()));
+                    return ExitFile;
+                }
+                csvWriter_ = std::make_unique<RecordingCsvWriter>(csvFile_.get());
+            }
         }
     } else if (o_.command == QLatin1String("eprom")) {
         const QString info = epromInfoFileName(o_.out);
@@ -311,6 +316,10 @@ void Runner::onNoConnection(const QString &reason)
     }
     const QString t = ConnectionTexts::forLang(o_.lang).noConnection;
     finish(ExitLink, reason.isEmpty() ? t : t + QStringLiteral(": ") + reason);
+    // Then where it stopped and what to check.
+    if (failure_.failed() && failure_.stage != ConnectStage::Stopped)
+        printReason(stageSummary(failure_, linkLanguage()), whatToCheck(failure_, linkLanguage()));
+    failure_ = {};
     done();
 }
 
@@ -328,7 +337,21 @@ void Runner::onConnectionLost()
         m = epromMessage(EpromMessage::Failure, o_.lang) + QStringLiteral(": ") + m;
     }
     finish(ExitLink, m);
+    if (loss_.kind != LossKind::None && loss_.kind != LossKind::Stopped)
+        printReason(stageSummary(loss_, linkLanguage()), whatToCheck(loss_, linkLanguage()));
+    loss_ = {};
     done();
+}
+
+QString Runner::linkLanguage() const
+{
+    return o_.lang == Lang::Russian ? QStringLiteral("RUS") : QStringLiteral("ENG");
+}
+
+void Runner::printReason(const QString &stage, const QString &check)
+{
+    err(QStringLiteral("kalverin-cli: %1: %2\nkalverin-cli: %3\n")
+            .arg(o_.lang == Lang::Russian ? QStringLiteral("этап") : QStringLiteral("stage"), stage, check));
 }
 
 void Runner::onIdentified()
@@ -501,41 +524,43 @@ void Runner::startLive()
         finish(ExitUsage, QStringLiteral("none of the parameters is delivered by this ECU"));
         return;
     }
-    const QStringList header = csvHeader(columns_);
-    if (csvOwned_ && !csvOut_) {
-        const QByteArray name = QFile::encodeName(o_.csv);
-        csvOut_ = std::fopen(name.constData(), "w");
-        if (!csvOut_) {
-            finish(ExitFile, QStringLiteral("cannot write %1: %2").arg(o_.csv, osReason(errno)));
+    QList<int> codes;
+    for (const TParameter &p : columns_)
+        codes << p.Code;
+    if (csvOwned_ && !csvFile_) {
+        csvFile_ = std::make_unique<QFile>(o_.csv);
+        if (!csvFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString reason = csvFile_->errorString();
+            csvFile_.reset();
+            finish(ExitFile, QStringLiteral("cannot write %1: %2").arg(o_.csv, reason));
             return;
         }
+        csvWriter_ = std::make_unique<RecordingCsvWriter>(csvFile_.get());
     }
+    // The same rows as the window's recording: one per completed sweep, an
+    // M1.5 sweep's two parts joined.
+    rows_.start(int(columns_.size()), session_.selection().generation(), session_.numberLocale());
     if (tableMode_) {
+        QStringList header{QStringLiteral("time_s")};
+        for (const TParameter &p : columns_)
+            header << p.Caption;
         widths_.clear();
         widths_ << 9;
         for (int i = 1; i < header.size(); ++i)
             widths_ << std::max<int>(static_cast<int>(header[i].size()), 8);
         writeTableRow(header);
-    } else if (!writeRow(header)) {
+    } else if (!csvWriter_->writeHeader(codes)) {
+        csvWriteFailed();
         return;
     }
     if (o_.seconds > 0)
         QTimer::singleShot(static_cast<int>(o_.seconds * 1000), this, [this] { finish(ExitOk); });
 }
 
-bool Runner::writeRow(const QStringList &fields)
+void Runner::csvWriteFailed()
 {
-    const QByteArray b = csvLine(fields).toUtf8();
-    errno = 0;
-    // Each row reaches the file at once: a stopped or lost run keeps it.
-    if (std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), csvOut_) != static_cast<std::size_t>(b.size())
-        || std::fflush(csvOut_) != 0) {
-        const int e = errno ? errno : EIO;
-        finish(ExitFile, QStringLiteral("cannot write %1: %2")
-                             .arg(csvOwned_ ? o_.csv : QStringLiteral("standard output"), osReason(e)));
-        return false;
-    }
-    return true;
+    finish(ExitFile, QStringLiteral("cannot write %1: %2")
+                         .arg(csvOwned_ ? o_.csv : QStringLiteral("standard output"), csvWriter_->errorString()));
 }
 
 void Runner::writeTableRow(const QStringList &fields)
@@ -552,27 +577,20 @@ void Runner::onSweep(const Sweep &s)
 {
     if (closing_ || columns_.isEmpty())
         return;
-    // An M1.5 delivers one sample in two frames when the injection pulse or
-    // the tank vent is chosen: the first sweep does not advance the sample,
-    // so its values wait for the second one and both make one row.
-    if (pendingValues_.size() != columns_.size())
-        pendingValues_ = QStringList(columns_.size());
-    for (const SweepEntry &e : s.entries)
-        if (e.index >= 0 && e.index < pendingValues_.size())
-            pendingValues_[e.index] = csvValue(e.text, session_.numberLocale());
-    if (!s.advances)
+    const std::optional<QStringList> values = rows_.add(s);
+    if (!values)
         return;
     if (firstSweep_) {
         firstSweep_ = false;
         sweepClock_.start();
     }
-    QStringList row{csvSeconds(static_cast<double>(sweepClock_.nsecsElapsed()) / 1e9)};
-    row << pendingValues_;
-    pendingValues_ = QStringList(columns_.size());
-    if (tableMode_)
-        writeTableRow(row);
-    else if (!writeRow(row))
+    const double seconds = static_cast<double>(sweepClock_.nsecsElapsed()) / 1e9;
+    if (tableMode_) {
+        writeTableRow(QStringList{QString::number(seconds, 'f', 3)} + *values);
+    } else if (!csvWriter_->writeRow(seconds, *values)) {
+        csvWriteFailed();
         return;
+    }
     ++sweepCount_;
     if (o_.sweeps > 0 && sweepCount_ >= o_.sweeps)
         finish(ExitOk);
@@ -708,10 +726,12 @@ void Runner::done()
     finished_ = true;
     closeTimer_.stop();
     session_.waitForConnectionEnd();
-    if (csvOwned_ && csvOut_) {
-        if (std::fclose(csvOut_) != 0 && status_ == ExitOk)
+    if (csvOwned_ && csvFile_) {
+        csvFile_->close();
+        if (csvFile_->error() != QFileDevice::NoError && status_ == ExitOk) {
+            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.csv, csvFile_->errorString()));
             status_ = ExitFile;
-        csvOut_ = nullptr;
+        }
     } else if (csvOwned_ && csvCreated_) {
         // Made empty by the check above and never used.
         QFile::remove(o_.csv);

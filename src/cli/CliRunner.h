@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "RecordingCsv.h"
 #include "Session.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 class QSocketNotifier;
 
@@ -41,6 +43,9 @@ private:
     void onNoConnection(const QString &reason);
     void onConnectionLost();
     void onIdentified();
+    // The link's own account of a failure: the stage and what to check.
+    void printReason(const QString &stage, const QString &check);
+    QString linkLanguage() const;
     void onAnswer(int title, int code);
     void onFaultReadCompleted();
     void onSweep(const Sweep &s);
@@ -57,7 +62,7 @@ private:
     void printIdent();
     void printFaults();
     void printSwitches();
-    bool writeRow(const QStringList &fields);
+    void csvWriteFailed();
     void writeTableRow(const QStringList &fields);
 
     // Ends the run with status; message (if any) goes to standard error.
@@ -77,6 +82,8 @@ private:
     bool closing_ = false;
     bool finished_ = false;
     int status_ = ExitOk;
+    ConnectFailure failure_;
+    LossReason loss_;
 
     // faults
     bool eraseSent_ = false;
@@ -88,12 +95,13 @@ private:
     std::map<SwitchField, QString> switchTexts_;
     // live
     bool tableMode_ = false;
-    std::FILE *csvOut_ = nullptr;
+    std::unique_ptr<QFile> csvFile_;           // the file, or standard output
+    std::unique_ptr<RecordingCsvWriter> csvWriter_;
+    SweepRows rows_;
     bool csvOwned_ = false;
     bool csvCreated_ = false;   // the check made the file
     QList<TParameter> columns_;
     QList<int> widths_;
-    QStringList pendingValues_;
     bool firstSweep_ = true;
     QElapsedTimer sweepClock_;
     int sweepCount_ = 0;

@@ -105,6 +105,10 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     connect(&events_, &InterpretEvents::workerFailed, this, &Session::workerError);
     connect(connection_.get(), &Connection::connecting, this, &Session::connecting);
     connect(connection_.get(), &Connection::connected, this, &Session::onConnected);
+    // Forwarded as they come: each reaches this thread before the
+    // noConnection / connectionLost it explains.
+    connect(connection_.get(), &Connection::connectFailed, this, &Session::connectFailed);
+    connect(connection_.get(), &Connection::linkLost, this, &Session::linkLost);
     connect(connection_.get(), &Connection::noConnection, this, &Session::onNoConnection);
     connect(connection_.get(), &Connection::connectionLost, this, &Session::onConnectionLost);
     connect(connection_.get(), &Connection::workerError, this, &Session::workerError);

@@ -18,6 +18,7 @@
 #include "IdentLists.h"
 #include "InterpretControl.h"
 #include "InterpretEvents.h"
+#include "LinkReasons.h"
 #include "Interpreter.h"
 #include "ParamSelection.h"
 #include "PortEndpoint.h"
@@ -177,6 +178,12 @@ signals:
     void connected(int detectedEcuType);
     void noConnection(const QString &reason);
     void connectionLost();
+    // Where a connect attempt stopped and what was seen; comes right before
+    // noConnection (whatToCheck() renders it for the user).
+    void connectFailed(const kalverin::ConnectFailure &failure);
+    // Why an established connection ended; comes right before
+    // connectionLost.
+    void linkLost(const kalverin::LossReason &reason);
     void stateChanged(kalverin::Session::State state);
     // A worker ended because of an error.
     void workerError(const QString &message);

@@ -1,7 +1,7 @@
 // kalverin-cli as a user runs it: against the built-in virtual ECUs and
 // against kalverin-ecusim on a pseudo-terminal.
 #include "CliOptions.h"
-#include "CsvFormat.h"
+#include "RecordingCsv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +15,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace kalverin;
 using namespace kalverin::cli;
@@ -111,6 +114,24 @@ QList<int> testerTitles(const QString &trace)
     return titles;
 }
 
+// A pseudo-terminal with nothing behind it: what the tester sees of an
+// adapter with no car, or a car with the ignition off.
+struct BarePty {
+    int master = -1;
+    QString slave;
+    BarePty()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            slave = QString::fromLocal8Bit(::ptsname(master));
+    }
+    ~BarePty()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
 QStringList csvLines(const QString &text)
 {
     QStringList l = text.split('\n');
@@ -202,9 +223,11 @@ private slots:
 
     void csvFormat()
     {
-        QCOMPARE(csvLine({"a", "b,c", "say \"x\""}), QStringLiteral("a,\"b,c\",\"say \"\"x\"\"\"\n"));
-        QCOMPARE(csvSeconds(1.23456), QStringLiteral("1.235"));
-        QCOMPARE(csvValue(QStringLiteral("3,12"), QLocale(QLocale::German)), QStringLiteral("3.12"));
+        // The CLI writes through the shared recording module: its quoting,
+        // time and value forms are the file's.
+        QCOMPARE(recordingRowLine(1.23456, {"a", "b,c", "say \"x\""}),
+                 QByteArray("1.235,a,\"b,c\",\"say \"\"x\"\"\"\n"));
+        QCOMPARE(recordingValueText(QStringLiteral("3,12"), QLocale(QLocale::German)), QStringLiteral("3.12"));
     }
 
     // ---- identification --------------------------------------------------------------
@@ -281,6 +304,59 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.contains("kalverin-cli: " + reason), qPrintable(r.err));
+    }
+
+    void reasonsByStage_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");   // empty: a bare pseudo-terminal
+        QTest::addColumn<QStringList>("cliArgs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing behind the port")
+            << QStringList{} << QStringList{"ident", "--ecu", "ml41"}
+            << QStringList{"kalverin-cli: No connection with ECU or unknown ECU\n"
+                           "kalverin-cli: stage: no sync byte at 8861 baud\n",
+                           "Check: ignition on"};
+        QTest::newRow("nothing behind the port, Auto")
+            << QStringList{} << QStringList{"ident"}
+            << QStringList{"stage: no sync byte at", "Auto tried 9600 baud (M1.5): no answer; 8861 baud (ML4.1): no answer"};
+        QTest::newRow("nothing behind the port, in Russian")
+            << QStringList{} << QStringList{"ident", "--ecu", "m15", "--lang", "ru"}
+            << QStringList{"kalverin-cli: Нет связи с ЭБУ или неизвестный тип ЭБУ\n"
+                           "kalverin-cli: этап: нет байта синхронизации на 9600 бод\n",
+                           "зажигание включено"};
+        QTest::newRow("ECU of the other type")
+            << QStringList{"--ecu", "m15"} << QStringList{"ident", "--ecu", "ml41"}
+            << QStringList{"stage: no sync byte at 8861 baud", "the ECU type in the settings"};
+        QTest::newRow("ECU of the other type, in Russian")
+            << QStringList{"--ecu", "ml41"} << QStringList{"ident", "--ecu", "m15", "--lang", "ru"}
+            << QStringList{"этап: нет байта синхронизации на 9600 бод", "тип блока в настройках"};
+        QTest::newRow("silence mid-run")
+            << QStringList{"--ecu", "ml41", "--silent-after", "30"} << QStringList{"live", "--params", "ES"}
+            << QStringList{"kalverin-cli: Connection lost\nkalverin-cli: stage: no answer in time\n",
+                           "Connection lost: after "};
+        QTest::newRow("silence mid-run, in Russian")
+            << QStringList{"--ecu", "m15", "--silent-after", "30"} << QStringList{"live", "--params", "ES", "--lang", "ru"}
+            << QStringList{"этап: нет ответа вовремя", "Связь потеряна: после "};
+    }
+    void reasonsByStage()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, cliArgs);
+        QFETCH(QStringList, expected);
+        QProcess sim;
+        BarePty bare;
+        QString port;
+        if (simArgs.isEmpty()) {
+            port = bare.slave;
+        } else {
+            port = startSim(sim, simArgs);
+        }
+        QVERIFY(!port.isEmpty());
+        const Run r = runCli(cliArgs + QStringList{"--port", port});
+        stopSim(sim);
+        QCOMPARE(r.code, 1);
+        for (const QString &e : expected)
+            QVERIFY2(r.err.contains(e), qPrintable(r.err));
     }
 
     // ---- faults -------------------------------------------------------------------------
@@ -423,6 +499,60 @@ private slots:
         QCOMPARE(out.size(), 3);
         QCOMPARE(out[0], header);
         QVERIFY2(re.match(out[2]).hasMatch(), qPrintable(out[2]));
+    }
+
+    void liveCsvOpensAsRecording_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("params");
+        QTest::newRow("ML4.1") << "virtual:ml41" << "CT,ES,INJ,BAT,TPS,AFS,O2";
+        QTest::newRow("M1.5 both frames") << "virtual:m15" << "ES,IGN,INJ,AFS,TPSens,ADS,O2";
+    }
+    void liveCsvOpensAsRecording()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, params);
+        QTemporaryDir dir;
+        // To a file: it opens without a single note and holds every sweep.
+        const QString file = dir.filePath("live.csv");
+        const Run toFile = runCli({"live", "--port", port, "--params", params, "--sweeps", "5", "--csv", file});
+        QVERIFY2(toFile.code == 0, qPrintable(toFile.err));
+        const RecordingLoad fromFile = loadRecordingCsv(file);
+        QVERIFY2(fromFile.ok, qPrintable(fromFile.errorText(Lang::English)));
+        QVERIFY2(fromFile.notes.isEmpty(), qPrintable(fromFile.notesText(Lang::English)));
+        QCOMPARE(fromFile.recording.rowCount(), 5);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(recordingCsvBytes(fromFile.recording), f.readAll());
+
+        // To standard output: what was printed, opened, is written back
+        // byte for byte, every cell filled.
+        const Run printed = runCli({"live", "--port", port, "--params", params, "--sweeps", "4", "--csv", "-"});
+        QVERIFY2(printed.code == 0, qPrintable(printed.err));
+        const QString copy = dir.filePath("printed.csv");
+        QFile c(copy);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write(printed.out.toUtf8());
+        c.close();
+        const RecordingLoad load = loadRecordingCsv(copy);
+        QVERIFY2(load.ok, qPrintable(load.errorText(Lang::English)));
+        QVERIFY2(load.notes.isEmpty(), qPrintable(load.notesText(Lang::English)));
+        const Recording &rec = load.recording;
+        QCOMPARE(rec.columnCount(), 7);
+        QCOMPARE(rec.rowCount(), 4);
+        QCOMPARE(QString::fromUtf8(recordingCsvBytes(rec)), printed.out);
+        const QStringList lines = csvLines(printed.out);
+        const QStringList header = lines[0].split(',');
+        for (int col = 0; col < rec.columnCount(); ++col)
+            QCOMPARE(rec.caption(col), header[col + 1]);
+        for (qsizetype r = 0; r < rec.rowCount(); ++r) {
+            const QStringList fields = lines[r + 1].split(',');
+            QCOMPARE(rec.timeSeconds(r), fields[0].toDouble());
+            for (int col = 0; col < rec.columnCount(); ++col) {
+                QVERIFY(rec.hasValue(r, col));
+                QCOMPARE(rec.text(r, col), fields[col + 1]);
+            }
+        }
     }
 
     void liveMl41DropsM15Codes()
@@ -640,6 +770,11 @@ private slots:
     void actuatorRunsAndReadsFaults()
     {
         QProcess sim;
+        // The emulator's block log goes to a file: nothing reads a pipe
+        // while the tester runs, and a full pipe would stall the emulator.
+        QTemporaryDir dir;
+        const QString simLog = dir.filePath("sim.log");
+        sim.setStandardErrorFile(simLog);
         const QString pty = startSim(sim, {"--ecu", "ml41", "--trace"});
         QVERIFY(!pty.isEmpty());
         const Run r = runCli({"actuator", "injector", "--port", pty, "--seconds", "1"});
@@ -649,7 +784,9 @@ private slots:
         QVERIFY(r.err.startsWith("Executive units turn On/Off\nTurn on available only on not running engine!\n"));
         QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts).size(), 4);   // the faults
         QVERIFY(QString::fromUtf8(sim.readAllStandardOutput()).contains("actuator driven: injector"));
-        const QList<int> titles = testerTitles(QString::fromUtf8(sim.readAllStandardError()));
+        QFile log(simLog);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<int> titles = testerTitles(QString::fromUtf8(log.readAll()));
         const int lastOn = titles.lastIndexOf(0x04);
         QVERIFY(lastOn >= 0);
         QVERIFY(titles.indexOf(0x07, lastOn) > lastOn);
