@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes starting corpora for the fuzz targets into <out>/dispatch,
-<out>/identlist and <out>/errlist.  Usage: make_seeds.py <out> [data dir]"""
+<out>/identlist, <out>/errlist and <out>/recording.  Usage: make_seeds.py <out> [data dir]"""
 import os
 import shutil
 import sys
@@ -15,7 +15,7 @@ def block(title, data):
 def main():
     out = sys.argv[1]
     data_dir = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "data")
-    for d in ("dispatch", "identlist", "errlist"):
+    for d in ("dispatch", "identlist", "errlist", "recording"):
         os.makedirs(os.path.join(out, d), exist_ok=True)
     # Dispatcher input: setup byte, selection byte, then records of one
     # query-code byte and 36 block bytes.
@@ -49,6 +49,20 @@ def main():
         src = os.path.join(data_dir, name)
         if os.path.exists(src):
             shutil.copy(src, os.path.join(out, "errlist", name))
+
+    # Recordings: the written form, and what a spreadsheet makes of it.
+    recordings = {
+        "m15.csv": b"time_s,ES (rpm),SPARK (deg),INJP (ms),AFS (V),BATT (V),CTS (C),TVS pos.\n"
+        b"0.000,800,12,3.20,1.50,13.8,85,IDLE\n0.207,840,-3,,1.52,13.9,86,FULL\n"
+        b"0.414,2400,30,5.75,2.10,14.1,86,MID\n",
+        "ml41.csv": b"time_s,ES (rpm),O2S (mV),TC (ms)\n0.000,760,450,1.5\n0.912,780,-200,2.1\n",
+        "spreadsheet.csv": b"\xef\xbb\xbftime_s;ES (rpm);\"INJP (ms)\";Note\r\n0,000;800;3,20;a\r\n"
+        b"0,250;;3,25;\"b;c\"\r\n",
+        "odd.csv": b"time_s,ES (rpm),Speed,ES (rpm),FTVV (%)\n1e2,+5,x,1,0.5\n,,,\n0.1,1.2.3,,,\n",
+    }
+    for name, content in recordings.items():
+        with open(os.path.join(out, "recording", name), "wb") as f:
+            f.write(content)
 
 
 if __name__ == "__main__":

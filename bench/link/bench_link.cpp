@@ -2,11 +2,15 @@
 // both cores busy, beside the raw round trip of the same pseudo-terminal
 // through a minimal echo loop; and the timing error of the wake-up edges.
 //
-//   bench_link [--bytes N] [--wakeups N]
+// Also the same turnaround with the link trace recording and without, in
+// alternating runs of one process, and their ratio.
+//
+//   bench_link [--bytes N] [--wakeups N] [--trace-only]
 #include "BlockLink.h"
 #include "Containers.h"
 #include "Dialogue.h"
 #include "QtSerialLine.h"
+#include "TracingLine.h"
 
 #include <QCoreApplication>
 
@@ -122,8 +126,9 @@ std::vector<double> rawEcho(int bytes)
 // block dialogue on it.
 class TesterWorker : public Worker {
 public:
-    TesterWorker(QString dev, TQueryContainer &q, TAnswerContainer &a, SharedFlags &f)
-        : dev_(std::move(dev)), q_(q), a_(a), f_(f)
+    TesterWorker(QString dev, TQueryContainer &q, TAnswerContainer &a, SharedFlags &f,
+                 std::shared_ptr<LinkTrace> trace = {})
+        : dev_(std::move(dev)), q_(q), a_(a), f_(f), trace_(std::move(trace))
     {
     }
     ~TesterWorker() override { stopAndJoin(); }
@@ -132,7 +137,10 @@ public:
 protected:
     void body() override
     {
-        QtSerialLine line;
+        std::unique_ptr<SerialLine> owned = std::make_unique<QtSerialLine>();
+        if (trace_)
+            owned = std::make_unique<TracingLine>(std::move(owned), trace_);
+        SerialLine &line = *owned;
         if (!line.open(dev_, kBaudML41)) {
             std::fprintf(stderr, "open failed: %s\n", qPrintable(line.errorString()));
             return;
@@ -148,6 +156,7 @@ private:
     TQueryContainer &q_;
     TAnswerContainer &a_;
     SharedFlags &f_;
+    std::shared_ptr<LinkTrace> trace_;
 };
 
 // Drains answers so the queue does not grow.
@@ -171,7 +180,7 @@ private:
 // The ECU plays blocks of L = 35 on the master; each data byte's time from
 // its write to its complement's arrival is one sample.  The adapter's echo
 // is played too.
-std::vector<double> testerTurnaround(int bytes)
+std::vector<double> testerTurnaround(int bytes, std::shared_ptr<LinkTrace> trace = {})
 {
     int master, slave;
     char name[128];
@@ -183,7 +192,7 @@ std::vector<double> testerTurnaround(int bytes)
     QueryList list(q);
     list.QListAdd(qAck);
     list.handOver();
-    TesterWorker tester(QString::fromLocal8Bit(name), q, a, f);
+    TesterWorker tester(QString::fromLocal8Bit(name), q, a, f, std::move(trace));
     Drain drain(a);
     drain.start();
     tester.start(true);
@@ -333,8 +342,13 @@ int main(int argc, char **argv)
     const bool rt = raisePriority();
     int bytes = 10000;
     int wakeups = 20;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--bytes"))
+    bool traceOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--trace-only"))
+            traceOnly = true;
+        else if (i + 1 >= argc)
+            break;
+        else if (!std::strcmp(argv[i], "--bytes"))
             bytes = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--wakeups"))
             wakeups = std::atoi(argv[++i]);
@@ -342,6 +356,27 @@ int main(int argc, char **argv)
 
     std::printf("per-byte turnaround over %d bytes (microseconds); real-time priority %s\n", bytes,
                 rt ? "granted (tester and bench threads SCHED_FIFO 10)" : "not permitted (normal scheduling)");
+
+    {
+        // Alternating runs, so drift in the machine's load hits both sides.
+        std::vector<double> off, on;
+        auto trace = std::make_shared<LinkTrace>();
+        for (int round = 0; round < 4; ++round) {
+            auto a = testerTurnaround(bytes / 4);
+            auto b = testerTurnaround(bytes / 4, trace);
+            off.insert(off.end(), a.begin(), a.end());
+            on.insert(on.end(), b.begin(), b.end());
+        }
+        const Stats sOff = stats(off), sOn = stats(on);
+        std::printf("  link trace off        p50 %8.1f  p99 %8.1f  max %9.1f\n", sOff.p50, sOff.p99, sOff.max);
+        std::printf("  link trace on         p50 %8.1f  p99 %8.1f  max %9.1f   (%llu events recorded)\n", sOn.p50,
+                    sOn.p99, sOn.max, static_cast<unsigned long long>(trace->recorded()));
+        const double ratio = sOff.p50 > 0 ? sOn.p50 / sOff.p50 : 0;
+        std::printf("  trace on/off ratio p50 %5.3f  p99 %5.3f  (target p50 <= 1.05): %s\n", ratio,
+                    sOff.p99 > 0 ? sOn.p99 / sOff.p99 : 0, ratio <= 1.05 ? "met" : "NOT met");
+    }
+    if (traceOnly)
+        return 0;
     const Stats rawIdle = stats(rawEcho(bytes));
     const Stats idle = stats(testerTurnaround(bytes));
     auto spin = spinners(2);

@@ -4,18 +4,31 @@
 #pragma once
 
 #include "Block.h"
+#include "LinkReasons.h"
 #include "SerialLine.h"
 
 #include <atomic>
 
 namespace kalverin {
 
+// Live counts of one Connection across its connections, written by the
+// connection worker, read by any thread.
+struct LinkCounters {
+    std::atomic<std::uint64_t> ecuBlocks{0};        // complete ECU blocks received
+    std::atomic<std::uint64_t> testerBlocks{0};     // blocks sent
+    std::atomic<std::uint64_t> timeouts{0};         // checked reads that got nothing
+    std::atomic<std::uint64_t> wrongComplements{0}; // ECU complements that were wrong or missing
+    std::atomic<std::uint64_t> wrongEchoes{0};      // echoes that were wrong or missing
+    std::atomic<std::uint64_t> connects{0};         // connections established
+    std::atomic<std::uint64_t> losses{0};           // connections lost (not ended by the user)
+};
+
 class BlockLink {
 public:
     // stop, if given, is polled between bytes: a stop request ends a send
     // or receive early, so a disconnect does not wait for a silent ECU.
-    explicit BlockLink(SerialLine &line, const std::atomic<bool> *stop = nullptr)
-        : line_(line), stop_(stop)
+    explicit BlockLink(SerialLine &line, const std::atomic<bool> *stop = nullptr, LinkCounters *counters = nullptr)
+        : line_(line), stop_(stop), counters_(counters)
     {
     }
 
@@ -38,11 +51,30 @@ public:
 
     SerialLine &line() { return line_; }
 
+    // Echoes and complements are not acted on, but the first one that was
+    // wrong since the last complete ECU block is kept: when the link then
+    // breaks, it is the likely cause.
+    const LossReason &anomaly() const { return anomaly_; }
+    // Why the last ReceiveBlock set LinkTimeout.
+    const LossReason &lossReason() const { return loss_; }
+    int ecuBlocks() const { return ecuBlocks_; }
+    int testerBlocks() const { return testerBlocks_; }
+
 private:
     bool stopRequested() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+    void noteAnomaly(LossKind kind, int expected, int seen);
+    void lose(LossKind kind, int position, int seen = -1);
+    static void bump(std::atomic<std::uint64_t> &c) { c.fetch_add(1, std::memory_order_relaxed); }
 
     SerialLine &line_;
     const std::atomic<bool> *stop_;
+    LinkCounters *counters_;
+    LossReason anomaly_;
+    LossReason loss_;
+    int ecuBlocks_ = 0;
+    int testerBlocks_ = 0;
+    int position_ = 0; // block position of the byte in hand
+    bool receiving_ = true; // in an ECU block (or the key bytes), not in ours
 };
 
 } // namespace kalverin

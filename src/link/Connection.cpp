@@ -6,6 +6,8 @@ Connection::Connection(TQueryContainer &queries, TAnswerContainer &answers, Shar
                        QObject *parent)
     : QObject(parent), queries_(queries), answers_(answers), flags_(flags), theater_(theater)
 {
+    qRegisterMetaType<ConnectFailure>();
+    qRegisterMetaType<LossReason>();
 }
 
 Connection::~Connection()
@@ -28,9 +30,13 @@ bool Connection::connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting)
     ev.connected = [this](int t) { emit connected(t); };
     ev.connectionLost = [this] { emit connectionLost(); };
     ev.error = [this](const QString &e) { emit workerError(e); };
+    ev.connectFailed = [this](const ConnectFailure &f) { emit connectFailed(f); };
+    ev.linkLost = [this](const LossReason &r) { emit linkLost(r); };
     ev.ended = [this] { QMetaObject::invokeMethod(this, &Connection::reap, Qt::QueuedConnection); };
     worker_ = std::make_unique<ConnectionWorker>(std::move(endpoint), lines_, setting, queries_, answers_, flags_,
                                                  std::move(ev), &theater_);
+    worker_->setTrace(trace_);
+    worker_->setCounters(counters_);
     worker_->start(highPriority_);
     return true;
 }

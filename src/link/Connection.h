@@ -31,6 +31,12 @@ public:
     // permitted) priority unless this is switched off; tests with an
     // in-memory line that never blocks switch it off.
     void setHighPriority(bool on) { highPriority_ = on; }
+    // Records the line of every following connection into trace (null:
+    // no recording, which costs nothing).  Takes effect at the next connect.
+    void setTrace(std::shared_ptr<LinkTrace> trace) { trace_ = std::move(trace); }
+    std::shared_ptr<LinkTrace> trace() const { return trace_; }
+    // Live counts over every connection of this object (any thread).
+    const LinkCounters &counters() const { return *counters_; }
 
     // Starts a connection worker that makes the endpoint, detects the ECU,
     // exchanges the key bytes and runs the dialogue.  The caller has
@@ -51,10 +57,15 @@ signals:
     // Empty reason: the ECU did not answer.  Otherwise the system's reason
     // (permission denied, busy, no such device ...).
     void noConnection(const QString &reason);
+    // Where the attempt stopped and what was seen; emitted right before
+    // noConnection (whatToCheck() renders it for the user).
+    void connectFailed(const kalverin::ConnectFailure &failure);
     // After the key bytes, before the first block is received.
     void connected(int detectedEcuType);
     // Any end of an established connection, the user's disconnect included.
     void connectionLost();
+    // Why it ended; emitted right before connectionLost.
+    void linkLost(const kalverin::LossReason &reason);
     // An error ended the worker (for an error message box).
     void workerError(const QString &text);
     // The worker thread has ended and been released (window thread).
@@ -69,6 +80,8 @@ private:
     Theater &theater_;
     SerialLineFactory lines_;
     bool highPriority_ = true;
+    std::shared_ptr<LinkTrace> trace_;
+    std::shared_ptr<LinkCounters> counters_ = std::make_shared<LinkCounters>();
     std::unique_ptr<ConnectionWorker> worker_;
 };
 

@@ -5,6 +5,8 @@
 #include "BlockLink.h"
 #include "Containers.h"
 #include "Gala.h"
+#include "LinkReasons.h"
+#include "LinkTrace.h"
 #include "PortEndpoint.h"
 #include "QueryCatalogue.h"
 #include "SerialLine.h"
@@ -29,9 +31,13 @@ public:
     bool OpenPortAt(int baud);
     // The address 0x10 at 5 bit/s by the break condition: space 1000 ms,
     // mark 200 ms, space 600 ms, then purge and 100 ms for the sync byte.
-    void WakeEcu();
+    // False, with the reason in openError(), if the driver refused the
+    // break; the pattern is then given up.
+    bool WakeEcu();
     // One byte within the read time-out, 0x55 or not.
     bool ReadSync();
+    // The byte the last ReadSync read, -1 if none came.
+    int lastSyncByte() const { return lastSync_; }
     // Attempts by setting: ML4.1 8861; M1.5 9600; Auto 9600 then 8861.
     // The port stays open after success and is closed after each failure.
     EcuType DetectEcu(EcuTypeSetting setting);
@@ -39,15 +45,21 @@ public:
     // if either is missing; the port is then closed.
     bool exchangeKeyBytes();
 
-    // Reason of the first attempt whose port could not be opened; empty if
-    // every attempt opened the port.
+    // Reason of the first attempt whose port could not be opened or whose
+    // break the driver refused; empty if no attempt failed that way.
     QString openError() const { return openError_; }
+    // Where and why the last DetectEcu or exchangeKeyBytes failed, with
+    // every attempt (stage None while nothing failed).
+    const ConnectFailure &failure() const { return failure_; }
 
 private:
     SerialLine &line_;
     Worker &self_;
     QString device_;
     QString openError_;
+    QString lastOsReason_;
+    int lastSync_ = -1;
+    ConnectFailure failure_;
 };
 
 // The turn-taking of one connection: receive an ECU block, pass it on,
@@ -103,6 +115,10 @@ struct ConnectionEvents {
     std::function<void(int detectedEcuType)> connected;
     std::function<void()> connectionLost;
     std::function<void(const QString &text)> error;
+    // The structured forms, each called right before noConnection or
+    // connectionLost.
+    std::function<void(const ConnectFailure &)> connectFailed;
+    std::function<void(const LossReason &)> linkLost;
     // Last thing the worker does, once it counts as finished; the thread
     // ends right after.
     std::function<void()> ended;
@@ -117,10 +133,16 @@ public:
                      ConnectionEvents events, Theater *theater = nullptr);
     ~ConnectionWorker() override { stopAndJoin(); }
 
+    // Before start: record the line into trace, count into counters.
+    void setTrace(std::shared_ptr<LinkTrace> trace) { trace_ = std::move(trace); }
+    void setCounters(std::shared_ptr<LinkCounters> counters) { counters_ = std::move(counters); }
+
 protected:
     void body() override;
 
 private:
+    std::shared_ptr<LinkTrace> trace_;
+    std::shared_ptr<LinkCounters> counters_;
     PortEndpointFactory endpoints_;
     SerialLineFactory lines_;
     EcuTypeSetting setting_;

@@ -211,8 +211,20 @@ void QtSerialLine::purge()
 
 void QtSerialLine::setBreak(bool on)
 {
-    if (port_.isOpen())
-        port_.setBreakEnabled(on);
+    setBreakChecked(on);
+}
+
+bool QtSerialLine::setBreakChecked(bool on)
+{
+    if (!port_.isOpen()) {
+        error_ = QStringLiteral("The port is not open");
+        return false;
+    }
+    if (port_.setBreakEnabled(on))
+        return true;
+    error_ = port_.errorString();
+    port_.clearError();
+    return false;
 }
 
 int QtSerialLine::actualBaudRate() const

@@ -21,6 +21,7 @@ public:
     int write(const std::uint8_t *buf, int n) override;
     void purge() override;
     void setBreak(bool on) override;
+    bool setBreakChecked(bool on) override;
     QString errorString() const override { return error_; }
 
     // The baud rate the port reports after opening.

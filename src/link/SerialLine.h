@@ -18,6 +18,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What the next reads and writes carry, and where the exchange stands.  A
+// plain line ignores these; a tracing line records them with the bytes.
+enum class ByteRole : std::uint8_t {
+    Any = 0,
+    EcuByte,          // a byte of the ECU's block, the sync or a key byte
+    EcuComplement,    // the ECU's complement of our byte
+    Echo,             // our own byte coming back on the single wire
+    TesterByte,       // a byte of our block
+    TesterComplement, // our complement of the ECU's byte
+};
+enum class LineMark : std::uint8_t {
+    EcuBlock = 0,  // an ECU block begins
+    TesterBlock,   // one of our blocks begins
+    WakeUp,        // the wake-up pattern begins
+    Sync,          // the sync byte is awaited
+    KeyBytes,      // the key-byte exchange begins
+    Dialogue,      // the block dialogue begins
+};
+
 class SerialLine {
 public:
     // A read of n bytes gives up this long after it started.
@@ -42,7 +61,18 @@ public:
     virtual void purge() = 0;
     // Holds the transmit line at the space level (true) or releases it.
     virtual void setBreak(bool on) = 0;
+    // Same, but says whether the driver took it; errorString() then keeps
+    // the reason.  Lines that cannot fail keep this default.
+    virtual bool setBreakChecked(bool on)
+    {
+        setBreak(on);
+        return true;
+    }
     virtual QString errorString() const = 0;
+
+    // Tells the line what the following reads and writes are for.
+    virtual void role(ByteRole) {}
+    virtual void mark(LineMark) {}
 
     bool readByte(std::uint8_t &b) { return read(&b, 1) == 1; }
     void writeByte(std::uint8_t b) { write(&b, 1); }

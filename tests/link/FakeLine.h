@@ -35,6 +35,10 @@ public:
     int silentAfterBytes = -1; // in the last block, go silent after this many bytes
     // Reads throw SerialLineError once the tester has sent this many blocks.
     int failAfterTesterBlocks = -1;
+    // The adapter echoes every written byte (a single-wire adapter with power).
+    bool echo = true;
+    // The driver refuses the break condition with this reason (empty: takes it).
+    QString refuseBreak;
     // Called (on the line's thread) with every complete block the tester
     // sent and its index.
     std::function<void(int, const std::vector<std::uint8_t> &)> onTesterBlock;
@@ -133,6 +137,19 @@ public:
         if (on)
             breakSeen_ = true;
     }
+    bool setBreakChecked(bool on) override
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (!refuseBreak.isEmpty()) {
+                log(on ? FakeCall::BreakOn : FakeCall::BreakOff, -1);
+                error_ = refuseBreak;
+                return false;
+            }
+        }
+        setBreak(on);
+        return true;
+    }
     QString errorString() const override { return error_; }
 
     // Forwards to a fake the test keeps, so the connection worker can own
@@ -147,6 +164,7 @@ public:
         int write(const std::uint8_t *b, int n) override { return f_->write(b, n); }
         void purge() override { f_->purge(); }
         void setBreak(bool on) override { f_->setBreak(on); }
+        bool setBreakChecked(bool on) override { return f_->setBreakChecked(on); }
         QString errorString() const override { return f_->errorString(); }
 
     private:
@@ -199,7 +217,8 @@ private:
     }
     void onByte(std::uint8_t x, std::vector<std::vector<std::uint8_t>> &done)
     {
-        rx_.push_back(x); // the adapter's echo
+        if (echo)
+            rx_.push_back(x); // the adapter's echo
         switch (state_) {
         case Keys:
             if (x == static_cast<std::uint8_t>(~keyBytes[keyIndex_])) {

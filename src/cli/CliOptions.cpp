@@ -1,0 +1,346 @@
+#include "CliOptions.h"
+
+#include "ParamSelection.h"
+
+#include <algorithm>
+
+namespace kalverin::cli {
+
+namespace {
+
+const QStringList kCommands = {QStringLiteral("ports"), QStringLiteral("ident"), QStringLiteral("faults"),
+                               QStringLiteral("switches"), QStringLiteral("live"), QStringLiteral("eprom"),
+                               QStringLiteral("actuator")};
+
+// Options each subcommand takes (besides --help).
+QStringList optionsOf(const QString &cmd)
+{
+    const QStringList link = {QStringLiteral("--port"), QStringLiteral("--ecu"), QStringLiteral("--lang")};
+    if (cmd == QLatin1String("ident") || cmd == QLatin1String("switches"))
+        return link + QStringList{QStringLiteral("--json")};
+    if (cmd == QLatin1String("faults"))
+        return link + QStringList{QStringLiteral("--json"), QStringLiteral("--erase")};
+    if (cmd == QLatin1String("live"))
+        return link + QStringList{QStringLiteral("--params"), QStringLiteral("--sweeps"), QStringLiteral("--seconds"),
+                                  QStringLiteral("--csv")};
+    if (cmd == QLatin1String("eprom"))
+        return link + QStringList{QStringLiteral("--out")};
+    if (cmd == QLatin1String("actuator"))
+        return link + QStringList{QStringLiteral("--seconds")};
+    return {};
+}
+
+bool takesValue(const QString &opt)
+{
+    return opt != QLatin1String("--json") && opt != QLatin1String("--erase") && opt != QLatin1String("--help");
+}
+
+} // namespace
+
+QList<int> parseParamList(const QString &list, QString *error)
+{
+    QList<int> codes;
+    const QStringList names = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (names.isEmpty()) {
+        *error = QStringLiteral("--params needs at least one parameter name");
+        return {};
+    }
+    for (const QString &raw : names) {
+        const QString name = raw.trimmed();
+        int code = -1;
+        for (int c = 0; c < kParamCount; ++c)
+            if (paramFlagName(c).compare(name, Qt::CaseInsensitive) == 0)
+                code = c;
+        if (code < 0) {
+            QStringList known;
+            for (int c = 0; c < kParamCount; ++c)
+                known << paramFlagName(c);
+            *error = QStringLiteral("unknown parameter '%1' (known: %2)").arg(name, known.join(QLatin1Char(',')));
+            return {};
+        }
+        if (codes.contains(code)) {
+            *error = QStringLiteral("parameter '%1' is listed twice").arg(name);
+            return {};
+        }
+        codes.append(code);
+    }
+    if (codes.size() > kMaxSelected) {
+        *error = QStringLiteral("at most %1 parameters, %2 given").arg(kMaxSelected).arg(codes.size());
+        return {};
+    }
+    // The window's strip order: by parameter code.
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+ParseResult parseCommandLine(const QStringList &args)
+{
+    ParseResult r;
+    Options &o = r.options;
+    if (args.isEmpty()) {
+        r.error = QStringLiteral("no subcommand given");
+        return r;
+    }
+    int i = 0;
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        o.help = true;
+        return r;
+    }
+    if (!kCommands.contains(args[0])) {
+        r.error = args[0].startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option '%1'").arg(args[0])
+                                                        : QStringLiteral("unknown subcommand '%1'").arg(args[0]);
+        return r;
+    }
+    o.command = args[i++];
+    // Help is given whatever else the line holds.
+    for (int k = i; k < args.size(); ++k) {
+        if (args[k] == QLatin1String("--help") || args[k] == QLatin1String("-h")) {
+            o.help = true;
+            return r;
+        }
+    }
+    const QStringList allowed = optionsOf(o.command);
+    QStringList seen;
+    QStringList positional;
+    bool secondsGiven = false;
+    for (; i < args.size(); ++i) {
+        QString a = args[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+            return r;
+        }
+        if (!a.startsWith(QLatin1String("--"))) {
+            positional << a;
+            continue;
+        }
+        QString value;
+        bool hasValue = false;
+        if (const int eq = a.indexOf(QLatin1Char('=')); eq > 0) {
+            value = a.mid(eq + 1);
+            a = a.left(eq);
+            hasValue = true;
+        }
+        if (!allowed.contains(a)) {
+            r.error = QStringLiteral("unknown option '%1' for %2").arg(a, o.command);
+            return r;
+        }
+        if (seen.contains(a)) {
+            r.error = QStringLiteral("option %1 given twice").arg(a);
+            return r;
+        }
+        seen << a;
+        if (takesValue(a)) {
+            if (!hasValue) {
+                if (i + 1 >= args.size()) {
+                    r.error = QStringLiteral("option %1 needs a value").arg(a);
+                    return r;
+                }
+                value = args[++i];
+            }
+        } else if (hasValue) {
+            r.error = QStringLiteral("option %1 takes no value").arg(a);
+            return r;
+        }
+
+        if (a == QLatin1String("--port")) {
+            if (value.trimmed().isEmpty()) {
+                r.error = QStringLiteral("--port needs a device path or virtual:ml41 / virtual:m15");
+                return r;
+            }
+            o.port = value.trimmed();
+        } else if (a == QLatin1String("--ecu")) {
+            const QString v = value.toLower();
+            if (v == QLatin1String("ml41"))
+                o.ecu = SettingML41;
+            else if (v == QLatin1String("m15"))
+                o.ecu = SettingM15;
+            else if (v == QLatin1String("auto"))
+                o.ecu = SettingAuto;
+            else {
+                r.error = QStringLiteral("--ecu must be ml41, m15 or auto, not '%1'").arg(value);
+                return r;
+            }
+        } else if (a == QLatin1String("--lang")) {
+            const QString v = value.toLower();
+            if (v == QLatin1String("en"))
+                o.lang = Lang::English;
+            else if (v == QLatin1String("ru"))
+                o.lang = Lang::Russian;
+            else {
+                r.error = QStringLiteral("--lang must be en or ru, not '%1'").arg(value);
+                return r;
+            }
+        } else if (a == QLatin1String("--json")) {
+            o.json = true;
+        } else if (a == QLatin1String("--erase")) {
+            o.erase = true;
+        } else if (a == QLatin1String("--params")) {
+            QString err;
+            o.params = parseParamList(value, &err);
+            if (!err.isEmpty()) {
+                r.error = err;
+                return r;
+            }
+        } else if (a == QLatin1String("--sweeps")) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 1) {
+                r.error = QStringLiteral("--sweeps must be a whole number of at least 1, not '%1'").arg(value);
+                return r;
+            }
+            o.sweeps = n;
+        } else if (a == QLatin1String("--seconds")) {
+            bool ok = false;
+            if (o.command == QLatin1String("actuator")) {
+                const int n = value.toInt(&ok);
+                if (!ok || n < 1 || n > 10) {
+                    r.error = QStringLiteral("--seconds must be a whole number from 1 to 10, not '%1'").arg(value);
+                    return r;
+                }
+                o.seconds = n;
+            } else {
+                const double s = value.toDouble(&ok);
+                if (!ok || !(s > 0) || s > 1e7) {
+                    r.error = QStringLiteral("--seconds must be a positive number, not '%1'").arg(value);
+                    return r;
+                }
+                o.seconds = s;
+            }
+            secondsGiven = true;
+        } else if (a == QLatin1String("--csv")) {
+            if (value.isEmpty()) {
+                r.error = QStringLiteral("--csv needs a file name or -");
+                return r;
+            }
+            o.csvGiven = true;
+            o.csv = value;
+        } else if (a == QLatin1String("--out")) {
+            if (value.trimmed().isEmpty()) {
+                r.error = QStringLiteral("--out needs a file name");
+                return r;
+            }
+            o.out = value;
+        }
+    }
+
+    if (o.command == QLatin1String("actuator")) {
+        if (positional.size() != 1) {
+            r.error = positional.isEmpty() ? QStringLiteral("which actuator: injector, adsorber or iac")
+                                           : QStringLiteral("one actuator only, not '%1'").arg(positional.join(' '));
+            return r;
+        }
+        const QString v = positional[0].toLower();
+        o.actuator = v == QLatin1String("injector") ? 0 : v == QLatin1String("adsorber") ? 1 : v == QLatin1String("iac") ? 2 : -1;
+        if (o.actuator < 0) {
+            r.error = QStringLiteral("unknown actuator '%1' (injector, adsorber or iac)").arg(positional[0]);
+            return r;
+        }
+        if (!secondsGiven) {
+            r.error = QStringLiteral("--seconds is required");
+            return r;
+        }
+    } else if (!positional.isEmpty()) {
+        r.error = QStringLiteral("unexpected argument '%1'").arg(positional[0]);
+        return r;
+    }
+    if (o.command != QLatin1String("ports") && o.port.isEmpty()) {
+        r.error = QStringLiteral("--port is required");
+        return r;
+    }
+    if (o.command == QLatin1String("live")) {
+        if (o.params.isEmpty()) {
+            r.error = QStringLiteral("--params is required");
+            return r;
+        }
+        if (o.sweeps > 0 && secondsGiven) {
+            r.error = QStringLiteral("give --sweeps or --seconds, not both");
+            return r;
+        }
+    }
+    if (o.command == QLatin1String("eprom") && o.out.isEmpty()) {
+        r.error = QStringLiteral("--out is required");
+        return r;
+    }
+    return r;
+}
+
+QString usageLine(const QString &command)
+{
+    static const char *const lines[][2] = {
+        {"ports", "kalverin-cli ports"},
+        {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru] [--json]"},
+        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru] [--json]"},
+        {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru] [--json]"},
+        {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-]"},
+        {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE"},
+        {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N"},
+    };
+    QString all;
+    for (const auto &l : lines) {
+        if (command == QLatin1String(l[0]))
+            return QStringLiteral("Usage: ") + QString::fromLatin1(l[1]);
+        all += QStringLiteral("  ") + QString::fromLatin1(l[1]) + QLatin1Char('\n');
+    }
+    return QStringLiteral("Usage:\n") + all + QStringLiteral("  kalverin-cli SUBCOMMAND --help");
+}
+
+QString helpText(const QString &command)
+{
+    const QString common = QStringLiteral(
+        "  --port PORT   a serial device (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal)\n"
+        "                or virtual:ml41 / virtual:m15 for the built-in virtual ECUs\n"
+        "  --ecu TYPE    ml41, m15 or auto (default: auto, M1.5 first, then ML4.1)\n"
+        "  --lang LANG   en or ru: language of descriptions, states and messages (default en)\n");
+    const QString statuses = QStringLiteral(
+        "\nExit status: 0 success, 1 no connection or connection lost (reason on standard error),\n"
+        "2 usage error, 3 a file cannot be written.  Ctrl-C or SIGTERM ends cleanly.\n");
+    if (command.isEmpty()) {
+        return QStringLiteral("kalverin-cli: the Kalverin tester without a window, for Bosch Motronic ML4.1 / M1.5.\n\n")
+            + usageLine(QString()) + QStringLiteral("\n\n"
+            "Subcommands:\n"
+            "  ports     list the serial ports and the virtual ECUs\n"
+            "  ident     read the identification (Bosch, EPROM, alpha code, GM number, ECU, engine)\n"
+            "  faults    read the fault memory; --erase erases it and reads again\n"
+            "  switches  read the switch states (additional parameters)\n"
+            "  live      record live parameters as CSV, or a table on a terminal\n"
+            "  eprom     download the 32 KB EPROM image and save it with its description file\n"
+            "  actuator  switch an actuator on for N seconds, then off, and read the faults\n")
+            + statuses;
+    }
+    QString t = usageLine(command) + QStringLiteral("\n\n");
+    if (command == QLatin1String("ports"))
+        return t + QStringLiteral("Lists the ports one per line: the name to give to --port, a tab, a description.\n");
+    t += QStringLiteral("Options:\n") + common;
+    if (command == QLatin1String("ident"))
+        t += QStringLiteral("  --json        one JSON object instead of 'Name: value' lines\n");
+    else if (command == QLatin1String("faults"))
+        t += QStringLiteral("  --erase       erase the fault memory, then read it again and print what remains\n"
+                            "  --json        a JSON array instead of one line per fault\n"
+                            "\nEach line: code, state (status byte, blinking or steady), counter, description.\n");
+    else if (command == QLatin1String("switches"))
+        t += QStringLiteral("  --json        one JSON object instead of 'Name: value' lines\n");
+    else if (command == QLatin1String("live"))
+        t += QStringLiteral(
+            "  --params LIST comma-separated parameter names, at most seven, any order:\n"
+            "                ES,IGN,INJ,AFS,BAT,AT,CT,CO,O2,TPS,EngPwr,TPSens,ADS\n"
+            "                (TPSens and ADS come from an M1.5 only)\n"
+            "  --sweeps N    stop after N complete sweeps\n"
+            "  --seconds S   stop after S seconds (default: run until Ctrl-C or SIGTERM)\n"
+            "  --csv FILE|-  write CSV to FILE or standard output; without it a table on a\n"
+            "                terminal, CSV otherwise\n"
+            "\nCSV: a header 'time_s' and the parameters' captions, then one row per sweep:\n"
+            "seconds since the first sweep (three decimals) and the values as the window shows\n"
+            "them, with '.' as decimal separator.  Each row is written at once.\n");
+    else if (command == QLatin1String("eprom"))
+        t += QStringLiteral(
+            "  --out FILE    the image file; the description goes to FILE with 'txt' for its\n"
+            "                last three characters.  Both are written through a temporary file.\n"
+            "                An existing FILE is replaced only after a 'y' on a terminal.\n");
+    else if (command == QLatin1String("actuator"))
+        t += QStringLiteral(
+            "  --seconds N   how long the actuator stays on: 1 to 10\n"
+            "\nOnly with the engine stopped.  Ctrl-C or SIGTERM switches the actuator off first.\n");
+    return t + statuses;
+}
+
+} // namespace kalverin::cli

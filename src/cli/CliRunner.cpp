@@ -1,0 +1,742 @@
+#include "CliRunner.h"
+
+#include "Eprom.h"
+#include "PortList.h"
+#include "QueryCatalogue.h"
+#include "SessionTexts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kalverin::cli {
+
+namespace {
+
+// How long the ECU may take for its three identification blocks once the
+// key bytes are exchanged.
+constexpr int kIdentTimeoutMs = 20000;
+// Leaving: the off query's answer, then the worker's own close.
+constexpr int kCloseTimeoutMs = 8000;
+
+QLocale cliLocale()
+{
+    // The values' texts come out with '.' and no group separators.
+    QLocale l = QLocale::c();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+QString statusText(int picture)
+{
+    switch (picture) {
+    case 0: return QStringLiteral("0xE0");
+    case 1: return QStringLiteral("0x60");
+    case 2: return QStringLiteral("0xA0");
+    case 4: return QStringLiteral("0x40");
+    default: return QStringLiteral("?");
+    }
+}
+
+QString switchKey(SwitchField f)
+{
+    switch (f) {
+    case SwitchField::LZond: return QStringLiteral("oxygenSensor");
+    case SwitchField::LZondReg: return QStringLiteral("lambdaControl");
+    case SwitchField::EngPwr: return QStringLiteral("torqueControl");
+    case SwitchField::Ads: return QStringLiteral("tankVent");
+    case SwitchField::Trans: return QStringLiteral("transmission");
+    case SwitchField::ACDrive: return QStringLiteral("acCompressor");
+    case SwitchField::ACSwitch: return QStringLiteral("acSwitch");
+    case SwitchField::FuelPump: return QStringLiteral("fuelPump");
+    case SwitchField::IgnCod: return QStringLiteral("ignitionCoding");
+    }
+    return {};
+}
+
+QString identKey(IdentField f)
+{
+    switch (f) {
+    case IdentField::Ecu: return QStringLiteral("ecu");
+    case IdentField::Engine: return QStringLiteral("engine");
+    case IdentField::ACode: return QStringLiteral("alphaCode");
+    case IdentField::BoschN: return QStringLiteral("boschNumber");
+    case IdentField::GMN: return QStringLiteral("gmNumber");
+    case IdentField::Eprom: return QStringLiteral("epromNumber");
+    }
+    return {};
+}
+
+QString identValue(const IdentTexts &t, IdentField f)
+{
+    switch (f) {
+    case IdentField::Ecu: return t.ecu;
+    case IdentField::Engine: return t.engine;
+    case IdentField::ACode: return t.aCode;
+    case IdentField::BoschN: return t.boschN;
+    case IdentField::GMN: return t.gmn;
+    case IdentField::Eprom: return t.eprom;
+    }
+    return {};
+}
+
+QString osReason(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+int g_signalFd = -1;
+
+extern "C" void onSignal(int signo)
+{
+    const int saved = errno;
+    const char b = static_cast<char>(signo);
+    if (g_signalFd >= 0)
+        [[maybe_unused]] auto n = ::write(g_signalFd, &b, 1);
+    errno = saved;
+}
+
+int g_fds[2] = {-1, -1};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0)
+        return;
+    g_signalFd = g_fds[0];
+    notifier_ = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        char b = 0;
+        while (::read(g_fds[1], &b, 1) == 1)
+            emit signalled(b);
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+SignalPipe::~SignalPipe()
+{
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    g_signalFd = -1;
+    delete notifier_;
+    ::close(g_fds[0]);
+    ::close(g_fds[1]);
+}
+
+// ---------------------------------------------------------------------------
+
+Runner::Runner(const Options &options, QObject *parent)
+    : QObject(parent), o_(options), session_(cliLocale())
+{
+    session_.setLanguage(o_.lang);
+    session_.setEcuTypeSetting(o_.ecu);
+    session_.loadIdentLists();
+    identTimer_.setSingleShot(true);
+    jobTimer_.setSingleShot(true);
+    closeTimer_.setSingleShot(true);
+    connect(&session_, &Session::connected, this, &Runner::onConnected);
+    connect(&session_, &Session::noConnection, this, &Runner::onNoConnection);
+    connect(&session_, &Session::connectionLost, this, &Runner::onConnectionLost);
+    connect(&session_, &Session::connectFailed, this, [this](const ConnectFailure &f) { failure_ = f; });
+    connect(&session_, &Session::linkLost, this, [this](const LossReason &r) { loss_ = r; });
+    connect(&session_, &Session::identificationCompleted, this, &Runner::onIdentified);
+    connect(&session_, &Session::answerTaken, this, &Runner::onAnswer);
+    connect(&session_, &Session::faultReadCompleted, this, &Runner::onFaultReadCompleted);
+    connect(&session_, &Session::sweepCompleted, this, &Runner::onSweep);
+    connect(&session_, &Session::epromProgress, this, &Runner::onEpromProgress);
+    connect(&session_, &Session::epromCompleted, this, &Runner::onEpromCompleted);
+    connect(&session_, &Session::switchTextsChanged, this, [this](const SwitchTexts &t) {
+        for (const auto &p : t)
+            switchTexts_[p.first] = p.second;
+    });
+    connect(&session_, &Session::workerError, this, [this](const QString &m) { finish(ExitLink, m); });
+    connect(&identTimer_, &QTimer::timeout, this, [this] {
+        finish(ExitLink, o_.lang == Lang::Russian ? QStringLiteral("ЭБУ не передал идентификацию")
+                                                  : QStringLiteral("The ECU sent no identification"));
+    });
+    connect(&closeTimer_, &QTimer::timeout, this, [this] {
+        // The ECU did not confirm in time: close anyway.
+        if (offSent_ && !offAnswered_) {
+            offAnswered_ = true;
+            closeLink();
+        } else {
+            session_.waitForConnectionEnd();
+            done();
+        }
+    });
+}
+
+Runner::~Runner() = default;
+
+void Runner::out(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stdout);
+    std::fflush(stdout);
+}
+
+void Runner::err(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stderr);
+    std::fflush(stderr);
+}
+
+int Runner::prepare()
+{
+    if (o_.command == QLatin1String("live")) {
+        if (o_.csvGiven && o_.csv != QLatin1String("-")) {
+            // Found out now whether the file can be written, but emptied only
+            // once there is something to record: a failed connection leaves
+            // an earlier recording as it was.
+            const QByteArray name = QFile::encodeName(o_.csv);
+            bool created = true;
+            int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST) {
+                created = false;
+                fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            }
+            if (fd < 0) {
+                err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.csv, osReason(errno)));
+                return ExitFile;
+            }
+            ::close(fd);
+            csvCreated_ = created;
+            csvOwned_ = true;
+        } else {
+            tableMode_ = !o_.csvGiven && ::isatty(STDOUT_FILENO);
+            if (!tableMode_) {
+                csvFile_ = std::make_unique<QFile>();
+                // Standard output stays open after the run: the shell owns it.
+                if (!csvFile_->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+                    err(QStringLiteral("kalverin-cli: cannot write standard output: %1\n").arg(csvFile_->errorString()));
+                    return ExitFile;
+                }
+                csvWriter_ = std::make_unique<RecordingCsvWriter>(csvFile_.get());
+            }
+        }
+    } else if (o_.command == QLatin1String("eprom")) {
+        const QString info = epromInfoFileName(o_.out);
+        if (QFileInfo(info).absoluteFilePath() == QFileInfo(o_.out).absoluteFilePath()) {
+            err(QStringLiteral("kalverin-cli: --out %1: the description file would take the image's name; "
+                               "choose a name that does not end in 'txt'\n%2\n")
+                    .arg(o_.out, usageLine(o_.command)));
+            return ExitUsage;
+        }
+        const QFileInfo fi(o_.out);
+        if (fi.exists()) {
+            if (fi.isDir()) {
+                err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.out, osReason(EISDIR)));
+                return ExitFile;
+            }
+            bool yes = false;
+            if (::isatty(STDIN_FILENO)) {
+                err(overwriteQuestion(o_.out, o_.lang) + QStringLiteral(" [y/N] "));
+                char line[64] = {};
+                if (std::fgets(line, sizeof line, stdin))
+                    yes = line[0] == 'y' || line[0] == 'Y';
+            }
+            if (!yes) {
+                err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.out, osReason(EEXIST)));
+                return ExitFile;
+            }
+        }
+        // Whether the folder takes files at all, before a long download.
+        QTemporaryFile probe(fi.absoluteDir().filePath(QStringLiteral(".kalverin-cli-XXXXXX")));
+        if (!probe.open()) {
+            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.out, probe.errorString()));
+            return ExitFile;
+        }
+    } else if (o_.command == QLatin1String("actuator")) {
+        err(actuatorWarning(o_.lang) + QLatin1Char('\n'));
+    }
+    return -1;
+}
+
+void Runner::start()
+{
+    if (!session_.connectToPort(o_.port))
+        return;   // noConnection follows
+    identTimer_.start(kIdentTimeoutMs + 30000);   // the wake-up itself takes seconds per attempt
+}
+
+void Runner::interrupt()
+{
+    if (finished_)
+        return;
+    if (closing_) {
+        // A second request: do not wait for the ECU any longer.
+        closeTimer_.stop();
+        session_.waitForConnectionEnd();
+        done();
+        return;
+    }
+    if (o_.command == QLatin1String("live") && identified_) {
+        finish(ExitOk);
+        return;
+    }
+    finish(ExitLink, o_.lang == Lang::Russian ? QStringLiteral("Прервано") : QStringLiteral("Interrupted"));
+}
+
+// ---------------------------------------------------------------------------
+// Connection stages.
+
+void Runner::onConnected(int)
+{
+    if (closing_) {
+        closeLink();
+        return;
+    }
+    identTimer_.start(kIdentTimeoutMs);
+}
+
+void Runner::onNoConnection(const QString &reason)
+{
+    identTimer_.stop();
+    if (closing_) {
+        done();
+        return;
+    }
+    const QString t = ConnectionTexts::forLang(o_.lang).noConnection;
+    finish(ExitLink, reason.isEmpty() ? t : t + QStringLiteral(": ") + reason);
+    // Then where it stopped and what to check.
+    if (failure_.failed() && failure_.stage != ConnectStage::Stopped)
+        printReason(stageSummary(failure_, linkLanguage()), whatToCheck(failure_, linkLanguage()));
+    failure_ = {};
+    done();
+}
+
+void Runner::onConnectionLost()
+{
+    identTimer_.stop();
+    if (closing_) {
+        done();
+        return;
+    }
+    QString m = ConnectionTexts::forLang(o_.lang).connectionLost;
+    if (epromRunning_) {
+        if (progressBar_)
+            err(QStringLiteral("\n"));
+        m = epromMessage(EpromMessage::Failure, o_.lang) + QStringLiteral(": ") + m;
+    }
+    finish(ExitLink, m);
+    if (loss_.kind != LossKind::None && loss_.kind != LossKind::Stopped)
+        printReason(stageSummary(loss_, linkLanguage()), whatToCheck(loss_, linkLanguage()));
+    loss_ = {};
+    done();
+}
+
+QString Runner::linkLanguage() const
+{
+    return o_.lang == Lang::Russian ? QStringLiteral("RUS") : QStringLiteral("ENG");
+}
+
+void Runner::printReason(const QString &stage, const QString &check)
+{
+    err(QStringLiteral("kalverin-cli: %1: %2\nkalverin-cli: %3\n")
+            .arg(o_.lang == Lang::Russian ? QStringLiteral("этап") : QStringLiteral("stage"), stage, check));
+}
+
+void Runner::onIdentified()
+{
+    if (identified_ || closing_)
+        return;
+    identified_ = true;
+    identTimer_.stop();
+    const QString &c = o_.command;
+    if (c == QLatin1String("ident")) {
+        printIdent();
+        finish(ExitOk);
+    } else if (c == QLatin1String("faults")) {
+        startFaults();
+    } else if (c == QLatin1String("switches")) {
+        startSwitches();
+    } else if (c == QLatin1String("live")) {
+        startLive();
+    } else if (c == QLatin1String("eprom")) {
+        startEprom();
+    } else if (c == QLatin1String("actuator")) {
+        startActuator();
+    }
+}
+
+void Runner::onAnswer(int title, int code)
+{
+    // The answer to the erase may still be the rest of a set read before
+    // it: only a fault answer to a read sent after the erase tells what
+    // remains.
+    if (eraseAnswered_ && title == title::FaultAnswer && code == qcode::FaultRead)
+        postEraseRead_ = true;
+    if (eraseSent_ && code == qcode::FaultErase)
+        eraseAnswered_ = true;
+    if (offSent_ && !offAnswered_ && code == qcode::FaultRead) {
+        // The ECU has had the query after the actuator's: it is off.
+        offAnswered_ = true;
+        if (closing_)
+            closeLink();
+    }
+    if (!switchPending_.isEmpty() && switchPending_.remove(code) && switchPending_.isEmpty()) {
+        session_.stopSwitchReading();
+        printSwitches();
+        finish(ExitOk);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Faults.
+
+void Runner::startFaults()
+{
+    faultReading_ = true;
+    session_.startFaultReading();
+}
+
+void Runner::onFaultReadCompleted()
+{
+    if (closing_)
+        return;
+    if (faultReading_) {
+        if (o_.erase && !eraseSent_) {
+            eraseSent_ = true;
+            session_.eraseFaults();
+            return;
+        }
+        if (o_.erase && !postEraseRead_)
+            return;   // a read from before the erase
+        session_.stopFaultReading();
+        faultReading_ = false;
+        printFaults();
+        finish(ExitOk);
+    } else if (offAnswered_ && !actuatorDone_ && o_.command == QLatin1String("actuator")) {
+        actuatorDone_ = true;
+        printFaults();
+        finish(ExitOk);
+    }
+}
+
+void Runner::printFaults()
+{
+    const QList<FaultRow> rows = session_.faultRows();
+    if (o_.json) {
+        QJsonArray a;
+        for (const FaultRow &r : rows) {
+            QJsonObject j;
+            j[QStringLiteral("code")] = r.code;
+            j[QStringLiteral("status")] = r.picture < 0 ? QJsonValue() : QJsonValue(statusText(r.picture));
+            j[QStringLiteral("blinks")] = r.blinks;
+            j[QStringLiteral("counter")] = r.counter.toInt();
+            j[QStringLiteral("description")] = r.description;
+            a.append(j);
+        }
+        out(QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented)));
+        return;
+    }
+    for (const FaultRow &r : rows) {
+        const QString state = statusText(r.picture) + QLatin1Char(' ')
+            + (r.blinks ? QStringLiteral("blinking") : QStringLiteral("steady"));
+        out(QStringLiteral("%1  %2  %3  %4\n")
+                .arg(r.caption, 4)
+                .arg(state, -13)
+                .arg(r.counter, 3)
+                .arg(r.description));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Identification.
+
+void Runner::printIdent()
+{
+    const IdentTexts t = session_.identTexts();
+    if (o_.json) {
+        QJsonObject j;
+        for (IdentField f : identFieldOrder())
+            j[identKey(f)] = identValue(t, f).trimmed();
+        out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Indented)));
+        return;
+    }
+    for (IdentField f : identFieldOrder())
+        out(identFieldLabel(f, o_.lang) + QStringLiteral(": ") + identValue(t, f).trimmed() + QLatin1Char('\n'));
+}
+
+// ---------------------------------------------------------------------------
+// Switch states.
+
+void Runner::startSwitches()
+{
+    for (std::uint8_t c : Session::switchQueryCodes(session_.detectedEcuType()))
+        switchPending_.insert(c);
+    if (switchPending_.isEmpty()) {
+        finish(ExitLink, ConnectionTexts::forLang(o_.lang).noConnection);
+        return;
+    }
+    session_.startSwitchReading();
+}
+
+void Runner::printSwitches()
+{
+    if (o_.json) {
+        QJsonObject j;
+        for (SwitchField f : switchFieldOrder())
+            if (auto it = switchTexts_.find(f); it != switchTexts_.end())
+                j[switchKey(f)] = it->second;
+        out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Indented)));
+        return;
+    }
+    for (SwitchField f : switchFieldOrder())
+        if (auto it = switchTexts_.find(f); it != switchTexts_.end())
+            out(switchFieldLabel(f, o_.lang) + QStringLiteral(": ") + it->second + QLatin1Char('\n'));
+}
+
+// ---------------------------------------------------------------------------
+// Live data.
+
+void Runner::startLive()
+{
+    session_.rebuildSelectedParams(o_.params);
+    session_.play();
+    columns_ = session_.selectedParams();
+    if (columns_.size() != o_.params.size()) {
+        QStringList dropped;
+        for (int code : o_.params)
+            if (!session_.isParamSelected(code))
+                dropped << paramFlagName(code);
+        err(QStringLiteral("kalverin-cli: an ML4.1 does not deliver %1\n").arg(dropped.join(QLatin1Char(','))));
+    }
+    if (columns_.isEmpty()) {
+        finish(ExitUsage, QStringLiteral("none of the parameters is delivered by this ECU"));
+        return;
+    }
+    QList<int> codes;
+    for (const TParameter &p : columns_)
+        codes << p.Code;
+    if (csvOwned_ && !csvFile_) {
+        csvFile_ = std::make_unique<QFile>(o_.csv);
+        if (!csvFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString reason = csvFile_->errorString();
+            csvFile_.reset();
+            finish(ExitFile, QStringLiteral("cannot write %1: %2").arg(o_.csv, reason));
+            return;
+        }
+        csvWriter_ = std::make_unique<RecordingCsvWriter>(csvFile_.get());
+    }
+    // The same rows as the window's recording: one per completed sweep, an
+    // M1.5 sweep's two parts joined.
+    rows_.start(int(columns_.size()), session_.selection().generation(), session_.numberLocale());
+    if (tableMode_) {
+        QStringList header{QStringLiteral("time_s")};
+        for (const TParameter &p : columns_)
+            header << p.Caption;
+        widths_.clear();
+        widths_ << 9;
+        for (int i = 1; i < header.size(); ++i)
+            widths_ << std::max<int>(static_cast<int>(header[i].size()), 8);
+        writeTableRow(header);
+    } else if (!csvWriter_->writeHeader(codes)) {
+        csvWriteFailed();
+        return;
+    }
+    if (o_.seconds > 0)
+        QTimer::singleShot(static_cast<int>(o_.seconds * 1000), this, [this] { finish(ExitOk); });
+}
+
+void Runner::csvWriteFailed()
+{
+    finish(ExitFile, QStringLiteral("cannot write %1: %2")
+                         .arg(csvOwned_ ? o_.csv : QStringLiteral("standard output"), csvWriter_->errorString()));
+}
+
+void Runner::writeTableRow(const QStringList &fields)
+{
+    QString line;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int w = i < widths_.size() ? widths_[i] : 8;
+        line += fields[i].rightJustified(w) + QStringLiteral("  ");
+    }
+    out(line.trimmed().isEmpty() ? QStringLiteral("\n") : line.left(line.size() - 2) + QLatin1Char('\n'));
+}
+
+void Runner::onSweep(const Sweep &s)
+{
+    if (closing_ || columns_.isEmpty())
+        return;
+    const std::optional<QStringList> values = rows_.add(s);
+    if (!values)
+        return;
+    if (firstSweep_) {
+        firstSweep_ = false;
+        sweepClock_.start();
+    }
+    const double seconds = static_cast<double>(sweepClock_.nsecsElapsed()) / 1e9;
+    if (tableMode_) {
+        writeTableRow(QStringList{QString::number(seconds, 'f', 3)} + *values);
+    } else if (!csvWriter_->writeRow(seconds, *values)) {
+        csvWriteFailed();
+        return;
+    }
+    ++sweepCount_;
+    if (o_.sweeps > 0 && sweepCount_ >= o_.sweeps)
+        finish(ExitOk);
+}
+
+// ---------------------------------------------------------------------------
+// EPROM.
+
+void Runner::startEprom()
+{
+    epromRunning_ = true;
+    progressBar_ = ::isatty(STDERR_FILENO);
+    err(epromMessage(EpromMessage::Started, o_.lang) + QLatin1Char('\n'));
+    session_.startEpromDownload();
+}
+
+void Runner::onEpromProgress(int bytes)
+{
+    if (!progressBar_ || !epromRunning_)
+        return;
+    const int n = std::min(bytes, kEpromImageSize);
+    const int percent = n * 100 / kEpromImageSize;
+    if (percent == lastPercent_)
+        return;
+    lastPercent_ = percent;
+    const int filled = percent * 40 / 100;
+    err(QStringLiteral("\r[%1%2] %3%  %4/%5")
+            .arg(QString(filled, QLatin1Char('#')), QString(40 - filled, QLatin1Char('.')))
+            .arg(percent, 3)
+            .arg(n)
+            .arg(kEpromImageSize));
+}
+
+void Runner::onEpromCompleted()
+{
+    if (!epromRunning_ || closing_)
+        return;
+    epromRunning_ = false;
+    if (progressBar_)
+        err(QStringLiteral("\n"));
+    session_.leaveEprom();
+    const SaveResult r = saveEprom(o_.out, session_.epromImage(), session_.identTexts(), o_.lang, true);
+    if (r.step == SaveStep::Saved) {
+        out(r.message + QLatin1Char('\n'));
+        finish(ExitOk);
+    } else {
+        finish(ExitFile, r.message);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Actuator.
+
+void Runner::startActuator()
+{
+    if (!session_.actuatorOn(o_.actuator)) {
+        finish(ExitLink, ConnectionTexts::forLang(o_.lang).noConnection);
+        return;
+    }
+    err(QStringLiteral("%1: %2, %3 s\n")
+            .arg(actuatorName(o_.actuator, o_.lang), o_.lang == Lang::Russian ? QStringLiteral("вкл.") : QStringLiteral("on"))
+            .arg(static_cast<int>(o_.seconds)));
+    connect(&jobTimer_, &QTimer::timeout, this, &Runner::actuatorTimeUp, Qt::UniqueConnection);
+    jobTimer_.start(static_cast<int>(o_.seconds * 1000));
+}
+
+void Runner::actuatorTimeUp()
+{
+    if (closing_)
+        return;
+    session_.actuatorOff();
+    offSent_ = true;
+    err(QStringLiteral("%1: %2\n")
+            .arg(actuatorName(o_.actuator, o_.lang), o_.lang == Lang::Russian ? QStringLiteral("выкл.") : QStringLiteral("off")));
+}
+
+// ---------------------------------------------------------------------------
+// Leaving.
+
+void Runner::finish(int status, const QString &message)
+{
+    if (closing_ || finished_)
+        return;
+    closing_ = true;
+    status_ = status;
+    identTimer_.stop();
+    jobTimer_.stop();
+    if (!message.isEmpty())
+        err(QStringLiteral("kalverin-cli: ") + message + QLatin1Char('\n'));
+    if (session_.state() == Session::State::Disconnected) {
+        QMetaObject::invokeMethod(this, &Runner::done, Qt::QueuedConnection);
+        return;
+    }
+    if (session_.state() == Session::State::Connecting) {
+        session_.disconnectFromEcu();   // noConnection follows
+        closeTimer_.start(kCloseTimeoutMs);
+        return;
+    }
+    if (session_.isActuatorOn() || (offSent_ && !offAnswered_)) {
+        // Never leave an actuator running: off first, and wait until the
+        // ECU has had the query that follows it.
+        if (!offSent_) {
+            session_.actuatorOff();
+            offSent_ = true;
+            err(QStringLiteral("%1: %2\n")
+                    .arg(actuatorName(o_.actuator, o_.lang),
+                         o_.lang == Lang::Russian ? QStringLiteral("выкл.") : QStringLiteral("off")));
+        }
+        closeTimer_.start(kCloseTimeoutMs);
+        return;
+    }
+    if (session_.isPlaying())
+        session_.stop();
+    if (epromRunning_)
+        session_.leaveEprom();
+    closeLink();
+}
+
+void Runner::closeLink()
+{
+    if (session_.state() == Session::State::Disconnected) {
+        QMetaObject::invokeMethod(this, &Runner::done, Qt::QueuedConnection);
+        return;
+    }
+    session_.disconnectFromEcu();   // connectionLost follows once the port is closed
+    closeTimer_.start(kCloseTimeoutMs);
+}
+
+void Runner::done()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    closeTimer_.stop();
+    session_.waitForConnectionEnd();
+    if (csvOwned_ && csvFile_) {
+        csvFile_->close();
+        if (csvFile_->error() != QFileDevice::NoError && status_ == ExitOk) {
+            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.csv, csvFile_->errorString()));
+            status_ = ExitFile;
+        }
+    } else if (csvOwned_ && csvCreated_) {
+        // Made empty by the check above and never used.
+        QFile::remove(o_.csv);
+    }
+    QCoreApplication::exit(status_);
+}
+
+} // namespace kalverin::cli

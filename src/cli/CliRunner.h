@@ -1,0 +1,134 @@
+// Runs one kalverin-cli subcommand over a session: connect, wait for the
+// identification, do the job, leave the ECU as the window would (actuator
+// off, port closed), and end with the exit status.
+#pragma once
+
+#include "CliOptions.h"
+#include "RecordingCsv.h"
+#include "Session.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace kalverin::cli {
+
+enum ExitStatus { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitFile = 3 };
+
+class Runner : public QObject {
+    Q_OBJECT
+public:
+    explicit Runner(const Options &options, QObject *parent = nullptr);
+    ~Runner() override;
+
+    // Checks what can be checked before the port is opened (output files);
+    // returns -1 to go on, else the exit status.
+    int prepare();
+    // Starts the work; the application's event loop then runs until the
+    // runner calls QCoreApplication::exit(status).
+    void start();
+    // SIGINT / SIGTERM.
+    void interrupt();
+
+private:
+    void onConnected(int ecu);
+    void onNoConnection(const QString &reason);
+    void onConnectionLost();
+    void onIdentified();
+    // The link's own account of a failure: the stage and what to check.
+    void printReason(const QString &stage, const QString &check);
+    QString linkLanguage() const;
+    void onAnswer(int title, int code);
+    void onFaultReadCompleted();
+    void onSweep(const Sweep &s);
+    void onEpromProgress(int bytes);
+    void onEpromCompleted();
+
+    void startFaults();
+    void startSwitches();
+    void startLive();
+    void startEprom();
+    void startActuator();
+    void actuatorTimeUp();
+
+    void printIdent();
+    void printFaults();
+    void printSwitches();
+    void csvWriteFailed();
+    void writeTableRow(const QStringList &fields);
+
+    // Ends the run with status; message (if any) goes to standard error.
+    void finish(int status, const QString &message = QString());
+    void closeLink();
+    void done();
+
+    void out(const QString &s);
+    void err(const QString &s);
+
+    Options o_;
+    Session session_;
+    QTimer identTimer_;
+    QTimer jobTimer_;
+    QTimer closeTimer_;
+    bool identified_ = false;
+    bool closing_ = false;
+    bool finished_ = false;
+    int status_ = ExitOk;
+    ConnectFailure failure_;
+    LossReason loss_;
+
+    // faults
+    bool eraseSent_ = false;
+    bool eraseAnswered_ = false;
+    bool postEraseRead_ = false;
+    bool faultReading_ = false;
+    // switches
+    QSet<int> switchPending_;
+    std::map<SwitchField, QString> switchTexts_;
+    // live
+    bool tableMode_ = false;
+    std::unique_ptr<QFile> csvFile_;           // the file, or standard output
+    std::unique_ptr<RecordingCsvWriter> csvWriter_;
+    SweepRows rows_;
+    bool csvOwned_ = false;
+    bool csvCreated_ = false;   // the check made the file
+    QList<TParameter> columns_;
+    QList<int> widths_;
+    bool firstSweep_ = true;
+    QElapsedTimer sweepClock_;
+    int sweepCount_ = 0;
+    // eprom
+    bool epromRunning_ = false;
+    bool progressBar_ = false;
+    int lastPercent_ = -1;
+    // actuator
+    bool offSent_ = false;
+    bool offAnswered_ = false;
+    bool actuatorDone_ = false;
+};
+
+// Self-pipe for SIGINT / SIGTERM: the handler only writes a byte; the
+// notifier calls the runner on the main thread.
+class SignalPipe : public QObject {
+    Q_OBJECT
+public:
+    explicit SignalPipe(QObject *parent = nullptr);
+    ~SignalPipe() override;
+    bool ok() const { return notifier_ != nullptr; }
+
+signals:
+    void signalled(int signo);
+
+private:
+    QSocketNotifier *notifier_ = nullptr;
+};
+
+} // namespace kalverin::cli

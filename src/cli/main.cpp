@@ -1,0 +1,66 @@
+// kalverin-cli: the tester without a window.
+#include "CliOptions.h"
+#include "CliRunner.h"
+#include "PortList.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace kalverin;
+using namespace kalverin::cli;
+
+namespace {
+
+void print(std::FILE *f, const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), f);
+    std::fflush(f);
+}
+
+int listPorts()
+{
+    for (const PortEntry &e : buildPortList(QString())) {
+        if (e.virtualEcu == 0)
+            print(stdout, QStringLiteral("virtual:ml41\t") + e.caption + QLatin1Char('\n'));
+        else if (e.virtualEcu == 1)
+            print(stdout, QStringLiteral("virtual:m15\t") + e.caption + QLatin1Char('\n'));
+        else
+            print(stdout, e.device + QStringLiteral("\tserial port\n"));
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kalverin-cli"));
+    // A closed pipe on standard output is a write error, not a kill.
+    std::signal(SIGPIPE, SIG_IGN);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    const ParseResult r = parseCommandLine(args);
+    if (r.options.help) {
+        print(stdout, helpText(r.options.command));
+        return ExitOk;
+    }
+    if (!r.error.isEmpty()) {
+        print(stderr, QStringLiteral("kalverin-cli: %1\n%2\n").arg(r.error, usageLine(r.options.command)));
+        return ExitUsage;
+    }
+    if (r.options.command == QLatin1String("ports"))
+        return listPorts();
+
+    SignalPipe signals_;
+    Runner runner(r.options);
+    QObject::connect(&signals_, &SignalPipe::signalled, &runner, [&runner](int) { runner.interrupt(); });
+    const int pre = runner.prepare();
+    if (pre >= 0)
+        return pre;
+    QMetaObject::invokeMethod(&runner, &Runner::start, Qt::QueuedConnection);
+    return app.exec();
+}

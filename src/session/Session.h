@@ -1,0 +1,253 @@
+// One diagnostic session without any widget: the connection and its
+// workers, the query and answer containers, the query list, the
+// interpreter and the parameter selection.  The window and the command-line
+// tester are views over it: they call what a user can do and show what the
+// signals bring back.
+//
+// Every method is for the thread that made the session (the application's
+// main thread).  Every signal reaches that thread queued and in order: the
+// workers' reports are applied one at a time, one completed sweep per
+// sweepCompleted.
+#pragma once
+
+#include "Block.h"
+#include "Containers.h"
+#include "Eprom.h"
+#include "FaultMemory.h"
+#include "Gala.h"
+#include "IdentLists.h"
+#include "InterpretControl.h"
+#include "InterpretEvents.h"
+#include "LinkReasons.h"
+#include "Interpreter.h"
+#include "ParamSelection.h"
+#include "PortEndpoint.h"
+#include "SerialLine.h"
+#include "SharedFlags.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kalverin {
+
+class Connection;
+
+// What a port name stands for: "virtual:ml41" and "virtual:m15" are the
+// built-in virtual ECUs, anything else is a device path.
+struct PortChoice {
+    PortEndpointFactory factory;   // empty when the name is not usable
+    bool isVirtual = false;
+    QString error;                 // why factory is empty
+};
+PortChoice choosePort(const QString &port);
+
+// The actuators of the actuator test, in the dialog's order.
+enum class Actuator { Injector = 0, Adsorber = 1, Iac = 2 };
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Disconnected, Connecting, Connected };
+    Q_ENUM(State)
+
+    // numberLocale formats the value texts (the window's: the user's locale
+    // without group separators).
+    explicit Session(const QLocale &numberLocale = defaultNumberLocale(), QObject *parent = nullptr);
+    // Ends every worker before the objects they use go away.
+    ~Session() override;
+
+    static QLocale defaultNumberLocale();
+
+    // ---- settings ----------------------------------------------------------
+    // Language of every text the interpreter makes; reloads the fault
+    // descriptions of that language.
+    void setLanguage(Lang lang);
+    Lang language() const { return lang_; }
+    void setEcuTypeSetting(EcuTypeSetting s) { ecuTypeSetting_ = s; }
+    EcuTypeSetting ecuTypeSetting() const { return ecuTypeSetting_; }
+    // Loads BN.lst / AC.lst (current folder, then the installed data).
+    void loadIdentLists() { identLists_.load(); }
+    // Long name shown as a parameter's hint; default: the table's own.
+    void setParamHintSource(std::function<QString(int code)> f) { hintSource_ = std::move(f); }
+    // What an ML4.1 plays when the selection holds M1.5-only codes (11, 12):
+    // the window rebuilds from its stored flags; default: the selection
+    // without those codes.
+    void setMl41Reselect(std::function<QList<int>()> f) { ml41Reselect_ = std::move(f); }
+
+    // ---- connect and disconnect ----------------------------------------------
+    // Connects to a port name (see choosePort).  False when nothing was
+    // started (busy, or a name that cannot be used: noConnection then
+    // follows with the reason).
+    bool connectToPort(const QString &port);
+    // The same with an endpoint made by the caller.
+    bool connectTo(PortEndpointFactory endpoint, bool isVirtual = false);
+    // Asks the worker to close the port; connectionLost (or noConnection
+    // while still connecting) follows.
+    void disconnectFromEcu();
+    State state() const { return state_; }
+    bool isConnected() const { return state_ == State::Connected; }
+    bool isVirtualConnection() const { return virtualConnected_; }
+    // 0 ML4.1, 1 M1.5, 2 none (see EcuType).
+    int detectedEcuType() const { return flags_.DetectedEcuType.load(); }
+    // The three identification blocks have arrived (tab changes allowed).
+    bool identificationComplete() const { return flags_.TabChangeAllowed.load() && isConnected(); }
+    // Waits (blocking) until the connection worker has ended and released
+    // the port; for shut-down.
+    void waitForConnectionEnd();
+
+    // ---- the query list ------------------------------------------------------
+    void QListClear() { queryList_.QListClear(); }
+    void QListAdd(const TQueryRec &r) { queryList_.QListAdd(r); }
+    void QListDelete(std::uint8_t code) { queryList_.QListDelete(code); }
+    void QueryPut() { queryList_.handOver(); }
+    std::vector<TQueryRec> queryListCopy() const;
+
+    // ---- parameters ----------------------------------------------------------
+    // AddSelectedParam: the strip index it is bound to, or -1 (bad code,
+    // seven selected already).
+    int addSelectedParam(int code);
+    void rebuildSelectedParams(const QList<int> &codes);
+    QList<int> selectedParamCodes() const;
+    QList<TParameter> selectedParams() const { return selection_.entries(); }
+    bool isParamSelected(int code) const { return selection_.isSelected(code); }
+    // SampleIndex := 51; sweeps computed before are dropped.
+    void resetSampleIndex() { selection_.resetSampleIndex(); }
+    int sampleIndex() const { return selection_.sampleIndex(); }
+
+    // ---- live data -------------------------------------------------------------
+    // Play: the live queries of the selection for the detected ECU.
+    void play();
+    // Stop: only the acknowledge keeps the link alive.
+    void stop();
+    bool isPlaying() const { return playing_; }
+
+    // ---- fault memory ------------------------------------------------------------
+    // The fault page shown / left: permanent fault reads on / off.
+    void startFaultReading();
+    void stopFaultReading();
+    // Erase: the view has been emptied; one erase query follows.
+    void eraseFaults();
+    QList<FaultRow> faultRows() const { return faultRows_; }
+
+    // ---- switch states (additional parameters) ---------------------------------------
+    void startSwitchReading();
+    void stopSwitchReading();
+    bool isSwitchReading() const { return switchReading_; }
+    // The queries whose answers carry switch states for the detected ECU.
+    static QList<std::uint8_t> switchQueryCodes(int ecuType);
+
+    // ---- actuator test -----------------------------------------------------------------
+    static const TQueryRec *actuatorQuery(int item, int ecuType);
+    // On: stops a running display, then the actuator query and qAck only.
+    // False (nothing asked) when the ECU has no such actuator.
+    bool actuatorOn(int item);
+    // Off: every actuator query removed, one fault read asked.
+    void actuatorOff();
+    bool isActuatorOn() const { return actuatorOn_; }
+
+    // ---- EPROM download ------------------------------------------------------------------
+    void startEpromDownload();
+    // The EPROM page is left: the worker drops the rest of its batch.
+    void leaveEprom();
+    QByteArray epromImage() const { return eprom_.image(); }
+    QString epromFileBase() const { return epromFileBase_; }
+
+    // ---- what the ECU told ---------------------------------------------------------------
+    IdentTexts identTexts() const { return ident_; }
+
+    // ---- parts (for the window while it moves over, and for tests) --------------------------
+    SharedFlags &flags() { return flags_; }
+    InterpretControl &control() { return control_; }
+    FaultDescriptions &faultDescriptions() { return faultDesc_; }
+    IdentLists &identLists() { return identLists_; }
+    ParamSelection &selection() { return selection_; }
+    EpromDownload &eprom() { return eprom_; }
+    Theater &theater() { return theater_; }
+    Connection *connection() const { return connection_.get(); }
+    const QLocale &numberLocale() const { return locale_; }
+
+signals:
+    // Connection stages.  noConnection's reason is empty when the ECU did
+    // not answer, else the system's reason (permission, busy, no device).
+    void connecting();
+    void connected(int detectedEcuType);
+    void noConnection(const QString &reason);
+    void connectionLost();
+    // Where a connect attempt stopped and what was seen; comes right before
+    // noConnection (whatToCheck() renders it for the user).
+    void connectFailed(const kalverin::ConnectFailure &failure);
+    // Why an established connection ended; comes right before
+    // connectionLost.
+    void linkLost(const kalverin::LossReason &reason);
+    void stateChanged(kalverin::Session::State state);
+    // A worker ended because of an error.
+    void workerError(const QString &message);
+
+    // An answer block was taken (the connection indicator).
+    void indicatorPulse();
+    // After each interpreted answer: its title and the code of the query it
+    // answered.
+    void answerTaken(int title, int queryCode);
+    void identUpdated(const kalverin::IdentUpdate &update);
+    // The third identification block: the ECU's identity is complete.
+    void identificationCompleted();
+    // A sweep of the current selection (older ones are dropped here).
+    void sweepCompleted(const kalverin::Sweep &sweep);
+    // The selection was rebuilt (Play on an ML4.1 with M1.5-only codes).
+    void selectionChanged();
+    void faultRowsReplaced(const QList<kalverin::FaultRow> &rows);
+    // A whole fault set was read (whether or not the rows changed).
+    void faultReadCompleted();
+    void switchTextsChanged(const kalverin::SwitchTexts &texts);
+    void epromProgress(int bytes);
+    void epromCompleted();
+
+private:
+    class InterpretWorker;
+
+    void prepareConnect();
+    void onConnected(int ecuType);
+    void onNoConnection(const QString &reason);
+    void onConnectionLost();
+    void onIdent(const IdentUpdate &u);
+    void onAnswer(int title, int code, int faultBlockCount);
+    void setState(State s);
+
+    // Created in this order, destroyed in reverse (the workers first).
+    QLocale locale_;
+    SharedFlags flags_;
+    Theater theater_;
+    TQueryContainer queryContainer_;
+    TAnswerContainer answerContainer_;
+    ParamSelection selection_;
+    IdentLists identLists_;
+    FaultDescriptions faultDesc_;
+    EpromDownload eprom_;
+    InterpretControl control_;
+    InterpretEvents events_;
+    std::unique_ptr<Interpreter> interpreter_;
+    std::unique_ptr<InterpretWorker> interp_;
+    std::unique_ptr<Connection> connection_;
+    QueryList queryList_{queryContainer_};
+
+    Lang lang_ = Lang::English;
+    EcuTypeSetting ecuTypeSetting_ = SettingAuto;
+    State state_ = State::Disconnected;
+    bool virtualAttempt_ = false;
+    bool virtualConnected_ = false;
+    bool playing_ = false;
+    bool switchReading_ = false;
+    bool actuatorOn_ = false;
+    IdentTexts ident_;
+    QString epromFileBase_;
+    QList<FaultRow> faultRows_;
+    std::function<QString(int)> hintSource_;
+    std::function<QList<int>()> ml41Reselect_;
+};
+
+} // namespace kalverin

@@ -1,0 +1,833 @@
+// kalverin-cli as a user runs it: against the built-in virtual ECUs and
+// against kalverin-ecusim on a pseudo-terminal.
+#include "CliOptions.h"
+#include "RecordingCsv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace kalverin;
+using namespace kalverin::cli;
+
+namespace {
+
+QString cliProgram() { return QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin-cli"); }
+QString simProgram() { return QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin-ecusim"); }
+
+struct Run {
+    int code = -1;
+    QString out, err;
+    bool finished = false;
+};
+
+void setUp(QProcess &p, const QString &workDir = QString())
+{
+    p.setStandardInputFile(QProcess::nullDevice());
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    // The CSV must use '.' whatever the user's locale says.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    p.setProcessEnvironment(env);
+}
+
+Run runCli(const QStringList &args, int timeoutMs = 120000, const QString &workDir = QString())
+{
+    QProcess p;
+    setUp(p, workDir);
+    p.start(cliProgram(), args);
+    Run r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// kalverin-ecusim on a pseudo-terminal; its slave path, or empty.
+QString startSim(QProcess &p, const QStringList &args)
+{
+    p.start(simProgram(), args);
+    if (!p.waitForStarted(10000))
+        return {};
+    QElapsedTimer t;
+    t.start();
+    while (!p.canReadLine() && t.elapsed() < 10000)
+        p.waitForReadyRead(100);
+    const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
+    return line.startsWith(QLatin1String("PTY ")) ? line.mid(4) : QString();
+}
+
+void stopSim(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(p.processId()), SIGTERM);
+    p.waitForFinished(10000);
+}
+
+// Waits until the process's collected output (read so far into buf)
+// contains what.
+bool waitForOutput(QProcess &p, QByteArray &buf, const QByteArray &what, bool fromStderr, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        buf += fromStderr ? p.readAllStandardError() : p.readAllStandardOutput();
+        if (buf.contains(what))
+            return true;
+        if (p.state() == QProcess::NotRunning)
+            return false;
+        p.waitForReadyRead(100);
+    }
+    return false;
+}
+
+// Lines "HH:mm:ss.zzz ECU <- L C T ..." of the tester's blocks: their titles.
+QList<int> testerTitles(const QString &trace)
+{
+    QList<int> titles;
+    static const QRegularExpression re(QStringLiteral("ECU <- ([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2})"));
+    for (const QString &l : trace.split('\n')) {
+        const auto m = re.match(l);
+        if (m.hasMatch())
+            titles.append(m.captured(3).toInt(nullptr, 16));
+    }
+    return titles;
+}
+
+// A pseudo-terminal with nothing behind it: what the tester sees of an
+// adapter with no car, or a car with the ignition off.
+struct BarePty {
+    int master = -1;
+    QString slave;
+    BarePty()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            slave = QString::fromLocal8Bit(::ptsname(master));
+    }
+    ~BarePty()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
+QStringList csvLines(const QString &text)
+{
+    QStringList l = text.split('\n');
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+} // namespace
+
+class TstCli : public QObject {
+    Q_OBJECT
+private slots:
+    // ---- command line --------------------------------------------------------------
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("errorPart");
+        QTest::addColumn<QString>("usagePart");
+        QTest::newRow("nothing") << QStringList{} << "no subcommand" << "kalverin-cli live";
+        QTest::newRow("unknown subcommand") << QStringList{"dump"} << "dump" << "kalverin-cli ports";
+        QTest::newRow("missing port") << QStringList{"ident"} << "--port is required" << "kalverin-cli ident";
+        QTest::newRow("empty port") << QStringList{"ident", "--port", ""} << "--port" << "kalverin-cli ident";
+        QTest::newRow("port without value") << QStringList{"faults", "--port"} << "needs a value" << "kalverin-cli faults";
+        QTest::newRow("bad ecu") << QStringList{"ident", "--port", "virtual:ml41", "--ecu", "m21"} << "m21" << "ident";
+        QTest::newRow("bad lang") << QStringList{"faults", "--port", "x", "--lang", "de"} << "--lang" << "faults";
+        QTest::newRow("option of another subcommand") << QStringList{"ident", "--port", "x", "--erase"} << "--erase" << "ident";
+        QTest::newRow("unknown parameter") << QStringList{"live", "--port", "x", "--params", "ES,RPM"} << "RPM" << "live";
+        QTest::newRow("eight parameters")
+            << QStringList{"live", "--port", "x", "--params", "ES,IGN,INJ,AFS,BAT,AT,CT,CO"} << "at most 7" << "live";
+        QTest::newRow("parameter twice") << QStringList{"live", "--port", "x", "--params", "ES,es"} << "twice" << "live";
+        QTest::newRow("no parameters") << QStringList{"live", "--port", "x"} << "--params is required" << "live";
+        QTest::newRow("sweeps 0") << QStringList{"live", "--port", "x", "--params", "ES", "--sweeps", "0"} << "--sweeps" << "live";
+        QTest::newRow("sweeps and seconds")
+            << QStringList{"live", "--port", "x", "--params", "ES", "--sweeps", "2", "--seconds", "3"} << "not both" << "live";
+        QTest::newRow("seconds negative") << QStringList{"live", "--port", "x", "--params", "ES", "--seconds", "-1"} << "--seconds" << "live";
+        QTest::newRow("eprom without out") << QStringList{"eprom", "--port", "x"} << "--out is required" << "eprom";
+        QTest::newRow("eprom out ending in txt") << QStringList{"eprom", "--port", "x", "--out", "dump.txt"} << "txt" << "eprom";
+        QTest::newRow("actuator unknown") << QStringList{"actuator", "pump", "--port", "x", "--seconds", "2"} << "pump" << "actuator";
+        QTest::newRow("actuator none") << QStringList{"actuator", "--port", "x", "--seconds", "2"} << "injector" << "actuator";
+        QTest::newRow("actuator 11 s") << QStringList{"actuator", "iac", "--port", "x", "--seconds", "11"} << "1 to 10" << "actuator";
+        QTest::newRow("actuator 0 s") << QStringList{"actuator", "iac", "--port", "x", "--seconds", "0"} << "1 to 10" << "actuator";
+        QTest::newRow("actuator no seconds") << QStringList{"actuator", "iac", "--port", "x"} << "--seconds is required" << "actuator";
+        QTest::newRow("stray argument") << QStringList{"ident", "--port", "x", "extra"} << "extra" << "ident";
+        QTest::newRow("json with value") << QStringList{"ident", "--port", "x", "--json=1"} << "no value" << "ident";
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, errorPart);
+        QFETCH(QString, usagePart);
+        const Run r = runCli(args, 10000);
+        QVERIFY(r.finished);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.isEmpty());
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.first().startsWith("kalverin-cli: ") && lines.first().contains(errorPart), qPrintable(r.err));
+        QVERIFY2(lines.size() >= 2 && lines[1].startsWith("Usage:") && r.err.contains(usagePart), qPrintable(r.err));
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("program") << QStringList{"--help"} << "Subcommands:";
+        for (const char *c : {"ports", "ident", "faults", "switches", "live", "eprom", "actuator"})
+            QTest::newRow(c) << QStringList{c, "--help"} << usageLine(QString::fromLatin1(c));
+        QTest::newRow("help wins over errors") << QStringList{"live", "--params", "XX", "--help"} << "--params LIST";
+    }
+    void help()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, part);
+        const Run r = runCli(args, 10000);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(part), qPrintable(r.out));
+        QVERIFY(r.err.isEmpty());
+    }
+
+    void ports()
+    {
+        const Run r = runCli({"ports"}, 10000);
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 2);
+        QVERIFY(lines[0].startsWith("virtual:ml41\t"));
+        QVERIFY(lines[1].startsWith("virtual:m15\t"));
+    }
+
+    void csvFormat()
+    {
+        // The CLI writes through the shared recording module: its quoting,
+        // time and value forms are the file's.
+        QCOMPARE(recordingRowLine(1.23456, {"a", "b,c", "say \"x\""}),
+                 QByteArray("1.235,a,\"b,c\",\"say \"\"x\"\"\"\n"));
+        QCOMPARE(recordingValueText(QStringLiteral("3,12"), QLocale(QLocale::German)), QStringLiteral("3.12"));
+    }
+
+    // ---- identification --------------------------------------------------------------
+    void ident_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("virtual ML4.1") << "virtual:ml41" << QStringList{}
+                                       << QStringList{"ECU: Motronic ML4.1", "Engine: Vauxhall Cavalier SRi 2.0 (1987)",
+                                                      "Alpha code: XA", "Bosch number: 0 261 200 104",
+                                                      "GM number: 90 000 001", "EPROM number: 1 267 357 001"};
+        QTest::newRow("virtual M1.5, asked as M1.5") << "virtual:m15" << QStringList{"--ecu", "m15"}
+                                                    << QStringList{"ECU: Motronic M1.5", "Engine: ", "Alpha code: XB",
+                                                                   "Bosch number: 0 261 200 001", "GM number: 90 000 002",
+                                                                   "EPROM number: 1 267 357 002"};
+        QTest::newRow("Russian names") << "virtual:ml41" << QStringList{"--lang", "ru", "--ecu", "ml41"}
+                                       << QStringList{"ЭБУ: Motronic ML4.1", "Двигатель: Vauxhall Cavalier SRi 2.0 (1987)",
+                                                      "Альфа-код: XA", "Номер Bosch: 0 261 200 104",
+                                                      "Номер GM: 90 000 001", "Номер EPROM: 1 267 357 001"};
+    }
+    void ident()
+    {
+        QFETCH(QString, port);
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, expected);
+        const Run r = runCli(QStringList{"ident", "--port", port} + extra);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts), expected);
+    }
+
+    void identJsonOnEmulator()
+    {
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41", "--ident", "0 261 200 520,1 267 357 777,AB,90 123 456"});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli({"ident", "--port", pty, "--json"});
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QJsonObject j = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(j.value("boschNumber").toString(), QStringLiteral("0 261 200 520"));
+        QCOMPARE(j.value("epromNumber").toString(), QStringLiteral("1 267 357 777"));
+        QCOMPARE(j.value("alphaCode").toString(), QStringLiteral("AB"));
+        QCOMPARE(j.value("gmNumber").toString(), QStringLiteral("90 123 456"));
+        QVERIFY(j.contains("ecu") && j.contains("engine"));
+    }
+
+    void noConnection_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("cliArgs");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no such device") << QStringList{} << QStringList{"--port", "/nonexistent/ttyUSB9"}
+                                        << "No connection with ECU or unknown ECU: No such file or directory";
+        QTest::newRow("ECU of the other type") << QStringList{"--ecu", "m15"} << QStringList{"--ecu", "ml41"}
+                                               << "No connection with ECU or unknown ECU";
+        QTest::newRow("in Russian") << QStringList{"--ecu", "m15"} << QStringList{"--ecu", "ml41", "--lang", "ru"}
+                                    << "Нет связи с ЭБУ или неизвестный тип ЭБУ";
+    }
+    void noConnection()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, cliArgs);
+        QFETCH(QString, reason);
+        QProcess sim;
+        QStringList args{"ident"};
+        if (!simArgs.isEmpty()) {
+            const QString pty = startSim(sim, simArgs);
+            QVERIFY(!pty.isEmpty());
+            args << "--port" << pty;
+        }
+        const Run r = runCli(args + cliArgs);
+        stopSim(sim);
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains("kalverin-cli: " + reason), qPrintable(r.err));
+    }
+
+    void reasonsByStage_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");   // empty: a bare pseudo-terminal
+        QTest::addColumn<QStringList>("cliArgs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing behind the port")
+            << QStringList{} << QStringList{"ident", "--ecu", "ml41"}
+            << QStringList{"kalverin-cli: No connection with ECU or unknown ECU\n"
+                           "kalverin-cli: stage: no sync byte at 8861 baud\n",
+                           "Check: ignition on"};
+        QTest::newRow("nothing behind the port, Auto")
+            << QStringList{} << QStringList{"ident"}
+            << QStringList{"stage: no sync byte at", "Auto tried 9600 baud (M1.5): no answer; 8861 baud (ML4.1): no answer"};
+        QTest::newRow("nothing behind the port, in Russian")
+            << QStringList{} << QStringList{"ident", "--ecu", "m15", "--lang", "ru"}
+            << QStringList{"kalverin-cli: Нет связи с ЭБУ или неизвестный тип ЭБУ\n"
+                           "kalverin-cli: этап: нет байта синхронизации на 9600 бод\n",
+                           "зажигание включено"};
+        QTest::newRow("ECU of the other type")
+            << QStringList{"--ecu", "m15"} << QStringList{"ident", "--ecu", "ml41"}
+            << QStringList{"stage: no sync byte at 8861 baud", "the ECU type in the settings"};
+        QTest::newRow("ECU of the other type, in Russian")
+            << QStringList{"--ecu", "ml41"} << QStringList{"ident", "--ecu", "m15", "--lang", "ru"}
+            << QStringList{"этап: нет байта синхронизации на 9600 бод", "тип блока в настройках"};
+        QTest::newRow("silence mid-run")
+            << QStringList{"--ecu", "ml41", "--silent-after", "30"} << QStringList{"live", "--params", "ES"}
+            << QStringList{"kalverin-cli: Connection lost\nkalverin-cli: stage: no answer in time\n",
+                           "Connection lost: after "};
+        QTest::newRow("silence mid-run, in Russian")
+            << QStringList{"--ecu", "m15", "--silent-after", "30"} << QStringList{"live", "--params", "ES", "--lang", "ru"}
+            << QStringList{"этап: нет ответа вовремя", "Связь потеряна: после "};
+    }
+    void reasonsByStage()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, cliArgs);
+        QFETCH(QStringList, expected);
+        QProcess sim;
+        BarePty bare;
+        QString port;
+        if (simArgs.isEmpty()) {
+            port = bare.slave;
+        } else {
+            port = startSim(sim, simArgs);
+        }
+        QVERIFY(!port.isEmpty());
+        const Run r = runCli(cliArgs + QStringList{"--port", port});
+        stopSim(sim);
+        QCOMPARE(r.code, 1);
+        for (const QString &e : expected)
+            QVERIFY2(r.err.contains(e), qPrintable(r.err));
+    }
+
+    // ---- faults -------------------------------------------------------------------------
+    void faults_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("virtual ML4.1") << "virtual:ml41" << QStringList{}
+                                       << QStringList{"  13  0xE0 blinking    3  Oxygen sensor: no signal or signal not switching",
+                                                      "  22  0x60 blinking    1  Throttle switch / potentiometer: voltage low",
+                                                      "  44  0xA0 steady      7  Mixture too lean",
+                                                      "  73  0x40 steady      2  Air flow meter (load signal): voltage low"};
+    }
+    void faults()
+    {
+        QFETCH(QString, port);
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, expected);
+        const Run r = runCli(QStringList{"faults", "--port", port} + extra);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts), expected);
+    }
+
+    void faultsRussianJson()
+    {
+        const Run en = runCli({"faults", "--port", "virtual:m15", "--json"});
+        const Run ru = runCli({"faults", "--port", "virtual:m15", "--json", "--lang", "ru"});
+        QVERIFY2(en.code == 0 && ru.code == 0, qPrintable(en.err + ru.err));
+        const QJsonArray a = QJsonDocument::fromJson(en.out.toUtf8()).array();
+        const QJsonArray b = QJsonDocument::fromJson(ru.out.toUtf8()).array();
+        QCOMPARE(a.size(), 4);
+        QCOMPARE(b.size(), 4);
+        QCOMPARE(a[0].toObject().value("code").toInt(), 13);
+        QCOMPARE(a[0].toObject().value("status").toString(), QStringLiteral("0xE0"));
+        QCOMPARE(a[0].toObject().value("blinks").toBool(), true);
+        QCOMPARE(a[0].toObject().value("counter").toInt(), 3);
+        QCOMPARE(a[3].toObject().value("status").toString(), QStringLiteral("0x40"));
+        QVERIFY(a[0].toObject().value("description").toString() != b[0].toObject().value("description").toString());
+    }
+
+    void faultsEraseOnEmulator()
+    {
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "m15", "--faults", "12:0xE0:3,44:0x47:2", "--split-faults"});
+        QVERIFY(!pty.isEmpty());
+        const Run before = runCli({"faults", "--port", pty});
+        QVERIFY2(before.code == 0, qPrintable(before.err));
+        const QStringList rows = before.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[0].startsWith("  12  0xE0 blinking    3  "));
+        QVERIFY(rows[1].startsWith("  44  ? blinking"));   // a status outside the table
+        const Run erase = runCli({"faults", "--port", pty, "--erase"});
+        QVERIFY2(erase.code == 0, qPrintable(erase.err));
+        QCOMPARE(erase.out, QString());   // nothing remains
+        const Run after = runCli({"faults", "--port", pty, "--json"});
+        stopSim(sim);
+        QCOMPARE(after.code, 0);
+        QCOMPARE(QJsonDocument::fromJson(after.out.toUtf8()).array().size(), 0);
+        QVERIFY(QString::fromUtf8(sim.readAllStandardOutput()).contains("erased"));
+    }
+
+    // ---- switch states -------------------------------------------------------------------
+    void switches_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("ML4.1") << "virtual:ml41" << QStringList{"oxygenSensor", "tankVent", "transmission", "fuelPump"}
+                               << QStringList{"ignitionCoding"};
+        QTest::newRow("M1.5") << "virtual:m15" << QStringList{"oxygenSensor", "ignitionCoding", "fuelPump"}
+                              << QStringList{"tankVent"};
+    }
+    void switches()
+    {
+        QFETCH(QString, port);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const Run json = runCli({"switches", "--port", port, "--json"});
+        QVERIFY2(json.code == 0, qPrintable(json.err));
+        const QJsonObject j = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        for (const QString &k : present)
+            QVERIFY2(!j.value(k).toString().isEmpty(), qPrintable(k + " in " + json.out));
+        for (const QString &k : absent)
+            QVERIFY2(!j.contains(k), qPrintable(k));
+        const Run text = runCli({"switches", "--port", port});
+        QCOMPARE(text.code, 0);
+        QVERIFY2(text.out.contains("Oxygen sensor: " + j.value("oxygenSensor").toString()), qPrintable(text.out));
+        QVERIFY(text.out.contains("Fuel pump relay: " + j.value("fuelPump").toString()));
+    }
+
+    // ---- live ------------------------------------------------------------------------------
+    void liveCsv_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("rowPattern");
+        const QString num = QStringLiteral("-?\\d+(\\.\\d+)?");
+        QTest::newRow("ML4.1")
+            << "virtual:ml41" << "CT,ES,INJ,BAT,TPS,AFS,O2"
+            << "time_s,ES (rpm),INJP (ms),AFS (V),BATT (V),CTS (C),O2S (mV),TVS pos."
+            << QStringLiteral("\\d+\\.\\d{3},\\d{3,4},\\d+\\.\\d{2},\\d\\.\\d{2},1\\d\\.\\d,%1,%1,(IDLE|MID|FULL)").arg(num);
+        QTest::newRow("M1.5 both frames")
+            << "virtual:m15" << "ES,IGN,INJ,AFS,TPSens,ADS,O2"
+            << "time_s,ES (rpm),SPARK (deg),INJP (ms),AFS (V),O2S (mV),TPS (V),FTVV (%)"
+            << QStringLiteral("\\d+\\.\\d{3},\\d{3,4},%1,\\d+\\.\\d{2},\\d\\.\\d{2},%1,\\d\\.\\d{2},%1").arg(num);
+        QTest::newRow("M1.5 battery only") << "virtual:m15" << "BAT" << "time_s,BATT (V)"
+                                           << QStringLiteral("\\d+\\.\\d{3},1\\d\\.\\d");
+    }
+    void liveCsv()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, params);
+        QFETCH(QString, header);
+        QFETCH(QString, rowPattern);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("live.csv");
+        const Run toFile = runCli({"live", "--port", port, "--params", params, "--sweeps", "4", "--csv", file});
+        QVERIFY2(toFile.code == 0, qPrintable(toFile.err));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = csvLines(QString::fromUtf8(f.readAll()));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], header);
+        const QRegularExpression re(QStringLiteral("^") + rowPattern + QStringLiteral("$"));
+        double last = -1;
+        for (int i = 1; i < lines.size(); ++i) {
+            QVERIFY2(re.match(lines[i]).hasMatch(), qPrintable(lines[i]));
+            const double t = lines[i].section(',', 0, 0).toDouble();
+            QVERIFY(t >= last);
+            last = t;
+        }
+        QCOMPARE(lines[1].section(',', 0, 0), QStringLiteral("0.000"));
+
+        // The same to standard output.
+        const Run toStdout = runCli({"live", "--port", port, "--params", params, "--sweeps", "2", "--csv", "-"});
+        QVERIFY2(toStdout.code == 0, qPrintable(toStdout.err));
+        const QStringList out = csvLines(toStdout.out);
+        QCOMPARE(out.size(), 3);
+        QCOMPARE(out[0], header);
+        QVERIFY2(re.match(out[2]).hasMatch(), qPrintable(out[2]));
+    }
+
+    void liveCsvOpensAsRecording_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("params");
+        QTest::newRow("ML4.1") << "virtual:ml41" << "CT,ES,INJ,BAT,TPS,AFS,O2";
+        QTest::newRow("M1.5 both frames") << "virtual:m15" << "ES,IGN,INJ,AFS,TPSens,ADS,O2";
+    }
+    void liveCsvOpensAsRecording()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, params);
+        QTemporaryDir dir;
+        // To a file: it opens without a single note and holds every sweep.
+        const QString file = dir.filePath("live.csv");
+        const Run toFile = runCli({"live", "--port", port, "--params", params, "--sweeps", "5", "--csv", file});
+        QVERIFY2(toFile.code == 0, qPrintable(toFile.err));
+        const RecordingLoad fromFile = loadRecordingCsv(file);
+        QVERIFY2(fromFile.ok, qPrintable(fromFile.errorText(Lang::English)));
+        QVERIFY2(fromFile.notes.isEmpty(), qPrintable(fromFile.notesText(Lang::English)));
+        QCOMPARE(fromFile.recording.rowCount(), 5);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(recordingCsvBytes(fromFile.recording), f.readAll());
+
+        // To standard output: what was printed, opened, is written back
+        // byte for byte, every cell filled.
+        const Run printed = runCli({"live", "--port", port, "--params", params, "--sweeps", "4", "--csv", "-"});
+        QVERIFY2(printed.code == 0, qPrintable(printed.err));
+        const QString copy = dir.filePath("printed.csv");
+        QFile c(copy);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write(printed.out.toUtf8());
+        c.close();
+        const RecordingLoad load = loadRecordingCsv(copy);
+        QVERIFY2(load.ok, qPrintable(load.errorText(Lang::English)));
+        QVERIFY2(load.notes.isEmpty(), qPrintable(load.notesText(Lang::English)));
+        const Recording &rec = load.recording;
+        QCOMPARE(rec.columnCount(), 7);
+        QCOMPARE(rec.rowCount(), 4);
+        QCOMPARE(QString::fromUtf8(recordingCsvBytes(rec)), printed.out);
+        const QStringList lines = csvLines(printed.out);
+        const QStringList header = lines[0].split(',');
+        for (int col = 0; col < rec.columnCount(); ++col)
+            QCOMPARE(rec.caption(col), header[col + 1]);
+        for (qsizetype r = 0; r < rec.rowCount(); ++r) {
+            const QStringList fields = lines[r + 1].split(',');
+            QCOMPARE(rec.timeSeconds(r), fields[0].toDouble());
+            for (int col = 0; col < rec.columnCount(); ++col) {
+                QVERIFY(rec.hasValue(r, col));
+                QCOMPARE(rec.text(r, col), fields[col + 1]);
+            }
+        }
+    }
+
+    void liveMl41DropsM15Codes()
+    {
+        const Run r = runCli({"live", "--port", "virtual:ml41", "--params", "ES,TPSens", "--sweeps", "2"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.contains("does not deliver TPSens"), qPrintable(r.err));
+        QCOMPARE(csvLines(r.out).first(), QStringLiteral("time_s,ES (rpm)"));
+        const Run none = runCli({"live", "--port", "virtual:ml41", "--params", "ADS", "--sweeps", "2"});
+        QCOMPARE(none.code, 2);
+    }
+
+    void liveSeconds()
+    {
+        QElapsedTimer t;
+        t.start();
+        const Run r = runCli({"live", "--port", "virtual:m15", "--params", "ES", "--seconds", "1.5"}, 60000);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(csvLines(r.out).size() > 2);
+        QVERIFY(t.elapsed() < 45000);
+    }
+
+    void liveFileNotWritable()
+    {
+        const Run r = runCli({"live", "--port", "virtual:ml41", "--params", "ES", "--csv", "/nonexistent/dir/x.csv"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("/nonexistent/dir/x.csv") && r.err.contains("No such file or directory"), qPrintable(r.err));
+    }
+
+    void liveWithoutConnectionKeepsAnEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("earlier.csv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("time_s,ES (rpm)\n0.000,900\n");
+        f.close();
+        const Run r = runCli({"live", "--port", "/nonexistent/tty", "--params", "ES", "--csv", file});
+        QCOMPARE(r.code, 1);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("time_s,ES (rpm)\n0.000,900\n"));
+        // A file the run made for nothing does not stay behind.
+        const Run fresh = runCli({"live", "--port", "/nonexistent/tty", "--params", "ES", "--csv", dir.filePath("new.csv")});
+        QCOMPARE(fresh.code, 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath("new.csv")));
+    }
+
+    void interruptWhileConnecting()
+    {
+        // An ECU of the other type: the tester keeps trying to wake it.
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "m15"});
+        QVERIFY(!pty.isEmpty());
+        QProcess p;
+        setUp(p);
+        p.start(cliProgram(), {"ident", "--port", pty, "--ecu", "ml41"});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(800);
+        QElapsedTimer t;
+        t.start();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(20000));
+        stopSim(sim);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(t.elapsed() < 10000);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Interrupted"));
+    }
+
+    void liveLinkFaultKeepsRows()
+    {
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41", "--silent-after", "40"});
+        QVERIFY(!pty.isEmpty());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("lost.csv");
+        const Run r = runCli({"live", "--port", pty, "--params", "ES,BAT", "--csv", file});
+        stopSim(sim);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Connection lost"), qPrintable(r.err));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        QVERIFY(all.endsWith('\n'));
+        const QStringList lines = csvLines(QString::fromUtf8(all));
+        QVERIFY2(lines.size() >= 3, all.constData());
+        QCOMPARE(lines[0], QStringLiteral("time_s,ES (rpm),BATT (V)"));
+        for (int i = 1; i < lines.size(); ++i)
+            QCOMPARE(lines[i].count(','), 2);
+    }
+
+    void liveInterruptedEndsCleanly()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("int.csv");
+        QProcess p;
+        setUp(p);
+        p.start(cliProgram(), {"live", "--port", "virtual:ml41", "--params", "ES,CT", "--csv", file});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 60, 60000);
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        QVERIFY(all.endsWith('\n'));
+        for (const QString &l : csvLines(QString::fromUtf8(all)).mid(1))
+            QCOMPARE(l.count(','), 2);
+    }
+
+    void terminalGetsTableAndProgressBar()
+    {
+        // script(1) gives the program a terminal for both output streams.
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        QTemporaryDir dir;
+        auto underTerminal = [](const QString &cmd) {
+            QProcess p;
+            p.setStandardInputFile(QProcess::nullDevice());
+            p.start(QStringLiteral("script"), {"-qec", cmd, "/dev/null"});
+            p.waitForFinished(120000);
+            return QString::fromUtf8(p.readAllStandardOutput()).remove('\r');
+        };
+        const QString table = underTerminal(cliProgram() + " live --port virtual:m15 --params ES,BAT --sweeps 2");
+        const QStringList lines = table.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("   time_s  ES (rpm)  BATT (V)"));
+        QVERIFY2(QRegularExpression("^ +0\\.000 +\\d+ +1\\d\\.\\d$").match(lines[1]).hasMatch(), qPrintable(lines[1]));
+        QVERIFY(!table.contains(','));
+
+        const QString eprom = underTerminal(cliProgram() + " eprom --port virtual:m15 --out " + dir.filePath("t.bin"));
+        QVERIFY2(eprom.contains("] 100%  32768/32768"), qPrintable(eprom.right(300)));
+        QVERIFY(QFileInfo(dir.filePath("t.bin")).size() == 32768);
+    }
+
+    // ---- EPROM ------------------------------------------------------------------------------
+    void epromOnEmulator()
+    {
+        QTemporaryDir dir;
+        QByteArray image(32768, '\0');
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char((i * 7 + (i >> 8)) & 0xFF);
+        QFile src(dir.filePath("src.img"));
+        QVERIFY(src.open(QIODevice::WriteOnly));
+        src.write(image);
+        src.close();
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "m15", "--eprom", src.fileName()});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli({"eprom", "--port", pty, "--out", "dump.bin"}, 300000, dir.path());
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("dump.bin"), qPrintable(r.out));
+        QFile out(dir.filePath("dump.bin"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), image);
+        QFile info(dir.filePath("dump.txt"));
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = info.readAll().split('\n');
+        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines[3].startsWith("Bosch#: \t\t0 261 200 001"));
+        // Not a terminal: no progress bar, and an existing image is kept.
+        QVERIFY(!r.err.contains('\r'));
+        const Run again = runCli({"eprom", "--port", "virtual:m15", "--out", "dump.bin"}, 60000, dir.path());
+        QCOMPARE(again.code, 3);
+        QVERIFY2(again.err.contains("dump.bin: File exists"), qPrintable(again.err));
+        QVERIFY(out.seek(0));
+        QCOMPARE(out.readAll(), image);
+    }
+
+    void epromLinkLostLeavesNoImage()
+    {
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41", "--silent-after", "300"});
+        QVERIFY(!pty.isEmpty());
+        QTemporaryDir dir;
+        const Run r = runCli({"eprom", "--port", pty, "--out", "lost.bin"}, 120000, dir.path());
+        stopSim(sim);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("Connection lost"), qPrintable(r.err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void epromFolderNotWritable()
+    {
+        QElapsedTimer t;
+        t.start();
+        const Run r = runCli({"eprom", "--port", "virtual:ml41", "--out", "/nonexistent/dir/e.bin"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("/nonexistent/dir/e.bin") && r.err.contains("No such file"), qPrintable(r.err));
+        QVERIFY(!r.err.contains("EPROM downloading"));   // found out before the download
+    }
+
+    void epromInterruptedLeavesNoImage()
+    {
+        QTemporaryDir dir;
+        QProcess p;
+        setUp(p, dir.path());
+        p.start(cliProgram(), {"eprom", "--port", "virtual:ml41", "--out", "part.bin"});
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        QVERIFY(waitForOutput(p, err, "EPROM", true, 60000));
+        QTest::qWait(1500);
+        QVERIFY(p.state() == QProcess::Running);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // ---- actuator ---------------------------------------------------------------------------
+    void actuatorRunsAndReadsFaults()
+    {
+        QProcess sim;
+        // The emulator's block log goes to a file: nothing reads a pipe
+        // while the tester runs, and a full pipe would stall the emulator.
+        QTemporaryDir dir;
+        const QString simLog = dir.filePath("sim.log");
+        sim.setStandardErrorFile(simLog);
+        const QString pty = startSim(sim, {"--ecu", "ml41", "--trace"});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli({"actuator", "injector", "--port", pty, "--seconds", "1"});
+        QTest::qWait(300);
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.startsWith("Executive units turn On/Off\nTurn on available only on not running engine!\n"));
+        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts).size(), 4);   // the faults
+        QVERIFY(QString::fromUtf8(sim.readAllStandardOutput()).contains("actuator driven: injector"));
+        QFile log(simLog);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<int> titles = testerTitles(QString::fromUtf8(log.readAll()));
+        const int lastOn = titles.lastIndexOf(0x04);
+        QVERIFY(lastOn >= 0);
+        QVERIFY(titles.indexOf(0x07, lastOn) > lastOn);
+    }
+
+    void actuatorOffOnSignal_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void actuatorOffOnSignal()
+    {
+        QFETCH(int, signo);
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "m15", "--trace"});
+        QVERIFY(!pty.isEmpty());
+        QProcess cli;
+        setUp(cli);
+        cli.start(cliProgram(), {"actuator", "adsorber", "--port", pty, "--seconds", "10"});
+        QVERIFY(cli.waitForStarted());
+        QByteArray simOut;
+        QVERIFY(waitForOutput(sim, simOut, "actuator driven", false, 60000));
+        QElapsedTimer t;
+        t.start();
+        ::kill(pid_t(cli.processId()), signo);
+        QVERIFY(cli.waitForFinished(20000));
+        QVERIFY(t.elapsed() < 9000);   // it did not sit out the ten seconds
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), 1);
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(err.contains("Adsorber: off"), qPrintable(err));
+        QTest::qWait(300);
+        stopSim(sim);
+        const QList<int> titles = testerTitles(QString::fromUtf8(sim.readAllStandardError()));
+        const int lastOn = titles.lastIndexOf(0x04);
+        QVERIFY(lastOn >= 0);
+        // The query after the actuator's went out: the ECU stopped driving it.
+        QVERIFY2(titles.indexOf(0x07, lastOn) > lastOn, qPrintable(QString::number(titles.size())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCli)
+#include "tst_cli.moc"
