@@ -29,6 +29,7 @@ VirtualEcuPort::VirtualEcuPort(emu::EmuConfig config)
 
 VirtualEcuPort::~VirtualEcuPort()
 {
+    std::lock_guard lock(unplugMutex_);
     server_->stop();
     if (thread_.joinable())
         thread_.join();
@@ -37,19 +38,45 @@ VirtualEcuPort::~VirtualEcuPort()
 
 QString VirtualEcuPort::devicePath() const
 {
+    std::lock_guard lock(unplugMutex_);
     return thread_.joinable() ? server_->slavePath() : QString();
 }
 
 std::shared_ptr<emu::EcuEmulator> VirtualEcuPort::emulator() const
 {
+    std::lock_guard lock(unplugMutex_);
     return thread_.joinable() ? server_->sharedEmulator() : nullptr;
 }
 
 emu::PaceStats VirtualEcuPort::paceStats() const { return server_->paceStats(); }
 
+void VirtualEcuPort::unplug()
+{
+    std::lock_guard lock(unplugMutex_);
+    server_->stop();
+    if (thread_.joinable())
+        thread_.join();
+    server_->closeLine();
+}
+
+bool virtualEcuFastRequested()
+{
+    return qgetenv("KALVERIN_VIRTUAL_ECU").trimmed().toLower() == "fast";
+}
+
+emu::EmuConfig offeredVirtualEcuConfig(int ecuType)
+{
+    emu::EmuConfig c = emu::defaultConfig(ecuType == 1 ? EcuM15 : EcuML41);
+    if (!virtualEcuFastRequested()) {
+        c.realtime = true;
+        c.idleTimeoutMs = 1100.0; // as a real unit, and as kalverin-ecusim --realtime
+    }
+    return c;
+}
+
 PortEndpointFactory virtualEcuFactory(int ecuType)
 {
-    return virtualEcuFactory(emu::defaultConfig(ecuType == 1 ? EcuM15 : EcuML41));
+    return virtualEcuFactory(offeredVirtualEcuConfig(ecuType));
 }
 
 PortEndpointFactory virtualEcuFactory(emu::EmuConfig config,
