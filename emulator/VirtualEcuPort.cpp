@@ -23,6 +23,8 @@ VirtualEcuPort::VirtualEcuPort(emu::EmuConfig config)
         sched_param sp{};
         sp.sched_priority = 0;
         ::pthread_setschedparam(::pthread_self(), SCHED_OTHER, &sp);
+        // Named so that a profile or /proc tells it from the tester's own.
+        ::pthread_setname_np(::pthread_self(), "kalverin-vecu");
         s->run();
     });
 }
