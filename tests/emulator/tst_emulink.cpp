@@ -615,6 +615,45 @@ private slots:
         t.conn.waitForEnd();
     }
 
+    // Unplugging the virtual adapter under a running connection ends it as
+    // a lost connection, and leaves no thread behind.
+    void unpluggedPortEndsTheConnection()
+    {
+        const QSet<QString> tasksBefore = tasks();
+        const int fds = openFds();
+        {
+            VirtualEcuPort *port = nullptr;
+            std::mutex m;
+            PortEndpointFactory f = virtualEcuFactory(defaultConfig(EcuML41));
+            Tester t;
+            t.list.QListClear();
+            t.list.QListAdd(qAck);
+            t.list.handOver();
+            QVERIFY(t.conn.connectTo(
+                [&]() -> std::unique_ptr<PortEndpoint> {
+                    auto p = f();
+                    std::lock_guard l(m);
+                    port = dynamic_cast<VirtualEcuPort *>(p.get());
+                    return p;
+                },
+                SettingML41));
+            QTRY_COMPARE_WITH_TIMEOUT(t.connectedType, int(EcuML41), 20000);
+            QVERIFY(t.waitFor([&] { return t.countTitle(title::Ack, 0) >= 5; }, 10000));
+            QVERIFY(!t.lost);
+            {
+                std::lock_guard l(m);
+                QVERIFY(port);
+                port->unplug();
+                QVERIFY(port->devicePath().isEmpty());
+                QVERIFY(!port->emulator());
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(t.lost, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(t.finished, 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(newTasks(tasksBefore).isEmpty(), 5000);
+        QCOMPARE(openFds(), fds);
+    }
+
     void virtualPortAlone()
     {
         const int fds = openFds();
