@@ -41,7 +41,12 @@ VirtualEcuPort::~VirtualEcuPort()
 QString VirtualEcuPort::devicePath() const
 {
     std::lock_guard lock(unplugMutex_);
-    return thread_.joinable() ? server_->slavePath() : QString();
+    if (!thread_.joinable())
+        return QString();
+    // A copy of its own: the string goes to the connection worker, and
+    // unplug() drops ours on another thread.
+    const QString path = server_->slavePath();
+    return QString(path.constData(), path.size());
 }
 
 std::shared_ptr<emu::EcuEmulator> VirtualEcuPort::emulator() const
