@@ -58,6 +58,8 @@ public:
     void run();
     // Any thread; run() returns soon after.
     void stop();
+    // Once run() has returned: closes the master, the slave hangs up.
+    void closeLine() { pty_.close(); }
 
     EcuEmulator &emulator() { return *emu_; }
     std::shared_ptr<EcuEmulator> sharedEmulator() const { return emu_; }

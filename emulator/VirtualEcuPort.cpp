@@ -23,12 +23,15 @@ VirtualEcuPort::VirtualEcuPort(emu::EmuConfig config)
         sched_param sp{};
         sp.sched_priority = 0;
         ::pthread_setschedparam(::pthread_self(), SCHED_OTHER, &sp);
+        // Named so that a profile or /proc tells it from the tester's own.
+        ::pthread_setname_np(::pthread_self(), "kalverin-vecu");
         s->run();
     });
 }
 
 VirtualEcuPort::~VirtualEcuPort()
 {
+    std::lock_guard lock(unplugMutex_);
     server_->stop();
     if (thread_.joinable())
         thread_.join();
@@ -37,19 +40,50 @@ VirtualEcuPort::~VirtualEcuPort()
 
 QString VirtualEcuPort::devicePath() const
 {
-    return thread_.joinable() ? server_->slavePath() : QString();
+    std::lock_guard lock(unplugMutex_);
+    if (!thread_.joinable())
+        return QString();
+    // A copy of its own: the string goes to the connection worker, and
+    // unplug() drops ours on another thread.
+    const QString path = server_->slavePath();
+    return QString(path.constData(), path.size());
 }
 
 std::shared_ptr<emu::EcuEmulator> VirtualEcuPort::emulator() const
 {
+    std::lock_guard lock(unplugMutex_);
     return thread_.joinable() ? server_->sharedEmulator() : nullptr;
 }
 
 emu::PaceStats VirtualEcuPort::paceStats() const { return server_->paceStats(); }
 
+void VirtualEcuPort::unplug()
+{
+    std::lock_guard lock(unplugMutex_);
+    server_->stop();
+    if (thread_.joinable())
+        thread_.join();
+    server_->closeLine();
+}
+
+bool virtualEcuFastRequested()
+{
+    return qgetenv("KALVERIN_VIRTUAL_ECU").trimmed().toLower() == "fast";
+}
+
+emu::EmuConfig offeredVirtualEcuConfig(int ecuType)
+{
+    emu::EmuConfig c = emu::defaultConfig(ecuType == 1 ? EcuM15 : EcuML41);
+    if (!virtualEcuFastRequested()) {
+        c.realtime = true;
+        c.idleTimeoutMs = 1100.0; // as a real unit, and as kalverin-ecusim --realtime
+    }
+    return c;
+}
+
 PortEndpointFactory virtualEcuFactory(int ecuType)
 {
-    return virtualEcuFactory(emu::defaultConfig(ecuType == 1 ? EcuM15 : EcuML41));
+    return virtualEcuFactory(offeredVirtualEcuConfig(ecuType));
 }
 
 PortEndpointFactory virtualEcuFactory(emu::EmuConfig config,

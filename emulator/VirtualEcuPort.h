@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace kalverin {
@@ -28,15 +29,28 @@ public:
     // actuators(), eprom(), setSilent() ...); empty if the port failed.
     std::shared_ptr<emu::EcuEmulator> emulator() const;
     emu::PaceStats paceStats() const;
+    // Takes the adapter away under the tester, as when a USB adapter is
+    // pulled out: the emulator stops and the master closes, so the open
+    // slave hangs up.  Any thread; the port stays an empty shell.
+    void unplug();
 
 private:
     std::unique_ptr<emu::PtyEcuServer> server_;
     std::thread thread_;
+    mutable std::mutex unplugMutex_; // the thread and the master against unplug()
     QString error_;
 };
 
-// Makes virtual ports of one type (0 ML4.1, 1 M1.5) with the default
-// identification and faults.
+// The virtual ECU the window offers for a type (0 ML4.1, 1 M1.5): default
+// identification and faults, and paced like a car (every byte ten bit times
+// at the type's baud rate, the ECU's byte, block and sync delays, a real
+// unit's idle timeout), so refresh rates, reports and load are the ones a
+// car gives.  Tests and benchmarks that want speed ask for it with the
+// environment variable KALVERIN_VIRTUAL_ECU=fast: as fast as the line allows.
+emu::EmuConfig offeredVirtualEcuConfig(int ecuType);
+// True when KALVERIN_VIRTUAL_ECU=fast is set.
+bool virtualEcuFastRequested();
+// Makes virtual ports with offeredVirtualEcuConfig(ecuType).
 PortEndpointFactory virtualEcuFactory(int ecuType);
 // Same with a full configuration; created, if given, sees each new
 // emulator (on the thread that makes the port).

@@ -536,6 +536,124 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(realtimeThreads(), 0, 10000);
     }
 
+    // The window's virtual ports behave like a car unless speed is asked
+    // for: paced bytes with the ECU's delays and a real unit's idle timeout.
+    void offeredVirtualEcuPacedUnlessFastAsked_data()
+    {
+        QTest::addColumn<int>("ecu");
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("ML4.1, nothing asked") << int(EcuML41) << QByteArray() << true;
+        QTest::newRow("M1.5, nothing asked") << int(EcuM15) << QByteArray() << true;
+        QTest::newRow("something else asked") << int(EcuML41) << QByteArray("slow") << true;
+        QTest::newRow("ML4.1, fast") << int(EcuML41) << QByteArray("fast") << false;
+        QTest::newRow("M1.5, FAST") << int(EcuM15) << QByteArray("FAST") << false;
+    }
+    void offeredVirtualEcuPacedUnlessFastAsked()
+    {
+        QFETCH(int, ecu);
+        QFETCH(QByteArray, env);
+        QFETCH(bool, paced);
+        const QByteArray saved = qgetenv("KALVERIN_VIRTUAL_ECU");
+        const bool hadSaved = qEnvironmentVariableIsSet("KALVERIN_VIRTUAL_ECU");
+        if (env.isNull())
+            qunsetenv("KALVERIN_VIRTUAL_ECU");
+        else
+            qputenv("KALVERIN_VIRTUAL_ECU", env);
+        std::unique_ptr<PortEndpoint> port = virtualEcuFactory(ecu == int(EcuM15) ? 1 : 0)();
+        if (hadSaved)
+            qputenv("KALVERIN_VIRTUAL_ECU", saved);
+        else
+            qunsetenv("KALVERIN_VIRTUAL_ECU");
+        auto *v = dynamic_cast<VirtualEcuPort *>(port.get());
+        QVERIFY(v);
+        QVERIFY(v->emulator());
+        const EmuConfig &c = v->emulator()->config();
+        QCOMPARE(int(c.ecu), ecu);
+        QCOMPARE(c.realtime, paced);
+        QCOMPARE(c.idleTimeoutMs, paced ? 1100.0 : defaultConfig(EcuML41).idleTimeoutMs);
+        // The line's own rate: the one the type answers at.
+        QCOMPARE(c.paceBaud, 0);
+        QCOMPARE(c.ident.bosch, defaultConfig(EcuType(ecu)).ident.bosch);
+    }
+
+    // A connection through the window's virtual port is paced: the
+    // emulator imposed the wire time and the ECU's delays on what it sent.
+    void offeredVirtualEcuPacesTheLine()
+    {
+        const bool hadSaved = qEnvironmentVariableIsSet("KALVERIN_VIRTUAL_ECU");
+        const QByteArray saved = qgetenv("KALVERIN_VIRTUAL_ECU");
+        qunsetenv("KALVERIN_VIRTUAL_ECU");
+        PortEndpointFactory f = virtualEcuFactory(0);
+        if (hadSaved)
+            qputenv("KALVERIN_VIRTUAL_ECU", saved);
+        VirtualEcuPort *port = nullptr;
+        std::mutex m;
+        Tester t;
+        t.list.QListClear();
+        t.list.QListAdd(qAck);
+        t.list.handOver();
+        QVERIFY(t.conn.connectTo(
+            [&]() -> std::unique_ptr<PortEndpoint> {
+                auto p = f();
+                std::lock_guard l(m);
+                port = dynamic_cast<VirtualEcuPort *>(p.get());
+                return p;
+            },
+            SettingML41));
+        QTRY_COMPARE_WITH_TIMEOUT(t.connectedType, int(EcuML41), 20000);
+        auto stats = [&] {
+            std::lock_guard l(m);
+            return port ? port->paceStats() : PaceStats{};
+        };
+        // Sync, key bytes and identification blocks at 8861 baud with the
+        // ECU's delays come to well over 100 ms of line time; unpaced, the
+        // emulator imposes none.
+        QTRY_VERIFY_WITH_TIMEOUT(stats().idealMs > 100.0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(stats().pacedWrites > 20, 20000);
+        t.conn.disconnectFromEcu();
+        t.conn.waitForEnd();
+    }
+
+    // Unplugging the virtual adapter under a running connection ends it as
+    // a lost connection, and leaves no thread behind.
+    void unpluggedPortEndsTheConnection()
+    {
+        const QSet<QString> tasksBefore = tasks();
+        const int fds = openFds();
+        {
+            VirtualEcuPort *port = nullptr;
+            std::mutex m;
+            PortEndpointFactory f = virtualEcuFactory(defaultConfig(EcuML41));
+            Tester t;
+            t.list.QListClear();
+            t.list.QListAdd(qAck);
+            t.list.handOver();
+            QVERIFY(t.conn.connectTo(
+                [&]() -> std::unique_ptr<PortEndpoint> {
+                    auto p = f();
+                    std::lock_guard l(m);
+                    port = dynamic_cast<VirtualEcuPort *>(p.get());
+                    return p;
+                },
+                SettingML41));
+            QTRY_COMPARE_WITH_TIMEOUT(t.connectedType, int(EcuML41), 20000);
+            QVERIFY(t.waitFor([&] { return t.countTitle(title::Ack, 0) >= 5; }, 10000));
+            QVERIFY(!t.lost);
+            {
+                std::lock_guard l(m);
+                QVERIFY(port);
+                port->unplug();
+                QVERIFY(port->devicePath().isEmpty());
+                QVERIFY(!port->emulator());
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(t.lost, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(t.finished, 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(newTasks(tasksBefore).isEmpty(), 5000);
+        QCOMPARE(openFds(), fds);
+    }
+
     void virtualPortAlone()
     {
         const int fds = openFds();

@@ -1,6 +1,7 @@
 // Settings of the window tests live in a temporary folder.
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -14,6 +15,9 @@ struct WindowTestEnv {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
         // Data files (lists, help) come from the source tree.
         QDir::setCurrent(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
+        // The window's own virtual ports run at a car's pace unless asked
+        // for speed; the tests want speed.
+        qputenv("KALVERIN_VIRTUAL_ECU", "fast");
     }
     QString confFile() const { return dir.path() + QStringLiteral("/Kalverin/Kalverin.conf"); }
     void clear()
