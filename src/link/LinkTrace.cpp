@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <new>
@@ -89,6 +90,48 @@ bool parseUInt16(const QByteArray &t, std::uint16_t *out)
 
 } // namespace
 
+TraceFigures traceFigures(const std::vector<TraceEvent> &events, std::int64_t windowUs)
+{
+    TraceFigures f;
+    std::vector<std::int64_t> turns;
+    std::int64_t lastRx = -1;
+    for (const TraceEvent &e : events) {
+        if (e.kind == TraceKind::EcuByte) {
+            lastRx = e.us;
+        } else if (e.kind == TraceKind::TesterComplement && lastRx >= 0) {
+            turns.push_back(e.us - lastRx);
+            lastRx = -1;
+        } else if (e.kind != TraceKind::Mark) {
+            lastRx = -1;
+        }
+    }
+    if (!turns.empty()) {
+        std::sort(turns.begin(), turns.end());
+        f.turnaroundSamples = int(turns.size());
+        f.turnaroundP50Us = double(turns[turns.size() / 2]);
+        f.turnaroundP99Us = double(turns[std::min(turns.size() - 1, turns.size() * 99 / 100)]);
+    }
+    if (!events.empty() && windowUs > 0) {
+        const std::int64_t end = events.back().us;
+        const std::int64_t from = end - windowUs;
+        int blocks = 0;
+        std::int64_t first = -1;
+        for (const TraceEvent &e : events) {
+            if (e.kind == TraceKind::EcuBlock && e.us >= from) {
+                ++blocks;
+                if (first < 0)
+                    first = e.us;
+            }
+        }
+        // Over the stretch the blocks cover, so a short trace is not
+        // diluted by the window.
+        const std::int64_t span = first >= 0 ? end - first : 0;
+        if (blocks > 1 && span > 0)
+            f.blocksPerSecond = double(blocks - 1) * 1e6 / double(span);
+    }
+    return f;
+}
+
 QString programVersion() { return QStringLiteral(KALVERIN_VERSION_STRING); }
 
 LinkTrace::LinkTrace(std::size_t capacity)
@@ -134,7 +177,7 @@ void LinkTrace::recordAt(std::int64_t us, TraceKind kind, std::uint16_t value) n
     head_.store(h + 1, std::memory_order_release);
 }
 
-std::vector<TraceEvent> LinkTrace::snapshot(std::size_t maxEvents) const
+std::vector<TraceEvent> LinkTrace::snapshot(std::size_t maxEvents, std::uint64_t *firstIndex) const
 {
     const std::uint64_t h = head_.load(std::memory_order_acquire);
     std::uint64_t from = h > capacity_ ? h - capacity_ : 0;
@@ -154,6 +197,8 @@ std::vector<TraceEvent> LinkTrace::snapshot(std::size_t maxEvents) const
     out.reserve(raw.size() - skip);
     for (std::size_t i = skip; i < raw.size(); ++i)
         out.push_back(unpack(raw[i]));
+    if (firstIndex)
+        *firstIndex = from + skip;
     return out;
 }
 

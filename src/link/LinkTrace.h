@@ -73,7 +73,9 @@ public:
     std::int64_t nowUs() const noexcept;
 
     // Any thread: the newest events, at most maxEvents, oldest first.
-    std::vector<TraceEvent> snapshot(std::size_t maxEvents = SIZE_MAX) const;
+    // firstIndex, if given, receives the number of events recorded before
+    // the first one returned.
+    std::vector<TraceEvent> snapshot(std::size_t maxEvents = SIZE_MAX, std::uint64_t *firstIndex = nullptr) const;
     std::uint64_t recorded() const { return head_.load(std::memory_order_acquire); }
     std::size_t capacity() const { return capacity_; }
 
@@ -95,6 +97,17 @@ private:
     std::atomic<int> ecu_{2};
     std::atomic<int> baud_{0};
 };
+
+// Figures drawn from a stretch of trace: the tester's turnaround (an ECU
+// byte read to our complement written) and the ECU's block rate.
+struct TraceFigures {
+    int turnaroundSamples = 0;
+    double turnaroundP50Us = 0;
+    double turnaroundP99Us = 0;
+    double blocksPerSecond = 0; // ECU blocks begun in the window, per second
+};
+// windowUs: how far back from the last event the block rate looks.
+TraceFigures traceFigures(const std::vector<TraceEvent> &events, std::int64_t windowUs = 10'000'000);
 
 // The program version written into trace headers.
 QString programVersion();
