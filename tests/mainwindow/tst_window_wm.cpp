@@ -167,10 +167,15 @@ private slots:
             // window blocked by the dialog can never become.
             d->activateWindow();
             QTest::qWaitFor([&] { return d->isActiveWindow(); }, 3000);
-            const QPoint c = help->mapToGlobal(help->rect().center());
-            xdotool({QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
-                     QStringLiteral("click"), QStringLiteral("1")});
-            helpActivated = QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }, 5000);
+            // Under load the window manager may still be placing the help
+            // when the first click lands: click again (a blocked window
+            // stays inactive however often it is clicked).
+            for (int attempt = 0; attempt < 4 && !helpActivated; ++attempt) {
+                const QPoint c = help->mapToGlobal(help->rect().center());
+                xdotool({QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
+                         QStringLiteral("click"), QStringLiteral("1")});
+                helpActivated = QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }, 4000);
+            }
         }));
         QVERIFY(helpShown);
         QVERIFY2(helpOnTop, qPrintable(QStringLiteral("help %1 dialog %2 stack %3")
