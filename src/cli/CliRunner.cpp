@@ -233,13 +233,6 @@ int Runner::prepare()
             }
         }
     } else if (o_.command == QLatin1String("eprom")) {
-        const QString info = epromInfoFileName(o_.out);
-        if (QFileInfo(info).absoluteFilePath() == QFileInfo(o_.out).absoluteFilePath()) {
-            err(QStringLiteral("kalverin-cli: --out %1: the description file would take the image's name; "
-                               "choose a name that does not end in 'txt'\n%2\n")
-                    .arg(o_.out, usageLine(o_.command)));
-            return ExitUsage;
-        }
         const QFileInfo fi(o_.out);
         if (fi.exists()) {
             if (fi.isDir()) {

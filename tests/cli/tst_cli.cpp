@@ -145,6 +145,9 @@ QStringList csvLines(const QString &text)
 class TstCli : public QObject {
     Q_OBJECT
 private slots:
+    // The virtual ECUs run at a car's pace unless asked for speed; these
+    // tests check what is said on the wire, not how long it takes.
+    void initTestCase() { qputenv("KALVERIN_VIRTUAL_ECU", "fast"); }
     // ---- command line --------------------------------------------------------------
     void usageErrors_data()
     {
@@ -169,7 +172,6 @@ private slots:
             << QStringList{"live", "--port", "x", "--params", "ES", "--sweeps", "2", "--seconds", "3"} << "not both" << "live";
         QTest::newRow("seconds negative") << QStringList{"live", "--port", "x", "--params", "ES", "--seconds", "-1"} << "--seconds" << "live";
         QTest::newRow("eprom without out") << QStringList{"eprom", "--port", "x"} << "--out is required" << "eprom";
-        QTest::newRow("eprom out ending in txt") << QStringList{"eprom", "--port", "x", "--out", "dump.txt"} << "txt" << "eprom";
         QTest::newRow("actuator unknown") << QStringList{"actuator", "pump", "--port", "x", "--seconds", "2"} << "pump" << "actuator";
         QTest::newRow("actuator none") << QStringList{"actuator", "--port", "x", "--seconds", "2"} << "injector" << "actuator";
         QTest::newRow("actuator 11 s") << QStringList{"actuator", "iac", "--port", "x", "--seconds", "11"} << "1 to 10" << "actuator";
