@@ -851,9 +851,10 @@ private slots:
         const QList<QByteArray> blocks = traceTesterBlocks(events);
         QVERIFY(blocks.size() >= 3);
         bool faultRead = false;
-        for (const QByteArray &b : blocks) {
-            // Length, counter, title ... end byte 03.
-            QVERIFY(b.size() >= 4);
+        // Every block but the last is whole (the run may close the port in
+        // the middle of one): length, counter, title ... end byte 03.
+        for (const QByteArray &b : blocks.first(blocks.size() - 1)) {
+            QVERIFY2(b.size() >= 4, b.toHex(' ').constData());
             QCOMPARE(int(quint8(b.at(0))), b.size() - 1);
             QCOMPARE(b.back(), char(0x03));
             faultRead = faultRead || quint8(b.at(2)) == 0x07;
