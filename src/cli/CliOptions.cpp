@@ -2,6 +2,8 @@
 
 #include "ParamSelection.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace kalverin::cli {
@@ -10,12 +12,15 @@ namespace {
 
 const QStringList kCommands = {QStringLiteral("ports"), QStringLiteral("ident"), QStringLiteral("faults"),
                                QStringLiteral("switches"), QStringLiteral("live"), QStringLiteral("eprom"),
-                               QStringLiteral("actuator")};
+                               QStringLiteral("actuator"), QStringLiteral("adapter")};
 
 // Options each subcommand takes (besides --help).
 QStringList optionsOf(const QString &cmd)
 {
-    const QStringList link = {QStringLiteral("--port"), QStringLiteral("--ecu"), QStringLiteral("--lang")};
+    const QStringList link = {QStringLiteral("--port"), QStringLiteral("--ecu"), QStringLiteral("--lang"),
+                              QStringLiteral("--trace")};
+    if (cmd == QLatin1String("adapter"))
+        return {QStringLiteral("--port"), QStringLiteral("--lang"), QStringLiteral("--sysfs")};
     if (cmd == QLatin1String("ident") || cmd == QLatin1String("switches"))
         return link + QStringList{QStringLiteral("--json")};
     if (cmd == QLatin1String("faults"))
@@ -214,6 +219,18 @@ ParseResult parseCommandLine(const QStringList &args)
             }
             o.csvGiven = true;
             o.csv = value;
+        } else if (a == QLatin1String("--trace")) {
+            if (value.trimmed().isEmpty()) {
+                r.error = QStringLiteral("--trace needs a file name");
+                return r;
+            }
+            o.trace = value;
+        } else if (a == QLatin1String("--sysfs")) {
+            if (value.isEmpty()) {
+                r.error = QStringLiteral("--sysfs needs a folder");
+                return r;
+            }
+            o.sysfsRoot = value;
         } else if (a == QLatin1String("--out")) {
             if (value.trimmed().isEmpty()) {
                 r.error = QStringLiteral("--out needs a file name");
@@ -261,6 +278,20 @@ ParseResult parseCommandLine(const QStringList &args)
         r.error = QStringLiteral("--out is required");
         return r;
     }
+    if (o.command == QLatin1String("adapter") && o.port.startsWith(QLatin1String("virtual:"), Qt::CaseInsensitive)) {
+        r.error = QStringLiteral("the adapter check needs a serial device, not %1").arg(o.port);
+        return r;
+    }
+    if (!o.trace.isEmpty() && o.command == QLatin1String("eprom")
+        && QFileInfo(o.trace).absoluteFilePath() == QFileInfo(o.out).absoluteFilePath()) {
+        r.error = QStringLiteral("--trace and --out name the same file");
+        return r;
+    }
+    if (!o.trace.isEmpty() && o.command == QLatin1String("live") && o.csv != QLatin1String("-")
+        && QFileInfo(o.trace).absoluteFilePath() == QFileInfo(o.csv).absoluteFilePath()) {
+        r.error = QStringLiteral("--trace and --csv name the same file");
+        return r;
+    }
     return r;
 }
 
@@ -268,12 +299,14 @@ QString usageLine(const QString &command)
 {
     static const char *const lines[][2] = {
         {"ports", "kalverin-cli ports"},
-        {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru] [--json]"},
-        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru] [--json]"},
-        {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru] [--json]"},
-        {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-]"},
-        {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE"},
-        {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N"},
+        {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru] [--json] [--trace FILE]"},
+        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru] [--json] [--trace FILE]"},
+        {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru] [--json] [--trace FILE]"},
+        {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-] "
+                 "[--trace FILE]"},
+        {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE [--trace FILE]"},
+        {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N [--trace FILE]"},
+        {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru]"},
     };
     QString all;
     for (const auto &l : lines) {
@@ -290,10 +323,13 @@ QString helpText(const QString &command)
         "  --port PORT   a serial device (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal)\n"
         "                or virtual:ml41 / virtual:m15 for the built-in virtual ECUs\n"
         "  --ecu TYPE    ml41, m15 or auto (default: auto, M1.5 first, then ML4.1)\n"
-        "  --lang LANG   en or ru: language of descriptions, states and messages (default en)\n");
+        "  --lang LANG   en or ru: language of descriptions, states and messages (default en)\n"
+        "  --trace FILE  record every byte and line event of the run and write it to FILE at\n"
+        "                the end (also when interrupted or lost); format: docs/link-trace.md\n");
     const QString statuses = QStringLiteral(
-        "\nExit status: 0 success, 1 no connection or connection lost (reason on standard error),\n"
-        "2 usage error, 3 a file cannot be written.  Ctrl-C or SIGTERM ends cleanly.\n");
+        "\nExit status: 0 success, 1 no connection or connection lost (on standard error: the\n"
+        "message, the stage where it stopped and what to check), 2 usage error, 3 a file\n"
+        "cannot be written (with the system's reason).  Ctrl-C or SIGTERM ends cleanly.\n");
     if (command.isEmpty()) {
         return QStringLiteral("kalverin-cli: the Kalverin tester without a window, for Bosch Motronic ML4.1 / M1.5.\n\n")
             + usageLine(QString()) + QStringLiteral("\n\n"
@@ -304,12 +340,27 @@ QString helpText(const QString &command)
             "  switches  read the switch states (additional parameters)\n"
             "  live      record live parameters as CSV, or a table on a terminal\n"
             "  eprom     download the 32 KB EPROM image and save it with its description file\n"
-            "  actuator  switch an actuator on for N seconds, then off, and read the faults\n")
+            "  actuator  switch an actuator on for N seconds, then off, and read the faults\n"
+            "  adapter   check the serial adapter without an ECU: driver, latency, permission,\n"
+            "            baud rates, echo, break\n")
             + statuses;
     }
     QString t = usageLine(command) + QStringLiteral("\n\n");
     if (command == QLatin1String("ports"))
         return t + QStringLiteral("Lists the ports one per line: the name to give to --port, a tab, a description.\n");
+    if (command == QLatin1String("adapter"))
+        return t + QStringLiteral(
+            "Options:\n"
+            "  --port PORT   the adapter's serial device (no virtual ECU)\n"
+            "  --lang LANG   en or ru (default en)\n"
+            "  --sysfs DIR   read the USB facts under DIR instead of /sys (for testing)\n"
+            "\nWithout a car, or with the ignition off: reports the USB driver and chip, the\n"
+            "FTDI latency timer, permission to open the port, whether 8861 and 9600 baud are\n"
+            "taken and what the driver set, whether our bytes are echoed, and how long the\n"
+            "break takes; each with a verdict and what to do.  It sends a few bytes and a\n"
+            "short break.\n"
+            "\nExit status: 0 nothing wrong or only notes, 1 a warning or a problem was found,\n"
+            "2 usage error.\n");
     t += QStringLiteral("Options:\n") + common;
     if (command == QLatin1String("ident"))
         t += QStringLiteral("  --json        one JSON object instead of 'Name: value' lines\n");

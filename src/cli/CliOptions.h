@@ -11,7 +11,7 @@
 namespace kalverin::cli {
 
 struct Options {
-    QString command;                 // ports, ident, faults, switches, live, eprom, actuator
+    QString command;                 // ports, ident, faults, switches, live, eprom, actuator, adapter
     bool help = false;               // --help (program or subcommand)
     QString port;
     EcuTypeSetting ecu = SettingAuto;
@@ -25,6 +25,8 @@ struct Options {
     QString csv;                     // live: file name or "-"
     QString out;                     // eprom
     int actuator = -1;               // 0 injector, 1 adsorber, 2 iac
+    QString trace;                   // link subcommands: the link trace file
+    QString sysfsRoot = QStringLiteral("/sys"); // adapter: where the USB facts are read
 };
 
 struct ParseResult {

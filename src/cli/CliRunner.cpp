@@ -1,6 +1,8 @@
 #include "CliRunner.h"
 
+#include "Connection.h"
 #include "Eprom.h"
+#include "LinkTrace.h"
 #include "PortList.h"
 #include "QueryCatalogue.h"
 #include "SessionTexts.h"
@@ -201,6 +203,22 @@ void Runner::err(const QString &s)
 
 int Runner::prepare()
 {
+    if (!o_.trace.isEmpty()) {
+        // Whether the trace's folder takes files, before the run: the file
+        // itself is written once, at the end, through a temporary file.
+        const QFileInfo fi(o_.trace);
+        if (fi.isDir()) {
+            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.trace, osReason(EISDIR)));
+            return ExitFile;
+        }
+        QTemporaryFile probe(fi.absoluteDir().filePath(QStringLiteral(".kalverin-cli-XXXXXX")));
+        if (!probe.open()) {
+            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.trace, probe.errorString()));
+            return ExitFile;
+        }
+        trace_ = std::make_shared<LinkTrace>();
+        session_.connection()->setTrace(trace_);
+    }
     if (o_.command == QLatin1String("live")) {
         if (o_.csvGiven && o_.csv != QLatin1String("-")) {
             // Found out now whether the file can be written, but emptied only
@@ -712,6 +730,21 @@ void Runner::closeLink()
     closeTimer_.start(kCloseTimeoutMs);
 }
 
+void Runner::writeTrace()
+{
+    if (!trace_)
+        return;
+    // The worker has ended: the copy holds the whole run (or its last hour
+    // on a long one; the header counts what the ring let go).
+    const std::vector<TraceEvent> events = trace_->snapshot();
+    const std::uint64_t dropped = trace_->recorded() - events.size();
+    QString reason;
+    if (!writeTraceFile(o_.trace, trace_->header(dropped), events, &reason)) {
+        err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.trace, reason));
+        status_ = ExitFile;
+    }
+}
+
 void Runner::done()
 {
     if (finished_)
@@ -729,6 +762,7 @@ void Runner::done()
         // Made empty by the check above and never used.
         QFile::remove(o_.csv);
     }
+    writeTrace();
     QCoreApplication::exit(status_);
 }
 

@@ -19,6 +19,10 @@
 
 class QSocketNotifier;
 
+namespace kalverin {
+class LinkTrace;
+}
+
 namespace kalverin::cli {
 
 enum ExitStatus { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitFile = 3 };
@@ -69,6 +73,9 @@ private:
     void finish(int status, const QString &message = QString());
     void closeLink();
     void done();
+    // Writes the link trace, if one was asked for; a failure makes the
+    // exit status 3.
+    void writeTrace();
 
     void out(const QString &s);
     void err(const QString &s);
@@ -82,6 +89,7 @@ private:
     bool closing_ = false;
     bool finished_ = false;
     int status_ = ExitOk;
+    std::shared_ptr<LinkTrace> trace_;
     ConnectFailure failure_;
     LossReason loss_;
 

@@ -1,4 +1,5 @@
 // kalverin-cli: the tester without a window.
+#include "AdapterCheck.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "PortList.h"
@@ -33,6 +34,19 @@ int listPorts()
     return ExitOk;
 }
 
+// The adapter check needs no ECU and no session: it reports what it found
+// and ends with 1 when something may keep the link from working.
+int checkAdapterPort(const Options &o)
+{
+    AdapterCheckOptions a;
+    a.port = o.port;
+    a.sysfsRoot = o.sysfsRoot;
+    const std::vector<AdapterCheckItem> items = checkAdapter(a);
+    const QString language = o.lang == Lang::Russian ? QStringLiteral("RUS") : QStringLiteral("ENG");
+    print(stdout, formatAdapterReport(items, language));
+    return worstVerdict(items) >= CheckVerdict::Warning ? ExitLink : ExitOk;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,6 +68,8 @@ int main(int argc, char **argv)
     }
     if (r.options.command == QLatin1String("ports"))
         return listPorts();
+    if (r.options.command == QLatin1String("adapter"))
+        return checkAdapterPort(r.options);
 
     SignalPipe signals_;
     Runner runner(r.options);

@@ -1,6 +1,8 @@
 // kalverin-cli as a user runs it: against the built-in virtual ECUs and
 // against kalverin-ecusim on a pseudo-terminal.
 #include "CliOptions.h"
+#include "LinkReasons.h"
+#include "LinkTrace.h"
 #include "RecordingCsv.h"
 
 #include <QDir>
@@ -132,6 +134,54 @@ struct BarePty {
     }
 };
 
+// The tester's blocks of a link trace: the bytes written after each
+// "BLOCK TESTER" up to the next block.
+QList<QByteArray> traceTesterBlocks(const std::vector<TraceEvent> &events)
+{
+    QList<QByteArray> blocks;
+    bool inTester = false;
+    for (const TraceEvent &e : events) {
+        if (e.kind == TraceKind::TesterBlock) {
+            blocks.append(QByteArray());
+            inTester = true;
+        } else if (e.kind == TraceKind::EcuBlock) {
+            inTester = false;
+        } else if (inTester && e.kind == TraceKind::TesterByte) {
+            blocks.last().append(char(e.value & 0xFF));
+        }
+    }
+    return blocks;
+}
+
+int countKind(const std::vector<TraceEvent> &events, TraceKind kind)
+{
+    return int(std::count_if(events.begin(), events.end(), [kind](const TraceEvent &e) { return e.kind == kind; }));
+}
+
+// A sysfs tree that shows the tty `name` as a USB serial adapter.
+void fakeSysfsTty(const QString &root, const QString &name, const QString &driver, const QString &vid,
+                  const QString &pid, int latency)
+{
+    const QString usbDev = root + "/devices/pci0000:00/0000:00:14.0/usb1/1-1";
+    const QString port = usbDev + "/1-1:1.0/" + name;
+    QDir().mkpath(port);
+    auto put = [](const QString &path, const QByteArray &text) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    };
+    put(usbDev + "/idVendor", vid.toLatin1() + "\n");
+    put(usbDev + "/idProduct", pid.toLatin1() + "\n");
+    put(usbDev + "/product", "USB Serial\n");
+    QDir().mkpath(root + "/bus/usb-serial/drivers/" + driver);
+    QFile::link("../../../../../../../bus/usb-serial/drivers/" + driver, port + "/driver");
+    if (latency >= 0)
+        put(port + "/latency_timer", QByteArray::number(latency) + "\n");
+    QDir().mkpath(root + "/class/tty/" + name);
+    QFile::link("../../../devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/" + name,
+                root + "/class/tty/" + name + "/device");
+}
+
 QStringList csvLines(const QString &text)
 {
     QStringList l = text.split('\n');
@@ -179,6 +229,14 @@ private slots:
         QTest::newRow("actuator no seconds") << QStringList{"actuator", "iac", "--port", "x"} << "--seconds is required" << "actuator";
         QTest::newRow("stray argument") << QStringList{"ident", "--port", "x", "extra"} << "extra" << "ident";
         QTest::newRow("json with value") << QStringList{"ident", "--port", "x", "--json=1"} << "no value" << "ident";
+        QTest::newRow("trace without file") << QStringList{"faults", "--port", "x", "--trace"} << "needs a value" << "faults";
+        QTest::newRow("trace over the CSV")
+            << QStringList{"live", "--port", "x", "--params", "ES", "--csv", "a.csv", "--trace", "a.csv"} << "same file" << "live";
+        QTest::newRow("trace over the image")
+            << QStringList{"eprom", "--port", "x", "--out", "a.bin", "--trace", "./a.bin"} << "same file" << "eprom";
+        QTest::newRow("adapter without port") << QStringList{"adapter"} << "--port is required" << "kalverin-cli adapter";
+        QTest::newRow("adapter of a virtual ECU") << QStringList{"adapter", "--port", "virtual:ml41"} << "serial device" << "adapter";
+        QTest::newRow("adapter takes no ECU type") << QStringList{"adapter", "--port", "x", "--ecu", "ml41"} << "--ecu" << "adapter";
     }
     void usageErrors()
     {
@@ -199,8 +257,10 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("part");
         QTest::newRow("program") << QStringList{"--help"} << "Subcommands:";
-        for (const char *c : {"ports", "ident", "faults", "switches", "live", "eprom", "actuator"})
+        for (const char *c : {"ports", "ident", "faults", "switches", "live", "eprom", "actuator", "adapter"})
             QTest::newRow(c) << QStringList{c, "--help"} << usageLine(QString::fromLatin1(c));
+        QTest::newRow("trace in every link subcommand") << QStringList{"actuator", "--help"} << "--trace FILE";
+        QTest::newRow("adapter in the overview") << QStringList{"--help"} << "adapter   check the serial adapter";
         QTest::newRow("help wins over errors") << QStringList{"live", "--params", "XX", "--help"} << "--params LIST";
     }
     void help()
@@ -766,6 +826,180 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // ---- link trace ------------------------------------------------------------------------
+    void traceOfFaultsRun()
+    {
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41"});
+        QVERIFY(!pty.isEmpty());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("faults.trace");
+        const Run r = runCli({"faults", "--port", pty, "--trace", file});
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts).size(), 4);
+        TraceHeader h;
+        std::vector<TraceEvent> events;
+        QString error;
+        QVERIFY2(readTraceFile(file, &h, &events, &error), qPrintable(error));
+        QCOMPARE(h.ecu, QStringLiteral("ML4.1"));
+        QCOMPARE(h.baud, 8861);
+        QCOMPARE(h.dropped, quint64(0));
+        // The wake-up, the sync byte, then the dialogue's blocks both ways.
+        QVERIFY(countKind(events, TraceKind::BreakOn) >= 1);
+        QVERIFY(countKind(events, TraceKind::EcuBlock) >= 4);
+        const QList<QByteArray> blocks = traceTesterBlocks(events);
+        QVERIFY(blocks.size() >= 3);
+        bool faultRead = false;
+        // Every block but the last is whole (the run may close the port in
+        // the middle of one): length, counter, title ... end byte 03.
+        for (const QByteArray &b : blocks.first(blocks.size() - 1)) {
+            QVERIFY2(b.size() >= 4, b.toHex(' ').constData());
+            QCOMPARE(int(quint8(b.at(0))), b.size() - 1);
+            QCOMPARE(b.back(), char(0x03));
+            faultRead = faultRead || quint8(b.at(2)) == 0x07;
+        }
+        QVERIFY(faultRead);
+        // The run ended by closing the port itself.
+        QCOMPARE(events.back().kind, TraceKind::Lost);
+        QCOMPARE(events.back().value, quint16(LossKind::Stopped));
+        for (std::size_t i = 1; i < events.size(); ++i)
+            QVERIFY(events[i].us >= events[i - 1].us);
+    }
+
+    void traceKeptWhenLostOrInterrupted()
+    {
+        QTemporaryDir dir;
+        // Lost: the ECU falls silent; the trace ends with the reason.
+        {
+            QProcess sim;
+            const QString pty = startSim(sim, {"--ecu", "m15", "--silent-after", "30"});
+            QVERIFY(!pty.isEmpty());
+            const QString file = dir.filePath("lost.trace");
+            const Run r = runCli({"live", "--port", pty, "--params", "ES", "--trace", file});
+            stopSim(sim);
+            QCOMPARE(r.code, 1);
+            TraceHeader h;
+            std::vector<TraceEvent> events;
+            QString error;
+            QVERIFY2(readTraceFile(file, &h, &events, &error), qPrintable(error));
+            QCOMPARE(h.ecu, QStringLiteral("M1.5"));
+            QVERIFY(countKind(events, TraceKind::Timeout) >= 1);
+            const auto lost = std::find_if(events.begin(), events.end(),
+                                           [](const TraceEvent &e) { return e.kind == TraceKind::Lost; });
+            QVERIFY(lost != events.end());
+            QCOMPARE(lost->value, quint16(LossKind::NoAnswer));
+        }
+        // Interrupted: the file is complete and the run ends cleanly.
+        for (const int signo : {SIGINT, SIGTERM}) {
+            QProcess sim;
+            const QString pty = startSim(sim, {"--ecu", "ml41"});
+            QVERIFY(!pty.isEmpty());
+            const QString file = dir.filePath(QStringLiteral("int%1.trace").arg(signo));
+            QProcess p;
+            setUp(p);
+            p.start(cliProgram(), {"live", "--port", pty, "--params", "ES", "--csv", "-", "--trace", file});
+            QVERIFY(p.waitForStarted());
+            QByteArray out;
+            QVERIFY(waitForOutput(p, out, "\n0.", false, 60000));
+            ::kill(pid_t(p.processId()), signo);
+            QVERIFY(p.waitForFinished(20000));
+            stopSim(sim);
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 0);
+            TraceHeader h;
+            std::vector<TraceEvent> events;
+            QString error;
+            QVERIFY2(readTraceFile(file, &h, &events, &error), qPrintable(error));
+            QVERIFY(countKind(events, TraceKind::EcuBlock) >= 3);
+            QCOMPARE(events.back().kind, TraceKind::Lost);
+            QCOMPARE(events.back().value, quint16(LossKind::Stopped));
+            // Nothing but the trace is left in the folder.
+            QVERIFY(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+        }
+        // A trace without a connection still shows the attempts.
+        {
+            BarePty bare;
+            QVERIFY(!bare.slave.isEmpty());
+            const QString file = dir.filePath("none.trace");
+            const Run r = runCli({"ident", "--port", bare.slave, "--ecu", "m15", "--trace", file});
+            QCOMPARE(r.code, 1);
+            TraceHeader h;
+            std::vector<TraceEvent> events;
+            QString error;
+            QVERIFY2(readTraceFile(file, &h, &events, &error), qPrintable(error));
+            QCOMPARE(h.ecu, QStringLiteral("none"));
+            const auto failed = std::find_if(events.begin(), events.end(),
+                                             [](const TraceEvent &e) { return e.kind == TraceKind::Failed; });
+            QVERIFY(failed != events.end());
+            QCOMPARE(failed->value, quint16(ConnectStage::NoSync));
+        }
+    }
+
+    void traceNotWritable()
+    {
+        const Run r = runCli({"ident", "--port", "virtual:ml41", "--trace", "/nonexistent/dir/run.trace"});
+        QCOMPARE(r.code, 3);
+        QVERIFY2(r.err.contains("/nonexistent/dir/run.trace") && r.err.contains("No such file or directory"),
+                 qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // ---- adapter check ----------------------------------------------------------------------
+    void adapter_data()
+    {
+        QTest::addColumn<QString>("driver");   // empty: no sysfs entry
+        QTest::addColumn<int>("latency");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("mustSay");
+        QTest::newRow("pseudo-terminal") << "" << -1 << "en" << 0
+                                         << QStringList{"[NOTE]", "pseudo-terminal", "[OK] 8861 baud is accepted; the driver set 8861",
+                                                        "9600 baud", "echo"};
+        QTest::newRow("FTDI at 1 ms") << "ftdi_sio" << 1 << "en" << 0 << QStringList{"FTDI", "[OK]"};
+        QTest::newRow("FTDI at 16 ms") << "ftdi_sio" << 16 << "en" << 1
+                                       << QStringList{"[WARNING]", "16 ms", "latency_timer", "/etc/udev/rules.d/"};
+        QTest::newRow("FTDI at 16 ms, in Russian") << "ftdi_sio" << 16 << "ru" << 1
+                                                   << QStringList{QStringLiteral("[ПРЕДУПРЕЖДЕНИЕ]"), "latency_timer"};
+        QTest::newRow("CH340") << "ch341-uart" << -1 << "en" << 1 << QStringList{"[WARNING]", "CH34"};
+    }
+    void adapter()
+    {
+        QFETCH(QString, driver);
+        QFETCH(int, latency);
+        QFETCH(QString, lang);
+        QFETCH(int, status);
+        QFETCH(QStringList, mustSay);
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41"});
+        QVERIFY(!pty.isEmpty());
+        QTemporaryDir sysfs;
+        if (!driver.isEmpty()) {
+            const bool ftdi = driver == QLatin1String("ftdi_sio");
+            fakeSysfsTty(sysfs.path(), QFileInfo(pty).fileName(), driver, ftdi ? "0403" : "1a86",
+                         ftdi ? "6001" : "7523", latency);
+        }
+        const Run r = runCli({"adapter", "--port", pty, "--sysfs", sysfs.path(), "--lang", lang}, 60000);
+        stopSim(sim);
+        QCOMPARE(r.code, status);
+        for (const QString &m : mustSay)
+            QVERIFY2(r.out.contains(m), qPrintable(r.out));
+        // The port part ran against the emulator (opened, both rates taken,
+        // the echo there, the break quick); an FTDI chip is fine itself, its
+        // timer only at 2 ms or less.
+        const bool ftdi = driver == QLatin1String("ftdi_sio");
+        QCOMPARE(r.out.count(lang == QLatin1String("ru") ? QStringLiteral("[НОРМА]") : QStringLiteral("[OK]")),
+                 5 + (ftdi ? 1 : 0) + (ftdi && latency <= 2 ? 1 : 0));
+    }
+
+    void adapterMissingPort()
+    {
+        QTemporaryDir sysfs;
+        const Run r = runCli({"adapter", "--port", "/dev/ttyUSB_no_such_adapter", "--sysfs", sysfs.path()}, 30000);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.out.contains("[PROBLEM]"), qPrintable(r.out));
     }
 
     // ---- actuator ---------------------------------------------------------------------------

@@ -431,6 +431,58 @@ private slots:
         QCOMPARE(codesOf(s.queryListCopy()), QList<int>{qcode::Ack});
         disconnectAndWait(s);
     }
+
+    // The link's reasons reach the session's user before the event they
+    // explain, so a view can show them with its message.
+    void reasonsComeFirst()
+    {
+        Session s;
+        QStringList order;
+        ConnectFailure failure;
+        LossReason loss;
+        connect(&s, &Session::connectFailed, &s, [&](const ConnectFailure &f) {
+            failure = f;
+            order << "connectFailed";
+        });
+        connect(&s, &Session::noConnection, &s, [&](const QString &) { order << "noConnection"; });
+        connect(&s, &Session::linkLost, &s, [&](const LossReason &r) {
+            loss = r;
+            order << "linkLost";
+        });
+        connect(&s, &Session::connectionLost, &s, [&] { order << "connectionLost"; });
+
+        QSignalSpy no(&s, &Session::noConnection);
+        QVERIFY(s.connectToPort(QStringLiteral("/nonexistent/tty")));
+        QVERIFY(no.wait(30000));
+        QCOMPARE(order, (QStringList{"connectFailed", "noConnection"}));
+        QCOMPARE(failure.stage, ConnectStage::Open);
+        QVERIFY2(failure.osReason.contains("No such file"), qPrintable(failure.osReason));
+        QVERIFY(whatToCheck(failure, "ENG").contains("No such file"));
+
+        // Lost: the ECU falls silent in the middle of the live data.
+        order.clear();
+        auto h = std::make_shared<EmuHandle>();
+        QVERIFY(connectAndIdentify(s, virtualWithHandle(EcuM15, h)));
+        s.rebuildSelectedParams({0});
+        s.play();
+        QSignalSpy lost(&s, &Session::connectionLost);
+        h->get()->setSilent(true);
+        QVERIFY(lost.wait(15000));
+        QCOMPARE(order, (QStringList{"linkLost", "connectionLost"}));
+        // Silence comes either between blocks or in the middle of one of
+        // ours (the complement of our byte does not come).
+        QVERIFY2(loss.kind == LossKind::NoAnswer || (loss.kind == LossKind::WrongComplement && loss.seen == -1),
+                 qPrintable(whatToCheck(loss, "ENG")));
+        QVERIFY(whatToCheck(loss, "ENG").startsWith("Connection lost"));
+
+        // The user's own disconnect says so.
+        order.clear();
+        h->get()->setSilent(false);
+        QVERIFY(connectAndIdentify(s, virtualWithHandle(EcuM15, h)));
+        disconnectAndWait(s);
+        QCOMPARE(order, (QStringList{"linkLost", "connectionLost"}));
+        QCOMPARE(loss.kind, LossKind::Stopped);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstSession)
