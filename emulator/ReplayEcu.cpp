@@ -38,6 +38,8 @@ const ReplayBytes *ReplayEcu::answer(const std::vector<std::uint8_t> &previous,
     for (int level = 0; level < kReplayKeyLevels; ++level) {
         if (ack && cycleLevel >= 0)
             break;
+        if (level == 1 && !ack)
+            continue; // a query's answer does not hang on the previous block's kind
         const QByteArray key = replayKey(level, previous, request);
         const auto it = byKey.find(key);
         if (it == byKey.end())

@@ -64,9 +64,9 @@ struct ReplayScript {
 
 // Lookup keys of an answer, most particular first: the request after the
 // ECU's previous block whole (level 0), after a block of the same title
-// (level 1), and the request alone (level 2).  A session's first block
-// answers an empty request after an empty block.  Length and counter
-// bytes take no part.
+// (level 1, used for acknowledges only), and the request alone (level 2).
+// A session's first block answers an empty request after an empty block.
+// Length and counter bytes take no part.
 constexpr int kReplayKeyLevels = 3;
 QByteArray replayKey(int level, const std::vector<std::uint8_t> &previousEcuBlock,
                      const std::vector<std::uint8_t> &request);

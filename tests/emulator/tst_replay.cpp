@@ -287,6 +287,58 @@ private slots:
         stopSim(play);
     }
 
+    // Asked more often than recorded, a live value goes round the
+    // recorded answers in their order.
+    void liveValuesGoRound()
+    {
+        QTemporaryDir dir;
+        QProcess rec;
+        const QString recSlave = startSim(rec, {"--ecu", "ml41", "--seed", "7"});
+        QVERIFY(!recSlave.isEmpty());
+        Tester first;
+        drive(first, recSlave, EcuML41, {times(qMem0062, 3)});
+        QTRY_VERIFY_WITH_TIMEOUT(first.conn.counters().ecuBlocks.load() >= 7, kLong);
+        QTest::qWait(200);
+        first.conn.disconnectFromEcu();
+        QTRY_VERIFY_WITH_TIMEOUT(first.finished, kLong);
+        stopSim(rec);
+        const QString path = writeTrace(dir, first, QStringLiteral("three.trace"));
+
+        QProcess play;
+        const QString playSlave = startSim(play, {"--replay", path, "--replay-timing", "fast", "--replay-strict"});
+        QVERIFY(!playSlave.isEmpty());
+        Tester second;
+        drive(second, playSlave, EcuML41, {times(qMem0062, 8)});
+        QTRY_VERIFY_WITH_TIMEOUT(second.conn.counters().ecuBlocks.load() >= 12, kLong);
+        QTest::qWait(200);
+        QVERIFY(second.losses.isEmpty());
+        second.conn.disconnectFromEcu();
+        QTRY_VERIFY_WITH_TIMEOUT(second.finished, kLong);
+        stopSim(play);
+
+        // ECU blocks 5 onwards, without their counter bytes.
+        auto values = [](const std::vector<TraceEvent> &ev) {
+            QStringList out;
+            const QStringList side = ecuSide(ev);
+            for (int i = 0; i < side.size(); ++i) {
+                if (!side[i].startsWith(QLatin1String("BLOCK ECU ")) || side[i].mid(10).toInt() < 5)
+                    continue;
+                QStringList bytes;
+                for (int j = i + 1; j < side.size() && side[j].startsWith(QLatin1String("RX ")); ++j)
+                    bytes << side[j].mid(3);
+                if (bytes.size() > 1)
+                    bytes.removeAt(1);
+                out << bytes.join(QLatin1Char(' '));
+            }
+            return out;
+        };
+        const QStringList recorded = values(first.trace->snapshot());
+        QCOMPARE(recorded.size(), 3);
+        QVERIFY2(recorded[0] != recorded[1] || recorded[1] != recorded[2], qPrintable(recorded.join(", ")));
+        const QStringList replayed = values(second.trace->snapshot());
+        QCOMPARE(replayed, recorded + recorded + recorded.mid(0, 2));
+    }
+
     void malformedTrace_data()
     {
         QTest::addColumn<QByteArray>("text");
