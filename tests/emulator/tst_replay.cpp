@@ -3,6 +3,7 @@
 // then played back by the program; the tester must show the same thing,
 // lose the link at the same point, and read the same ECU bytes.
 #include <AnswerInterpret.h>
+#include <CommandLine.h>
 #include <Connection.h>
 #include <LinkTrace.h>
 
@@ -337,6 +338,54 @@ private slots:
         QVERIFY2(recorded[0] != recorded[1] || recorded[1] != recorded[2], qPrintable(recorded.join(", ")));
         const QStringList replayed = values(second.trace->snapshot());
         QCOMPARE(replayed, recorded + recorded + recorded.mid(0, 2));
+    }
+
+    void replayOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("errorPart");
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("type from the trace, recorded delays") << QStringList{"--replay", "ML"} << QString() << true;
+        QTest::newRow("fast") << QStringList{"--replay", "ML", "--replay-timing", "fast"} << QString() << false;
+        QTest::newRow("fast but paced") << QStringList{"--replay", "ML", "--replay-timing=fast", "--realtime"}
+                                        << QString() << true;
+        QTest::newRow("same type given") << QStringList{"--ecu", "ML41", "--replay", "ML", "--replay-strict"}
+                                         << QString() << true;
+        QTest::newRow("other type given") << QStringList{"--ecu", "m15", "--replay", "ML"} << "records ML4.1" << false;
+        QTest::newRow("no connection, no type") << QStringList{"--replay", "NONE"} << "--ecu" << false;
+        QTest::newRow("no connection, type given") << QStringList{"--replay", "NONE", "--ecu", "ml41"} << QString()
+                                                   << true;
+        QTest::newRow("bad timing") << QStringList{"--replay", "ML", "--replay-timing", "slow"} << "slow" << false;
+        QTest::newRow("strict without a trace") << QStringList{"--ecu", "ml41", "--replay-strict"} << "--replay"
+                                                << false;
+        QTest::newRow("missing file") << QStringList{"--replay", "/nonexistent/car.trace"} << "car.trace" << false;
+    }
+    void replayOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, errorPart);
+        QFETCH(bool, paced);
+        QTemporaryDir dir;
+        const QString ml = dir.filePath("ml.trace"), none = dir.filePath("none.trace");
+        for (const auto &[path, text] : {std::pair{ml, QByteArray("KALVERIN-LINK-TRACE 1 ecu=ML4.1 baud=8861\n")},
+                                         std::pair{none, QByteArray("KALVERIN-LINK-TRACE 1 ecu=none baud=0\n")}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        args.replaceInStrings(QRegularExpression("^ML$"), ml);
+        args.replaceInStrings(QRegularExpression("^NONE$"), none);
+        const emu::CommandLine cl = emu::parseCommandLine(args);
+        if (!errorPart.isEmpty()) {
+            QVERIFY2(cl.error.contains(errorPart), qPrintable(cl.error));
+            return;
+        }
+        QVERIFY2(cl.error.isEmpty(), qPrintable(cl.error));
+        QVERIFY(cl.config.replay != nullptr);
+        QCOMPARE(cl.config.ecu, EcuML41);
+        QCOMPARE(cl.config.realtime, paced);
+        QCOMPARE(cl.config.replayRecordedTiming, !args.join(' ').contains("fast"));
+        QCOMPARE(cl.config.replayStrict, args.contains("--replay-strict"));
     }
 
     void malformedTrace_data()
