@@ -6,6 +6,7 @@
 #include <CommandLine.h>
 #include <Connection.h>
 #include <LinkTrace.h>
+#include <ReplayTrace.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -338,6 +339,85 @@ private slots:
         QVERIFY2(recorded[0] != recorded[1] || recorded[1] != recorded[2], qPrintable(recorded.join(", ")));
         const QStringList replayed = values(second.trace->snapshot());
         QCOMPARE(replayed, recorded + recorded + recorded.mid(0, 2));
+    }
+
+    // What the emulator keeps of a hand-made trace: wake-ups at the ECU's
+    // rate only, whole blocks keyed by their request, faults where they
+    // came, and the delays less the wire time (8861 baud: 1.1286 ms).
+    void scriptOfATrace()
+    {
+        const QByteArray text = "KALVERIN-LINK-TRACE 1 program=1 ecu=ML4.1 baud=8861 future=yes\n"
+                                "0 OPEN 9600\n10 PURGE\n20 CLOSE\n"                     // another rate
+                                "100 OPEN 8861\n110 PURGE\n1000 MARK wake-up\n"       // purged again unread
+                                "1500 BREAK OFF\n1600 PURGE\n31600 MARK sync\n31600 RX 55\n"
+                                "31600 MARK key-bytes\n31700 RX 01\n31700 TC FE\n32900 EC FE\n"
+                                "35000 RX 8A\n35000 TC 75\n36200 EC 75\n36200 MARK dialogue\n"
+                                "36200 BLOCK ECU 1\n46200 RX 03\n46200 TC FC\n47400 EC FC\n"
+                                "48400 RX 01\n48400 TC FE\n49600 EC FE\n50600 RX 09\n50600 TC F6\n"
+                                "51800 EC F6\n52800 RX 03\n"
+                                "52800 BLOCK TESTER 1\n52800 TX 03\n54000 EC 03\n56000 RC FC\n"
+                                "56000 TX 02\n57200 EC 02\n59200 RC F2 WANT FD\n"
+                                "59200 TX 09\n60400 EC 09\n62400 RC F6\n62400 TX 03\n63600 EC 03\n"
+                                "63600 BLOCK ECU 2\n70600 RX 03\n70600 TC FC\n71800 EC FC\n"
+                                "72800 RX 03\n72800 TC FC\n74000 EC FC\n75000 RX 09\n75000 TC F6\n"
+                                "76200 EC F6\n77200 RX 03\n"
+                                "77200 BLOCK TESTER 2\n77200 TX 03\n78400 EC 03\n80400 RC FC\n"
+                                "80400 TX 04\n81600 EC 04\n83600 RC FB\n83600 TX 07\n84800 EC 07\n"
+                                "584800 TIMEOUT RC\n585000 CLOSE\n585000 LOST no-answer\n"
+                                "600000 OPEN 8861\n600100 PURGE\n700000 MARK sync\n700000 RX 55\n"
+                                "700000 MARK key-bytes\n1200000 TIMEOUT RX\n1200100 CLOSE\n1200100 FAIL key-bytes\n"
+                                "1300000 OPEN 8861\n1300100 PURGE\n1400000 MARK sync\n1400000 RX 55\n"
+                                "1400000 MARK key-bytes\n1400000 RX 01\n1400000 TC FE\n1401200 EC FE\n"
+                                "1402000 RX 8A\n1402000 TC 75\n1403200 EC 75\n1403200 MARK dialogue\n"
+                                "1403200 BLOCK ECU 1\n1413200 RX 03\n1413200 TC FC\n1414400 EC FC\n"
+                                "1415400 RX 01\n1415400 TC FE\n1416600 EC FE\n1916600 TIMEOUT RX\n"
+                                "1916700 CLOSE\n1916700 LOST no-answer\n";
+        emu::ReplayScript s;
+        QString err;
+        QVERIFY2(emu::parseReplayTrace(text, &s, &err), qPrintable(err));
+        const double wire = 10000.0 / 8861;
+        auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+        using Bytes = std::vector<std::uint8_t>;
+
+        QCOMPARE(s.ecu, EcuML41);
+        QCOMPARE(s.baud, 8861);
+        QCOMPARE(s.sessions, 2);
+        QCOMPARE(int(s.wakes.size()), 4);
+        QVERIFY(!s.wakes[0].observed);
+        QVERIFY(s.wakes[1].observed && s.wakes[1].complete);
+        QVERIFY(s.wakes[1].first.bytes == (Bytes{0x55, 0x01}));
+        QVERIFY(s.wakes[1].second.bytes == (Bytes{0x8A}));
+        QVERIFY(near(s.wakes[1].first.gapsMs[0], 30.0 - wire));
+        QCOMPARE(s.wakes[1].first.gapsMs[1], 0.0); // sooner than a byte's time
+        QVERIFY(near(s.wakes[1].second.gapsMs[0], 2.1 - wire));
+        QVERIFY(s.wakes[2].observed && !s.wakes[2].complete);
+        QVERIFY(s.wakes[2].first.bytes == (Bytes{0x55}));
+        QVERIFY(s.wakes[2].second.bytes.empty());
+        QVERIFY(s.wakes[3].complete);
+
+        QCOMPARE(int(s.answers.size()), 2);
+        const Bytes first{0x03, 0x01, 0x09, 0x03}, ack{0x03, 0x02, 0x09, 0x03};
+        QVERIFY(s.answers[0].bytes == first);
+        QVERIFY(near(s.answers[0].gapsMs[0], 10.0 - wire));
+        QCOMPARE(s.answers[0].gapsMs[1], 0.0);
+        QVERIFY(s.answers[1].bytes == (Bytes{0x03, 0x03, 0x09, 0x03}));
+        QVERIFY(s.byKey.at(emu::replayKey(0, {}, {})) == std::vector<int>{0});
+        // Counter bytes take no part in the keys.
+        QVERIFY(s.byKey.at(emu::replayKey(0, {0x03, 0x77, 0x09, 0x03}, {0x03, 0x55, 0x09, 0x03})) ==
+                std::vector<int>{1});
+        QVERIFY(s.byKey.at(emu::replayKey(2, {}, ack)) == std::vector<int>{1});
+        QVERIFY(!s.byKey.count(emu::replayKey(2, {}, {0x03, 0x04, 0x07, 0x03}))); // never answered
+
+        QCOMPARE(int(s.testerFaults.size()), 2);
+        const emu::ReplayTesterFault &wrong = s.testerFaults[0], &none = s.testerFaults[1];
+        QCOMPARE(wrong.kind, emu::ReplayTesterFault::WrongComplement);
+        QCOMPARE((QList<int>{wrong.session, wrong.block, wrong.position, wrong.byte}), (QList<int>{1, 1, 1, 0xF2}));
+        QCOMPARE(none.kind, emu::ReplayTesterFault::NoComplement);
+        QCOMPARE((QList<int>{none.session, none.block, none.position}), (QList<int>{1, 2, 2}));
+        QCOMPARE(int(s.cuts.size()), 1);
+        QCOMPARE((QList<int>{s.cuts[0].session, s.cuts[0].block}), (QList<int>{2, 1}));
+        QVERIFY(s.cuts[0].bytes.bytes == (Bytes{0x03, 0x01}));
+        QVERIFY(near(s.complementGapMs, 2.0 - wire));
     }
 
     void replayOptions_data()
