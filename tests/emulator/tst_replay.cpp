@@ -341,6 +341,47 @@ private slots:
         QCOMPARE(replayed, recorded + recorded + recorded.mid(0, 2));
     }
 
+    // More idle acknowledges than recorded: each is answered with what
+    // followed an acknowledge of the same block, never with a later
+    // identification block that happened to answer an acknowledge too.
+    void acknowledgesFollowTheirBlock()
+    {
+        QTemporaryDir dir;
+        QProcess rec;
+        const QString recSlave = startSim(rec, {"--ecu", "ml41"});
+        QVERIFY(!recSlave.isEmpty());
+        Tester first;
+        drive(first, recSlave, EcuML41, {times(qAck, 2)});
+        QTRY_VERIFY_WITH_TIMEOUT(first.conn.counters().ecuBlocks.load() >= 6, kLong);
+        QTest::qWait(200);
+        first.conn.disconnectFromEcu();
+        QTRY_VERIFY_WITH_TIMEOUT(first.finished, kLong);
+        stopSim(rec);
+        const QString path = writeTrace(dir, first, QStringLiteral("idle.trace"));
+
+        QProcess play;
+        const QString playSlave = startSim(play, {"--replay", path, "--replay-timing", "fast", "--replay-strict"});
+        QVERIFY(!playSlave.isEmpty());
+        Tester second;
+        drive(second, playSlave, EcuML41, {times(qAck, 6)});
+        QTRY_VERIFY_WITH_TIMEOUT(second.conn.counters().ecuBlocks.load() >= 10, kLong);
+        QTest::qWait(200);
+        QVERIFY(second.losses.isEmpty());
+        second.conn.disconnectFromEcu();
+        QTRY_VERIFY_WITH_TIMEOUT(second.finished, kLong);
+        stopSim(play);
+
+        // The title of every ECU block: three identification blocks, then
+        // acknowledges only.
+        QStringList titles;
+        const QStringList side = ecuSide(second.trace->snapshot());
+        for (int i = 0; i + 3 < side.size(); ++i)
+            if (side[i].startsWith(QLatin1String("BLOCK ECU ")))
+                titles << side[i + 3];
+        QCOMPARE(titles.size(), 10);
+        QCOMPARE(titles, QStringList(3, QStringLiteral("RX F6")) + QStringList(7, QStringLiteral("RX 09")));
+    }
+
     // What the emulator keeps of a hand-made trace: wake-ups at the ECU's
     // rate only, whole blocks keyed by their request, faults where they
     // came, and the delays less the wire time (8861 baud: 1.1286 ms).
