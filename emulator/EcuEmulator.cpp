@@ -250,7 +250,7 @@ void EcuEmulator::receive(std::uint8_t b, qint64 nowMs)
         }
         ++txPos_;
         emitEcu(tx_[std::size_t(txPos_)], gapOf(std::size_t(txPos_), config_.byteDelayMs));
-        if (txPos_ == int(tx_.size()) - 1) { // end byte: no complement comes
+        if (txStop_ < 0 && txPos_ == int(tx_.size()) - 1) { // end byte: no complement comes
             rx_.clear();
             ecuEndAt_ = nowMs;
             phase_ = Phase::TesterBlock;

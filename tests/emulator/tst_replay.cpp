@@ -4,6 +4,7 @@
 // lose the link at the same point, and read the same ECU bytes.
 #include <AnswerInterpret.h>
 #include <CommandLine.h>
+#include <EcuEmulator.h>
 #include <Connection.h>
 #include <LinkTrace.h>
 #include <ReplayTrace.h>
@@ -380,6 +381,42 @@ private slots:
                 titles << side[i + 3];
         QCOMPARE(titles.size(), 10);
         QCOMPARE(titles, QStringList(3, QStringLiteral("RX F6")) + QStringList(7, QStringLiteral("RX 09")));
+    }
+
+    // A recorded block cut short: its bytes go out, then nothing but the
+    // adapter's echo; the tester's complement of the last byte is not
+    // taken for the start of its own block.
+    void cutBlockThenSilence()
+    {
+        auto script = std::make_shared<emu::ReplayScript>();
+        QString err;
+        QVERIFY2(emu::parseReplayTrace("KALVERIN-LINK-TRACE 1 ecu=ML4.1 baud=8861\n"
+                                       "1 OPEN 8861\n2 PURGE\n3 RX 55\n3 RX 01\n4 TC FE\n5 EC FE\n"
+                                       "6 RX 8A\n6 TC 75\n7 EC 75\n7 MARK dialogue\n7 BLOCK ECU 1\n"
+                                       "8 RX 03\n8 TC FC\n9 EC FC\n10 RX 01\n10 TC FE\n11 EC FE\n"
+                                       "500000 TIMEOUT RX\n500001 CLOSE\n500001 LOST no-answer\n",
+                                       script.get(), &err),
+                 qPrintable(err));
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        cfg.replay = script;
+        emu::EcuEmulator e(cfg);
+        auto step = [&e](int tester) {
+            if (tester >= 0)
+                e.receive(std::uint8_t(tester), 0);
+            QList<int> out;
+            for (const emu::LineOut &o : e.takeOutput())
+                out << (o.echo ? 0x100 | o.byte : o.byte);
+            return out;
+        };
+        e.wake(0);
+        QCOMPARE(step(-1), (QList<int>{0x55, 0x01}));
+        QCOMPARE(step(0xFE), (QList<int>{0x1FE, 0x8A}));
+        QCOMPARE(step(0x75), (QList<int>{0x175, 0x03}));
+        QCOMPARE(step(0xFC), (QList<int>{0x1FC, 0x01}));
+        QCOMPARE(step(0xFE), (QList<int>{0x1FE}));
+        QCOMPARE(e.phase(), emu::EcuEmulator::Phase::Silent);
+        QCOMPARE(step(0x03), (QList<int>{0x103}));
+        QCOMPARE(e.stats().protocolErrors, 0);
     }
 
     // What the emulator keeps of a hand-made trace: wake-ups at the ECU's
