@@ -55,6 +55,10 @@ LinkStatus::LinkStatus(TFormMain &window, Connection &connection)
         }
     }
 
+    // Each click starts afresh (also one that fails before the link is
+    // tried, such as a port missing from the list).
+    if (auto *conn = w_.findChild<QToolButton *>(QStringLiteral("btConn")))
+        connect(conn, &QToolButton::clicked, this, &LinkStatus::onConnecting);
     connect(&c_, &Connection::connecting, this, &LinkStatus::onConnecting);
     connect(&c_, &Connection::connected, this, &LinkStatus::onConnected);
     connect(&c_, &Connection::connectFailed, this, &LinkStatus::onConnectFailed);
