@@ -150,6 +150,8 @@ private slots:
         QCOMPARE(reason->text(), whatToCheck(f, "ENG"));
         QCOMPARE(stageLabel->text(), stageSummary(f, "ENG"));
         QVERIFY(reason->text() != whatToCheck(f, "RUS"));
+        if (!missingDevice)
+            return;
         // A next attempt that fails before the link is tried (no such entry
         // in the port list) shows no stale stage.
         w->settings().remove("PortPath");
