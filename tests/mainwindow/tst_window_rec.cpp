@@ -240,6 +240,13 @@ private slots:
         QCOMPARE(page.regions.size(), codes.size());
         QVERIFY(!w->isPlayDown());
         QVERIFY(w->isStopDown());
+        // The printed page carries the file's name.
+        const QString pdf = files.filePath("page.pdf");
+        QVERIFY(saveReportPdf(page, pdf));
+        QProcess text;
+        text.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        QVERIFY2(QString::fromUtf8(text.readAllStandardOutput()).contains("drive.csv"), "file name not on the page");
         // English too.
         w->changeInterfaceLanguage("ENG");
         QVERIFY(label->text().contains("not live"));
