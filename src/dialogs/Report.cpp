@@ -129,10 +129,20 @@ QString reportEmulatedMark(const QString &language)
                                : QStringLiteral("VIRTUAL ECU: emulated data, not from a car");
 }
 
+QString reportRecordingLine(const QString &fileName, const QString &language)
+{
+    if (fileName.isEmpty())
+        return {};
+    const QString name = QFileInfo(fileName).fileName();
+    return isRussian(language) ? QStringLiteral("Запись из файла %1 (не в реальном времени)").arg(name)
+                               : QStringLiteral("Recording from file %1 (not live)").arg(name);
+}
+
 ReportPage buildReportPage(const ReportInput &input)
 {
     ReportPage page;
     page.language = input.language;
+    page.recordingLine = reportRecordingLine(input.recordingFile, input.language);
     if (input.emulated)
         page.emulatedMark = reportEmulatedMark(input.language);
     page.dateText = reportDateText(input.printDate);
@@ -220,6 +230,8 @@ void paintReport(QPrinter &printer, const ReportPage &page)
         drawLabel(kRule1LeftMm + kRule1WidthMm + 6.0, kHeaderTextTopMm, page.emulatedMark, reportFont(12, true));
         painter.setPen(Qt::black);
     }
+    // Between the rules: which file a reviewed recording came from.
+    drawLabel(kTitleLeftMm, kRule1TopMm + 2.0, page.recordingLine, reportFont(10, false));
     QPen rule(Qt::black);
     rule.setWidthF(kRulePenPt / 72.0 * printer.resolution());
     painter.setPen(rule);
@@ -332,6 +344,20 @@ QPrintPreviewDialog *showReportPreview(const ReportPage &page, QWidget *parent)
 ReportPage collectReport(ReportHost &host, const QDate &printDate)
 {
     // A fresh page has every region hidden; only what is filled below shows.
+    const QString recording = host.recordingFile();
+    if (!recording.isEmpty()) {
+        // A reviewed file: nothing runs, so nothing is stopped or played.
+        // No refresh rate: the file does not say which ECU it came from.
+        ReportInput input;
+        input.ecuType = EcuNone;
+        input.language = host.interfaceLanguage();
+        input.printDate = printDate;
+        input.recordingFile = recording;
+        const int n = std::min(host.selectedCount(), kReportMaxRegions);
+        for (int k = 0; k < n; ++k)
+            input.strips.append(host.strip(k));
+        return buildReportPage(input);
+    }
     if (host.isPlayDown()) {
         host.setStopDown();
         host.stopAction();

@@ -36,6 +36,7 @@ struct ReportInput {
     QString language; // "RUS" means Russian, anything else English
     QDate printDate;
     bool emulated = false; // the values come from a virtual ECU
+    QString recordingFile; // the strips show this file (a review), else empty
 };
 
 // The finished contents of one report: pictures already taken, so the
@@ -50,6 +51,7 @@ struct ReportPage {
     QString dateText;
     QString refreshLine; // empty where no rate is known
     QString emulatedMark; // in the header when the data are emulated, else empty
+    QString recordingLine; // names the reviewed file, else empty
     QList<Region> regions;
 };
 
@@ -110,7 +112,13 @@ public:
     virtual QString interfaceLanguage() const = 0;
     // The strips show a virtual ECU's data.
     virtual bool emulatedData() const { return false; }
+    // The file the strips show for review (empty: live data).  A review is
+    // no running display: Print then stops and plays nothing.
+    virtual QString recordingFile() const { return {}; }
 };
+
+// The header's line naming a reviewed recording file, in the language.
+QString reportRecordingLine(const QString &fileName, const QString &language);
 
 // The Print button up to the preview: stops a running live display, takes
 // the pictures and texts while frozen, then plays again when Stop is down

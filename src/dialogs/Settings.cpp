@@ -1,6 +1,8 @@
 #include "Settings.h"
 
+#include "AdapterCheckDialog.h"
 #include "DialogHost.h"
+#include "PortList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -150,6 +152,11 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
     Button1->setGeometry(275, 128, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TfmSettings::Button1Click);
+    // Beside the port list's group: checks the chosen port's adapter.
+    btCheckAdapter = new QPushButton(panel);
+    btCheckAdapter->setObjectName(QStringLiteral("btCheckAdapter"));
+    btCheckAdapter->setGeometry(203, 128, 68, 25);
+    connect(btCheckAdapter, &QPushButton::clicked, this, &TfmSettings::btCheckAdapterClick);
 
     // A selection made from code runs the handler exactly as a click does.
     connect(langs_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
@@ -211,6 +218,10 @@ void TfmSettings::setGroupCaptions()
     langs_->button(1)->setText(t.english);
     CheckBox1->setText(t.showAxisY);
     edPortPath->setToolTip(t.portPathHint);
+    const bool ru = isRussian(host_.interfaceLanguage());
+    btCheckAdapter->setText(ru ? QStringLiteral("Адаптер…") : QStringLiteral("Adapter…"));
+    btCheckAdapter->setToolTip(ru ? QStringLiteral("Проверить адаптер выбранного порта (без ЭБУ)")
+                                  : QStringLiteral("Check adapter of the chosen port (no ECU needed)"));
 }
 
 void TfmSettings::FormShow()
@@ -259,6 +270,35 @@ void TfmSettings::edPortPathEdited(const QString &text)
 }
 
 int TfmSettings::selectedPort() const { return ports_->checkedId(); }
+
+QString TfmSettings::selectedPortPath(bool *virtualEcu) const
+{
+    *virtualEcu = false;
+    const int port = selectedPort();
+    if (port < 0)
+        return {};
+    if (port >= fixedPorts_)
+        return edPortPath->text().trimmed();
+    const QString caption = captions_.value(port);
+    for (const PortEntry &e : buildPortList(QString()))
+        if (e.caption == caption) {
+            *virtualEcu = e.virtualEcu >= 0;
+            return e.virtualEcu >= 0 ? e.caption : e.device;
+        }
+    return caption;
+}
+
+void TfmSettings::btCheckAdapterClick()
+{
+    if (adapterCheck_ && adapterCheck_->running())
+        return;
+    bool isVirtual = false;
+    const QString path = selectedPortPath(&isVirtual);
+    delete adapterCheck_;
+    adapterCheck_ = new TfmAdapterCheck(host_.interfaceLanguage(), this);
+    adapterCheck_->open();
+    adapterCheck_->start(path, isVirtual);
+}
 
 int TfmSettings::portCount() const
 {

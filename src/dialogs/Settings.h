@@ -29,12 +29,17 @@ public:
     // Number of positions in the port group (the typed-path row counts
     // when it holds a path).
     int portCount() const;
+    // The chosen port's device path and whether it is a virtual ECU.
+    QString selectedPortPath(bool *virtualEcu) const;
+    // The adapter check window last opened by btCheckAdapter (or null).
+    class TfmAdapterCheck *adapterCheck() const { return adapterCheck_; }
 
 private slots:
     void RadioGroup1Click(int item);
     void RadioGroup2Click(int item);
     void Button1Click();
     void edPortPathEdited(const QString &text);
+    void btCheckAdapterClick();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -51,6 +56,8 @@ private:
     QGroupBox *GroupBox2 = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     QPushButton *Button1 = nullptr;
+    QPushButton *btCheckAdapter = nullptr;
+    class TfmAdapterCheck *adapterCheck_ = nullptr;
     QLineEdit *edPortPath = nullptr;
     QRadioButton *typedPort_ = nullptr;
     QButtonGroup *ports_ = nullptr;

@@ -8,10 +8,12 @@
 #include "DevicesActivate.h"
 #include "Glyphs.h"
 #include "HelpWindow.h"
+#include "LinkStatus.h"
 #include "ParSet.h"
 #include "PlotStrip.h"
 #include "PortList.h"
 #include "QueryCatalogue.h"
+#include "RecordingReview.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "TfmROMRead.h"
@@ -75,6 +77,7 @@ public:
     EcuType detectedEcuType() const override { return static_cast<EcuType>(w_.detectedEcuType()); }
     QString interfaceLanguage() const override { return w_.interfaceLanguage(); }
     bool emulatedData() const override { return w_.shownDataVirtual(); }
+    QString recordingFile() const override { return w_.recordingReview()->shownFile(); }
 
 private:
     TFormMain &w_;
@@ -121,6 +124,8 @@ TFormMain::TFormMain(QWidget *parent)
     connect(adParams_, &TfmAdParams::showingChanged, this, [this](bool on) { control_.setAdParamsShowing(on); });
     dbMessages_ = std::make_unique<DbMessageBoxes>(this);
     reportHost_ = std::make_unique<WindowReportHost>(*this);
+    review_ = new RecordingReview(*this);
+    linkStatus_ = new LinkStatus(*this, *connection_);
 }
 
 TFormMain::~TFormMain()
@@ -436,7 +441,7 @@ void TFormMain::FormCreate()
     connect(connection_.get(), &Connection::connected, this, &TFormMain::onConnected);
     connect(connection_.get(), &Connection::noConnection, this, &TFormMain::onNoConnection);
     connect(connection_.get(), &Connection::connectionLost, this, &TFormMain::onConnectionLost);
-    connect(connection_.get(), &Connection::workerError, this, &TFormMain::onWorkerError);
+    // The connection's own errors go to linkStatus_ (shown with the loss).
     interp_->start();
 
     language_ = readSettingLanguage(reg_.raw());
@@ -522,6 +527,10 @@ void TFormMain::ChangeIFace()
         lInfo->setText(listFileTooLargeText(f, lang));
     if (help_)
         help_->setWindowTitle(texts_.helpTitle);
+    if (review_)
+        review_->retranslate();
+    if (linkStatus_)
+        linkStatus_->retranslate();
 }
 
 QString TFormMain::paramHint(int code) const
@@ -674,6 +683,7 @@ void TFormMain::applySweep(const Sweep &sweep)
         s->appendPoint(sweep.sampleIndex, e.value);
         s->moveWindow(1);
     }
+    review_->sweep(sweep);
 }
 
 void TFormMain::replotDirtyStrips()
@@ -1097,6 +1107,8 @@ void TFormMain::btConnClick()
     if (connecting_ || closing_)
         return;
     if (connState_ == 0) {
+        if (!review_->beforeConnect())
+            return;
         btConn->setEnabled(false);
         setConnGlyph(true);
         connecting_ = true;
@@ -1153,6 +1165,7 @@ void TFormMain::onConnected(int ecuType)
     btConn->setToolTip(texts_.textDisconnect);
     updateVirtualBadge();
     updateLinkState();
+    review_->sessionStarted();
 }
 
 void TFormMain::onNoConnection(const QString &reason)
@@ -1187,6 +1200,7 @@ void TFormMain::onConnectionLost()
     }
     updateVirtualBadge();
     updateLinkState();
+    review_->sessionEnded();
 }
 
 void TFormMain::onWorkerError(const QString &message)

@@ -44,6 +44,8 @@ class Connection;
 class DbExport;
 class DbMessageBoxes;
 class HelpWindow;
+class LinkStatus;
+class RecordingReview;
 class PlotStrip;
 class TAnswerInterpret;
 class TfmAdParams;
@@ -125,6 +127,8 @@ public:
     Theater &theater() { return theater_; }
     Connection *connection() const { return connection_.get(); }
     IdentTexts identTexts() const;
+    RecordingReview *recordingReview() const { return review_; }
+    LinkStatus *linkStatus() const { return linkStatus_; }
 
     // ---- language --------------------------------------------------------------
     void ChangeIFace();
@@ -274,6 +278,8 @@ private:
     std::unique_ptr<DbExport> db_;
     std::unique_ptr<ReportHost> reportHost_;
     QPointer<HelpWindow> help_;
+    RecordingReview *review_ = nullptr;
+    LinkStatus *linkStatus_ = nullptr;
 };
 
 } // namespace kalverin

@@ -1,3 +1,4 @@
+#include "RecordingReview.h"
 #include "SignalClose.h"
 #include "TFormMain.h"
 
@@ -16,5 +17,7 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
     w.show();
+    // `kalverin FILE.csv` opens a recording for review.
+    w.recordingReview()->openFromArguments(QCoreApplication::arguments());
     return app.exec();
 }

@@ -540,8 +540,23 @@ private slots:
         w->changeInterfaceLanguage("ENG");
         QCOMPARE(lLinkLost->text(), QStringLiteral("Connection lost"));
 
-        // The next ECU: nothing of the last one stays beside its data.
+        // The next ECU: nothing of the last one stays beside its data.  The
+        // lost session's recording was not saved: the connect asks first,
+        // and is told to let it go.
+        bool asked = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, &answer, [&] {
+            for (QWidget *tl : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(tl);
+                    box && box->isVisible() && box->objectName() == QLatin1String("recordingUnsavedAsk")) {
+                    asked = true;
+                    box->button(QMessageBox::Discard)->click();
+                }
+        });
+        answer.start(20);
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        answer.stop();
+        QVERIFY(asked);
         QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
         QCOMPARE(lvErr->topLevelItemCount(), 0);
         for (int i = 0; i < 7; ++i)

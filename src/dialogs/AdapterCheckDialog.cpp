@@ -1,0 +1,112 @@
+#include "AdapterCheckDialog.h"
+
+#include "DialogHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace kalverin {
+
+TfmAdapterCheck::TfmAdapterCheck(const QString &language, QWidget *parent)
+    : QDialog(parent), language_(language)
+{
+    setObjectName(QStringLiteral("fmAdapterCheck"));
+    const bool ru = isRussian(language_);
+    setWindowTitle(ru ? QStringLiteral("Проверка адаптера") : QStringLiteral("Adapter check"));
+    resize(560, 420);
+    auto *v = new QVBoxLayout(this);
+    lPort = new QLabel(this);
+    lPort->setObjectName(QStringLiteral("lPort"));
+    lPort->setWordWrap(true);
+    v->addWidget(lPort);
+    mAdapterReport = new QPlainTextEdit(this);
+    mAdapterReport->setObjectName(QStringLiteral("mAdapterReport"));
+    mAdapterReport->setReadOnly(true);
+    v->addWidget(mAdapterReport, 1);
+    auto *h = new QHBoxLayout;
+    h->addStretch(1);
+    btClose = new QPushButton(ru ? QStringLiteral("Закрыть") : QStringLiteral("Close"), this);
+    btClose->setObjectName(QStringLiteral("btClose"));
+    h->addWidget(btClose);
+    v->addLayout(h);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TfmAdapterCheck::~TfmAdapterCheck()
+{
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+    }
+    if (cursorSet_)
+        QApplication::restoreOverrideCursor();
+}
+
+QString TfmAdapterCheck::reportText() const { return mAdapterReport->toPlainText(); }
+
+void TfmAdapterCheck::start(const QString &port, bool virtualEcu, AdapterCheckOptions options)
+{
+    if (thread_)
+        return;
+    const bool ru = isRussian(language_);
+    items_.clear();
+    const QString shown = QDir::toNativeSeparators(port);
+    if (virtualEcu) {
+        lPort->setText(shown);
+        mAdapterReport->setPlainText(
+            ru ? QStringLiteral("Виртуальный ЭБУ работает внутри программы: адаптера для проверки нет. "
+                                "Выберите порт адаптера.")
+               : QStringLiteral("The virtual ECU runs inside the program: there is no adapter to check. "
+                                "Choose the adapter's port."));
+        emit finished();
+        return;
+    }
+    if (port.trimmed().isEmpty()) {
+        lPort->clear();
+        mAdapterReport->setPlainText(ru ? QStringLiteral("Порт не выбран.") : QStringLiteral("No port is chosen."));
+        emit finished();
+        return;
+    }
+    lPort->setText((ru ? QStringLiteral("Порт %1; ЭБУ подключать не нужно: проверка посылает байты и break.")
+                       : QStringLiteral("Port %1; no ECU needed: the check sends bytes and a break."))
+                       .arg(shown));
+    mAdapterReport->setPlainText(ru ? QStringLiteral("Проверка…") : QStringLiteral("Checking…"));
+    btClose->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    cursorSet_ = true;
+    options.port = port;
+    // The check blocks on the port (echo wait, break): not on this thread.
+    auto result = std::make_shared<std::vector<AdapterCheckItem>>();
+    thread_ = QThread::create([options, result] { *result = checkAdapter(options); });
+    thread_->setObjectName(QStringLiteral("adapterCheck"));
+    connect(thread_, &QThread::finished, this, [this, result] {
+        items_ = std::move(*result);
+        done();
+    });
+    thread_->start();
+}
+
+void TfmAdapterCheck::done()
+{
+    if (thread_) {
+        thread_->wait();
+        thread_->deleteLater();
+        thread_ = nullptr;
+    }
+    if (cursorSet_) {
+        QApplication::restoreOverrideCursor();
+        cursorSet_ = false;
+    }
+    btClose->setEnabled(true);
+    mAdapterReport->setPlainText(formatAdapterReport(items_, language_));
+    emit finished();
+}
+
+} // namespace kalverin

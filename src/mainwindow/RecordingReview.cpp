@@ -1,0 +1,358 @@
+#include "RecordingReview.h"
+
+#include "PlotStrip.h"
+#include "TFormMain.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace kalverin {
+
+namespace {
+
+QLocale valueLocale()
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+// Live sweeps start at this sample number (see ParamSelection).
+constexpr int kFirstSample = 51;
+
+} // namespace
+
+RecordingReview::RecordingReview(TFormMain &window) : QObject(&window), w_(window)
+{
+    setObjectName(QStringLiteral("recordingReview"));
+    if (auto *bar = w_.findChild<QFrame *>(QStringLiteral("mPanel2"))) {
+        if (auto *l = qobject_cast<QHBoxLayout *>(bar->layout())) {
+            btSaveRec = new QPushButton(bar);
+            btSaveRec->setObjectName(QStringLiteral("btSaveRec"));
+            btOpenRec = new QPushButton(bar);
+            btOpenRec->setObjectName(QStringLiteral("btOpenRec"));
+            // After the transport buttons, before the stretch.
+            const int at = l->count() > 5 ? 5 : l->count();
+            l->insertWidget(at, btOpenRec);
+            l->insertWidget(at, btSaveRec);
+            connect(btSaveRec, &QPushButton::clicked, this, &RecordingReview::btSaveRecClick);
+            connect(btOpenRec, &QPushButton::clicked, this, &RecordingReview::btOpenRecClick);
+        }
+    }
+    if (auto *top = w_.findChild<QFrame *>(QStringLiteral("Panel1"))) {
+        if (auto *l = qobject_cast<QHBoxLayout *>(top->layout())) {
+            lRecording = new QLabel(top);
+            lRecording->setObjectName(QStringLiteral("lRecording"));
+            lRecording->setStyleSheet(QStringLiteral(
+                "QLabel { color: white; background-color: #2060a0; font-weight: bold; padding: 1px 4px; }"));
+            lRecording->setVisible(false);
+            // Beside the connection state, before the first stretch.
+            int at = 0;
+            while (at < l->count() && !l->itemAt(at)->spacerItem())
+                ++at;
+            l->insertWidget(at, lRecording);
+        }
+    }
+    retranslate();
+}
+
+QString RecordingReview::language() const { return w_.interfaceLanguage(); }
+
+void RecordingReview::retranslate()
+{
+    const bool ru = isRussian(language());
+    if (btSaveRec) {
+        btSaveRec->setText(ru ? QStringLiteral("Сохранить запись…") : QStringLiteral("Save recording…"));
+        btSaveRec->setToolTip(ru ? QStringLiteral("Записать все снятые развёртки в файл CSV")
+                                 : QStringLiteral("Write every recorded sweep to a CSV file"));
+    }
+    if (btOpenRec) {
+        btOpenRec->setText(ru ? QStringLiteral("Открыть запись…") : QStringLiteral("Open recording…"));
+        btOpenRec->setToolTip(ru ? QStringLiteral("Показать запись из файла CSV без связи с ЭБУ")
+                                 : QStringLiteral("Show a recording from a CSV file, without a connection"));
+    }
+    updateControls();
+}
+
+void RecordingReview::updateControls()
+{
+    if (btSaveRec)
+        btSaveRec->setEnabled(!rec_.isEmpty());
+    if (lRecording) {
+        const bool ru = isRussian(language());
+        const QString name = QFileInfo(file_).fileName();
+        lRecording->setText(ru ? QStringLiteral("Запись: %1 (не в реальном времени)").arg(name)
+                               : QStringLiteral("Recording: %1 (not live)").arg(name));
+        lRecording->setToolTip(QDir::toNativeSeparators(file_));
+        lRecording->setVisible(reviewing());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Live recording.
+
+void RecordingReview::sessionStarted()
+{
+    if (reviewing())
+        endReview();
+    rec_.clear();
+    rec_.setColumns(w_.selectedParamCodes());
+    generation_ = w_.selection().generation();
+    rows_.start(int(rec_.columnCount()), generation_, valueLocale());
+    active_ = true;
+    live_ = true;
+    saved_ = true;
+    updateControls();
+}
+
+void RecordingReview::sweep(const Sweep &sweep)
+{
+    if (!active_ || sweep.generation != w_.selection().generation())
+        return;
+    if (sweep.generation != generation_) {
+        // The strips were bound anew (and emptied): so is the recording.
+        rec_.setColumns(w_.selectedParamCodes());
+        generation_ = sweep.generation;
+        rows_.start(int(rec_.columnCount()), generation_, valueLocale());
+    }
+    const std::optional<QStringList> row = rows_.add(sweep);
+    if (!row)
+        return;
+    // Seconds from the first sweep, on the monotonic clock the command-line
+    // tester uses for the same column.
+    if (rec_.isEmpty())
+        clock_.start();
+    const double seconds = double(clock_.nsecsElapsed()) / 1e9;
+    rec_.appendRow(seconds, *row);
+    saved_ = false;
+    if (btSaveRec && !btSaveRec->isEnabled())
+        btSaveRec->setEnabled(true);
+}
+
+void RecordingReview::sessionEnded()
+{
+    active_ = false;
+    updateControls();
+}
+
+bool RecordingReview::beforeConnect()
+{
+    if (unsavedLive()) {
+        const bool ru = isRussian(language());
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Kalverin"),
+                        ru ? QStringLiteral("Запись прошлого сеанса (%1 развёрток) не сохранена. "
+                                            "Сохранить её перед новым соединением?")
+                                 .arg(rec_.rowCount())
+                           : QStringLiteral("The recording of the last session (%1 sweeps) has not been saved. "
+                                            "Save it before connecting again?")
+                                 .arg(rec_.rowCount()),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &w_);
+        box.setObjectName(QStringLiteral("recordingUnsavedAsk"));
+        box.setDefaultButton(QMessageBox::Save);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer == QMessageBox::Save) {
+            btSaveRecClick();
+            if (!saved_)
+                return false;
+        }
+    }
+    if (reviewing())
+        endReview();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Files.
+
+void RecordingReview::showBox(const char *objectName, const QString &text, bool warning)
+{
+    auto *box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("Kalverin"),
+                                text, QMessageBox::Ok, &w_);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void RecordingReview::btSaveRecClick()
+{
+    if (rec_.isEmpty())
+        return;
+    const bool ru = isRussian(language());
+    const QString suggested = reviewing()
+        ? file_
+        : QDir::home().filePath(QStringLiteral("kalverin-%1.csv")
+                                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QString path;
+    if (chooser_) {
+        path = chooser_(true, suggested);
+    } else {
+        path = QFileDialog::getSaveFileName(&w_, ru ? QStringLiteral("Сохранить запись") : QStringLiteral("Save recording"),
+                                            suggested, QStringLiteral("CSV (*.csv)"));
+    }
+    if (path.isEmpty())
+        return;
+    saveTo(path);
+}
+
+bool RecordingReview::saveTo(const QString &path)
+{
+    QString reason;
+    if (!saveRecordingCsv(rec_, path, &reason)) {
+        error_ = recordingSaveFailure(path, reason, langFromSetting(language()));
+        showBox("recordingSaveFailed", error_, true);
+        return false;
+    }
+    error_.clear();
+    saved_ = true;
+    return true;
+}
+
+void RecordingReview::btOpenRecClick()
+{
+    const bool ru = isRussian(language());
+    QString path;
+    if (chooser_) {
+        path = chooser_(false, QDir::homePath());
+    } else {
+        path = QFileDialog::getOpenFileName(&w_, ru ? QStringLiteral("Открыть запись") : QStringLiteral("Open recording"),
+                                            reviewing() ? QFileInfo(file_).absolutePath() : QDir::homePath(),
+                                            ru ? QStringLiteral("CSV (*.csv);;Все файлы (*)")
+                                               : QStringLiteral("CSV (*.csv);;All files (*)"));
+    }
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool RecordingReview::openFile(const QString &path)
+{
+    const bool ru = isRussian(language());
+    const Lang lang = langFromSetting(language());
+    notes_.clear();
+    auto *btConn = w_.findChild<QToolButton *>(QStringLiteral("btConn"));
+    if (w_.isConnected() || active_ || (btConn && !btConn->isEnabled())) {
+        // The strips belong to the live session until it ends.
+        error_ = ru ? QStringLiteral("Сначала разорвите связь с ЭБУ: запись открывается без связи.")
+                    : QStringLiteral("Disconnect first: a recording is opened without a connection.");
+        showBox("recordingOpenFailed", error_, true);
+        return false;
+    }
+    if (unsavedLive()) {
+        // The live recording would be replaced by the file's.
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Kalverin"),
+                        ru ? QStringLiteral("Запись прошлого сеанса не сохранена. Открыть файл без сохранения?")
+                           : QStringLiteral("The recording of the last session has not been saved. "
+                                            "Open the file without saving it?"),
+                        QMessageBox::Open | QMessageBox::Cancel, &w_);
+        box.setObjectName(QStringLiteral("recordingUnsavedAsk"));
+        if (box.exec() != QMessageBox::Open)
+            return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RecordingLoad load = loadRecordingCsv(path);
+    QApplication::restoreOverrideCursor();
+    const QString name = QFileInfo(path).fileName();
+    if (!load.ok) {
+        error_ = load.errorText(lang, name);
+        showBox("recordingOpenFailed", error_, true);
+        return false;
+    }
+    error_.clear();
+    if (!reviewing())
+        codesBefore_ = w_.selectedParamCodes();
+    rec_ = std::move(load.recording);
+    live_ = false;
+    saved_ = true;
+    file_ = QFileInfo(path).absoluteFilePath();
+    fillStrips();
+    updateControls();
+    if (auto *tabs = w_.findChild<QTabWidget *>(QStringLiteral("PageControl1")))
+        if (QWidget *page = w_.findChild<QWidget *>(QStringLiteral("tsParams")))
+            tabs->setCurrentWidget(page);
+    if (!load.notes.isEmpty()) {
+        notes_ = (ru ? QStringLiteral("Файл %1 открыт; пропущено:\n") : QStringLiteral("%1 opened; skipped:\n")).arg(name)
+            + load.notesText(lang);
+        showBox("recordingNotes", notes_, false);
+    }
+    return true;
+}
+
+bool RecordingReview::openFromArguments(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-"))
+            continue;
+        return openFile(a);
+    }
+    return false;
+}
+
+void RecordingReview::fillStrips()
+{
+    w_.rebuildSelectedParams(rec_.columns());
+    w_.layoutStrips();
+    const qsizetype rows = rec_.rowCount();
+    const QLocale locale = valueLocale();
+    for (int c = 0; c < 7; ++c) {
+        PlotStrip *s = w_.plotStrip(c);
+        s->clearSeries();
+        s->setLossMark(false, 0.0);
+        s->setMarkerVisible(false);
+        s->valueBox()->setStyleSheet(QString());
+        s->valueBox()->setProperty("stale", false);
+        if (c >= rec_.columnCount()) {
+            s->valueBox()->clear();
+            continue;
+        }
+        // One point per sweep at the sample numbers a live session gives.
+        QVector<QCPGraphData> points;
+        points.reserve(rows);
+        const std::vector<double> &values = rec_.columnValues(c);
+        for (qsizetype r = 0; r < rows; ++r)
+            points.append(QCPGraphData(double(kFirstSample + r), values[std::size_t(r)]));
+        s->series()->data()->set(points, true);
+        s->valueBox()->setText(rows > 0 ? rec_.displayText(rows - 1, c, locale) : QString());
+        // As after Stop: the newest fifty samples.
+        s->setWindow(double(rows), double(rows) + 50.0);
+        s->markDirty();
+    }
+    if (auto *lost = w_.findChild<QLabel *>(QStringLiteral("lLinkLost")))
+        lost->setVisible(false);
+    w_.setStopDown();
+}
+
+void RecordingReview::endReview()
+{
+    file_.clear();
+    rec_.clear();
+    live_ = false;
+    saved_ = true;
+    if (!codesBefore_.isEmpty()) {
+        w_.rebuildSelectedParams(codesBefore_);
+        w_.layoutStrips();
+    }
+    codesBefore_.clear();
+    for (int c = 0; c < 7; ++c) {
+        w_.plotStrip(c)->clearSeries();
+        w_.plotStrip(c)->valueBox()->clear();
+    }
+    updateControls();
+}
+
+} // namespace kalverin

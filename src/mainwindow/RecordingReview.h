@@ -1,0 +1,93 @@
+// Recordings in the window: every completed sweep of a live session is kept
+// beside the strips ("Save recording..." writes it as the command-line
+// tester's CSV), and a CSV file can be opened into the strips for review
+// without any connection ("Open recording..." or the program's argument).
+#pragma once
+
+#include "RecordingCsv.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace kalverin {
+
+class TFormMain;
+
+class RecordingReview : public QObject {
+    Q_OBJECT
+public:
+    // Adds its buttons to the parameters tab's bottom bar (btSaveRec,
+    // btOpenRec) and its label to the top bar (lRecording).
+    explicit RecordingReview(TFormMain &window);
+
+    // ---- the window's hooks
+    // A connection is established: a new live recording begins.
+    void sessionStarted();
+    // A sweep the strips have just taken.
+    void sweep(const Sweep &sweep);
+    // The connection ended (lost or stopped); what was recorded stays.
+    void sessionEnded();
+    // Before a connect: ends a review; asks first when an unsaved live
+    // recording would go.  False: the user cancelled (no connect).
+    bool beforeConnect();
+    // The interface language changed.
+    void retranslate();
+
+    // ---- files
+    // Writes the recording shown; a failure is shown with its reason.
+    bool saveTo(const QString &path);
+    // Opens a file into the strips for review; errors and notes are shown.
+    bool openFile(const QString &path);
+    // The program's arguments: a file among them is opened.
+    bool openFromArguments(const QStringList &arguments);
+
+    // Asks for a file name (save: true for Save); tests replace it.
+    using FileChooser = std::function<QString(bool save, const QString &suggested)>;
+    void setFileChooser(FileChooser c) { chooser_ = std::move(c); }
+
+    // ---- state
+    const Recording &recording() const { return rec_; }
+    bool reviewing() const { return !file_.isEmpty(); }
+    QString shownFile() const { return file_; }
+    // The shown recording came from a live session and has not been saved.
+    bool unsavedLive() const { return live_ && !saved_ && !rec_.isEmpty(); }
+    // Notes of the last open, in the interface language ("" when none).
+    QString lastNotes() const { return notes_; }
+    QString lastError() const { return error_; }
+
+    void btSaveRecClick();
+    void btOpenRecClick();
+
+private:
+    QString language() const;
+    void showBox(const char *objectName, const QString &text, bool warning);
+    void fillStrips();
+    void endReview();
+    void updateControls();
+
+    TFormMain &w_;
+    QPushButton *btSaveRec = nullptr;
+    QPushButton *btOpenRec = nullptr;
+    QLabel *lRecording = nullptr;
+    FileChooser chooser_;
+
+    Recording rec_;
+    SweepRows rows_;
+    QElapsedTimer clock_;
+    quint64 generation_ = 0;
+    bool active_ = false; // a live session is recording
+    bool live_ = false;   // rec_ came from a live session
+    bool saved_ = true;
+    QString file_;        // the file under review
+    QList<int> codesBefore_; // the user's parameters, back after a review
+    QString notes_, error_;
+};
+
+} // namespace kalverin
