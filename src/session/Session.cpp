@@ -124,11 +124,11 @@ Session::~Session()
     theater_.awaitAll();
 }
 
-void Session::setLanguage(Lang lang)
+QStringList Session::setLanguage(Lang lang)
 {
     lang_ = lang;
     control_.setLanguage(lang);
-    faultDesc_.load(lang);
+    return faultDesc_.load(lang);
 }
 
 void Session::setState(State s)
@@ -180,7 +180,7 @@ bool Session::connectToPort(const QString &port)
     return true;
 }
 
-bool Session::connectTo(PortEndpointFactory endpoint, bool isVirtual)
+bool Session::connectTo(PortEndpointFactory endpoint, bool isVirtual, const QString &unusableReason)
 {
     if (state_ != State::Disconnected)
         return false;
@@ -188,7 +188,7 @@ bool Session::connectTo(PortEndpointFactory endpoint, bool isVirtual)
     virtualAttempt_ = isVirtual;
     setState(State::Connecting);
     if (!endpoint) {
-        onNoConnection(QString());
+        onNoConnection(unusableReason);
         return false;
     }
     // A worker of the last connection that has ended but was not released

@@ -65,8 +65,9 @@ public:
 
     // ---- settings ----------------------------------------------------------
     // Language of every text the interpreter makes; reloads the fault
-    // descriptions of that language.
-    void setLanguage(Lang lang);
+    // descriptions of that language.  Returns the description files that
+    // were too large to read.
+    QStringList setLanguage(Lang lang);
     Lang language() const { return lang_; }
     void setEcuTypeSetting(EcuTypeSetting s) { ecuTypeSetting_ = s; }
     EcuTypeSetting ecuTypeSetting() const { return ecuTypeSetting_; }
@@ -84,8 +85,9 @@ public:
     // started (busy, or a name that cannot be used: noConnection then
     // follows with the reason).
     bool connectToPort(const QString &port);
-    // The same with an endpoint made by the caller.
-    bool connectTo(PortEndpointFactory endpoint, bool isVirtual = false);
+    // The same with an endpoint made by the caller; an empty endpoint ends
+    // the attempt at once with unusableReason.
+    bool connectTo(PortEndpointFactory endpoint, bool isVirtual = false, const QString &unusableReason = QString());
     // Asks the worker to close the port; connectionLost (or noConnection
     // while still connecting) follows.
     void disconnectFromEcu();
