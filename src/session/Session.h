@@ -22,6 +22,7 @@
 #include "Interpreter.h"
 #include "ParamSelection.h"
 #include "PortEndpoint.h"
+#include "QueryEdits.h"
 #include "SerialLine.h"
 #include "SharedFlags.h"
 
@@ -236,6 +237,15 @@ private:
     std::unique_ptr<InterpretWorker> interp_;
     std::unique_ptr<Connection> connection_;
     QueryList queryList_{queryContainer_};
+    // The session's own list, for the edits shared with the dialogs.
+    struct OwnList final : QueryListEdits {
+        explicit OwnList(Session &s) : s_(s) {}
+        void QListClear() override { s_.QListClear(); }
+        void QListAdd(const TQueryRec &r) override { s_.QListAdd(r); }
+        void QListDelete(std::uint8_t code) override { s_.QListDelete(code); }
+        void handOver() override { s_.QueryPut(); }
+        Session &s_;
+    } edits_{*this};
 
     Lang lang_ = Lang::English;
     EcuTypeSetting ecuTypeSetting_ = SettingAuto;
