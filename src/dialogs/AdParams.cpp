@@ -105,22 +105,7 @@ void TfmAdParams::FormShow()
     showing_ = true;
     emit showingChanged(true);
 
-    // Adding a code already listed replaces it, so opening twice doubles
-    // nothing; the live-data queries already listed stay.
-    switch (host_.detectedEcuType()) {
-    case kEcuML41:
-        for (const TQueryRec *q : {&qMem0022, &qMem0029, &qMem0190, &qMem01B0, &qMem0020})
-            host_.QListAdd(*q);
-        host_.handOver();
-        break;
-    case kEcuM15:
-        host_.QListAdd(qM15Frame12);
-        host_.QListAdd(qMem01F8);
-        host_.handOver();
-        break;
-    default:
-        break;
-    }
+    queryedits::addSwitchQueries(host_, host_.detectedEcuType());
 }
 
 void TfmAdParams::FormActivate()
@@ -144,32 +129,7 @@ void TfmAdParams::FormActivate()
 
 void TfmAdParams::FormClose()
 {
-    const QList<int> selected = host_.selectedParamCodes();
-    switch (host_.detectedEcuType()) {
-    case kEcuM15: {
-        // The live display needs the 0x12 frame for every code but 2 and 12.
-        bool frameNeeded = false;
-        for (int code : selected)
-            if (code != 2 && code != 12 && code >= 0 && code <= 11)
-                frameNeeded = true;
-        if (!frameNeeded)
-            host_.QListDelete(qcode::M15Frame12);
-        host_.QListDelete(qcode::Mem01F8);
-        host_.handOver();
-        break;
-    }
-    case kEcuML41:
-        // The throttle switch's live query stays while that parameter is
-        // chosen.
-        if (!selected.contains(9))
-            host_.QListDelete(qcode::Mem0020);
-        for (std::uint8_t code : {qcode::Mem0022, qcode::Mem0029, qcode::Mem0190, qcode::Mem01B0})
-            host_.QListDelete(code);
-        host_.handOver();
-        break;
-    default:
-        break;
-    }
+    queryedits::removeSwitchQueries(host_, host_.detectedEcuType(), host_.selectedParamCodes());
     showing_ = false;
     emit showingChanged(false);
 }

@@ -66,15 +66,7 @@ TfmDevicesActivate::TfmDevicesActivate(DialogHost &host, QWidget *parent)
 
 const TQueryRec *TfmDevicesActivate::actuatorQuery(int item, int ecuType)
 {
-    static const TQueryRec *const ml41[kItems] = {&qActInjectorML41, &qActAdsorberML41, &qActIacML41};
-    static const TQueryRec *const m15[kItems] = {&qActInjectorM15, &qActAdsorberM15, &qActIacM15};
-    if (item < 0 || item >= kItems)
-        return nullptr;
-    if (ecuType == EcuML41)
-        return ml41[item];
-    if (ecuType == EcuM15)
-        return m15[item];
-    return nullptr;
+    return queryedits::actuatorQuery(item, ecuType);
 }
 
 void TfmDevicesActivate::FormActivate()
@@ -118,23 +110,12 @@ void TfmDevicesActivate::btOnClick()
 {
     if (host_.isPlaying())
         host_.stopPlaying();
-    host_.QListClear();
-    if (const TQueryRec *q = actuatorQuery(selectedItem(), host_.detectedEcuType()))
-        host_.QListAdd(*q);
-    host_.QListAdd(qAck);
-    host_.handOver();
+    queryedits::putActuatorQueries(host_, selectedItem(), host_.detectedEcuType());
 }
 
 void TfmDevicesActivate::btOffClick()
 {
-    for (std::uint8_t code = qcode::ActInjectorML41; code <= qcode::Act17M15; ++code)
-        host_.QListDelete(code);
-    // One fault read to see what the test left behind; the template itself
-    // stays permanent for the fault tab.
-    TQueryRec once = qFaultRead;
-    once.repeat = 1;
-    host_.QListAdd(once);
-    host_.handOver();
+    queryedits::removeActuatorQueries(host_);
 }
 
 void TfmDevicesActivate::btOkClick()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Block.h"
+#include "QueryEdits.h"
 
 #include <QList>
 #include <QString>
@@ -17,9 +18,9 @@ class QWidget;
 
 namespace kalverin {
 
-class DialogHost {
+class DialogHost : public QueryListEdits {
 public:
-    virtual ~DialogHost() = default;
+    ~DialogHost() override = default;
 
     // ---- language
     // The current interface language: "RUS" means Russian, any other value
@@ -47,14 +48,14 @@ public:
 
     // ---- query list of the dialogue
     // The window's list edits; none of them hands the list over.
-    virtual void QListClear() = 0;
+    void QListClear() override = 0;
     // Copies r into the list: replaces the entry with the same code in
     // place, appends otherwise.
-    virtual void QListAdd(const TQueryRec &r) = 0;
+    void QListAdd(const TQueryRec &r) override = 0;
     // Removes the first entry with this code, if any.
-    virtual void QListDelete(std::uint8_t code) = 0;
+    void QListDelete(std::uint8_t code) override = 0;
     // Hands the list over to the dialogue worker (blocks until accepted).
-    virtual void handOver() = 0;
+    void handOver() override = 0;
 
     // ---- live display
     // Whether Play is down (live display running).

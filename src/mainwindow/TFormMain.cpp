@@ -1,10 +1,8 @@
 #include "TFormMain.h"
 
 #include "AdParams.h"
-#include "AnswerInterpret.h"
 #include "Connection.h"
 #include "DbExport.h"
-#include "Decoders.h"
 #include "DevicesActivate.h"
 #include "Glyphs.h"
 #include "HelpWindow.h"
@@ -12,55 +10,24 @@
 #include "ParSet.h"
 #include "PlotStrip.h"
 #include "PortList.h"
-#include "QueryCatalogue.h"
 #include "RecordingReview.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "TfmROMRead.h"
 #include "VirtualEcuPort.h"
 
-#include <qcustomplot.h>
-
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QHelpEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QThread>
-#include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
-#include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace kalverin {
 
 namespace {
-
-constexpr int kRoleImage = Qt::UserRole;       // the row's image number
-constexpr int kRoleShown = Qt::UserRole + 1;   // state picture currently shown
-
-QLocale numberLocale()
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l;
-}
-
-QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
 
 // The report's view of the window.
 class WindowReportHost final : public ReportHost {
@@ -86,31 +53,8 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------
-IndicatorShape::IndicatorShape(QWidget *parent) : QWidget(parent), color_(buttonFace())
-{
-    setFixedSize(15, 15);
-}
-
-void IndicatorShape::setBrushColor(const QColor &c)
-{
-    if (c == color_)
-        return;
-    color_ = c;
-    update();
-}
-
-void IndicatorShape::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(color_);
-    p.drawEllipse(QRectF(0.5, 0.5, width() - 1.0, height() - 1.0));
-}
-
-// ---------------------------------------------------------------------------
 TFormMain::TFormMain(QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), session_(std::make_unique<Session>(Session::defaultNumberLocale()))
 {
     setObjectName(QStringLiteral("FormMain"));
     registerInterpretMetaTypes();
@@ -120,31 +64,31 @@ TFormMain::TFormMain(QWidget *parent)
     adParams_ = new TfmAdParams(*this, this);
     devices_ = new TfmDevicesActivate(*this, this);
     romDialog_ = new TfmROMRead(this);
-    connect(&events_, &InterpretEvents::switchTextsChanged, adParams_, &TfmAdParams::applySwitchTexts);
-    connect(adParams_, &TfmAdParams::showingChanged, this, [this](bool on) { control_.setAdParamsShowing(on); });
+    connect(session_.get(), &Session::switchTextsChanged, adParams_, &TfmAdParams::applySwitchTexts);
+    connect(adParams_, &TfmAdParams::showingChanged, this,
+            [this](bool on) { session_->control().setAdParamsShowing(on); });
+    connect(session_.get(), &Session::epromProgress, romDialog_, [this](int n) { romDialog_->setProgress(n); });
+    connect(session_.get(), &Session::epromCompleted, romDialog_, [this] { romDialog_->downloadComplete(); });
     dbMessages_ = std::make_unique<DbMessageBoxes>(this);
     reportHost_ = std::make_unique<WindowReportHost>(*this);
     review_ = new RecordingReview(*this);
-    linkStatus_ = new LinkStatus(*this, *connection_);
+    linkStatus_ = new LinkStatus(*this, *session_->connection());
 }
 
 TFormMain::~TFormMain()
 {
     closing_ = true;
-    // No handler of this window may run while its members go away.
+    // No handler of this window or its pages may run while they go away.
     disconnect(PageControl1, nullptr, this, nullptr);
-    Timer1->stop();
-    Timer2->stop();
-    replotTimer_->stop();
+    session_->disconnect();
+    params_->stopTimers();
+    faultPage_->stopBlinking();
     delete help_.data();
     delete romDialog_;
     delete adParams_;
     delete devices_;
-    // Workers end before the objects they use go away.
-    theater_.terminateAll();
-    connection_.reset();
-    interp_.reset();
-    theater_.awaitAll();
+    // Workers end before the pages that show their results.
+    session_.reset();
 }
 
 void TFormMain::buildUi()
@@ -161,260 +105,34 @@ void TFormMain::buildUi()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Top bar.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(33);
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    auto *top = new QHBoxLayout(Panel1);
-    top->setContentsMargins(6, 1, 6, 1);
-    top->setSpacing(6);
-    Shape1 = new IndicatorShape(Panel1);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    btConn = new QToolButton(Panel1);
-    btConn->setObjectName(QStringLiteral("btConn"));
-    btConn->setIconSize(QSize(24, 24));
-    btConn->setAutoRaise(true);
-    setConnGlyph(false);
-    lVirtual = new QLabel(Panel1);
-    lVirtual->setObjectName(QStringLiteral("lVirtual"));
-    lVirtual->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; background-color: #c02020; font-weight: bold; padding: 1px 4px; }"));
-    lVirtual->setVisible(false);
-    // The ECU type in use, while connected.
-    lEcuType = new QLabel(Panel1);
-    lEcuType->setObjectName(QStringLiteral("lEcuType"));
-    lEcuType->setVisible(false);
-    // A lost connection, on every tab until the next connection.
-    lLinkLost = new QLabel(Panel1);
-    lLinkLost->setObjectName(QStringLiteral("lLinkLost"));
-    lLinkLost->setStyleSheet(QStringLiteral("QLabel { color: #c02020; font-weight: bold; }"));
-    lLinkLost->setVisible(false);
-    top->addWidget(Shape1);
-    top->addWidget(btConn);
-    top->addWidget(lEcuType);
-    top->addWidget(lLinkLost);
-    top->addWidget(lVirtual);
-    top->addStretch(1);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    lTitle1 = new QLabel(QStringLiteral("KALVERIN v 1.21"), Panel1);
-    lTitle1->setObjectName(QStringLiteral("lTitle1"));
-    QFont tf = lTitle1->font();
-    tf.setBold(true);
-    tf.setPixelSize(13);
-    lTitle1->setFont(tf);
-    lTitle1->setAlignment(Qt::AlignCenter);
-    lTitle2 = new QLabel(QStringLiteral("diagnostic tester for Bosch Motronic ML4.1 / M1.5"), Panel1);
-    lTitle2->setObjectName(QStringLiteral("lTitle2"));
-    QFont cf = lTitle2->font();
-    cf.setPixelSize(9);
-    lTitle2->setFont(cf);
-    lTitle2->setAlignment(Qt::AlignCenter);
-    titles->addWidget(lTitle1);
-    titles->addWidget(lTitle2);
-    top->addLayout(titles);
-    top->addStretch(1);
-    auto glyphButton = [this](const char *name, const char *glyphName) {
-        auto *b = new QToolButton(Panel1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(glyphIcon(QString::fromLatin1(glyphName)));
-        b->setIconSize(QSize(24, 24));
-        b->setAutoRaise(true);
-        return b;
-    };
-    btConfig = glyphButton("btConfig", "CONFIG");
-    btHelp = glyphButton("btHelp", "HELP");
-    btDB = glyphButton("btDB", "DB");
-    top->addWidget(btConfig);
-    top->addWidget(btHelp);
-    top->addWidget(btDB);
-    root->addWidget(Panel1);
-
+    topBar_ = new TopBar(this);
+    root->addWidget(topBar_);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(PageControl1, 1);
+    ecuPage_ = new EcuPage(this);
+    PageControl1->addTab(ecuPage_, QString());
+    params_ = new ParamsPage(*session_, this);
+    PageControl1->addTab(params_, QString());
+    faultPage_ = new FaultPage(session_->faultDescriptions(), this);
+    PageControl1->addTab(faultPage_, QString());
 
-    // ECU tab.
-    tsECU = new QWidget;
-    tsECU->setObjectName(QStringLiteral("tsECU"));
-    auto *ecu = new QVBoxLayout(tsECU);
-    lInfo = new QLabel(tsECU);
-    lInfo->setObjectName(QStringLiteral("lInfo"));
-    lInfo->setAlignment(Qt::AlignCenter);
-    lInfo->setWordWrap(true);
-    lInfo->setMinimumHeight(36);
-    QFont inf = lInfo->font();
-    inf.setPixelSize(13);
-    inf.setBold(true);
-    lInfo->setFont(inf);
-    ecu->addWidget(lInfo);
-    GroupBox1 = new QGroupBox(tsECU);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *grid = new QGridLayout(GroupBox1);
-    btSendEPROM = new QToolButton(GroupBox1);
-    btSendEPROM->setObjectName(QStringLiteral("btSendEPROM"));
-    btSendEPROM->setIcon(glyphIcon(QStringLiteral("SEND"), 16));
-    btSendEPROM->setAutoRaise(true);
-    struct FieldDef {
-        const char *label, *edit, *caption;
-        QLineEdit **target;
-    };
-    const FieldDef fields[] = {
-        {"lECU", "edECU", "ECU", &edECU},         {"lEngine", "edEngine", "ENGINE", &edEngine},
-        {"lACode", "edACode", "ALPHA CODE", &edACode}, {"lBoschN", "edBoschN", "BOSCH", &edBoschN},
-        {"lGMN", "edGMN", "GM", &edGMN},           {"lEPROM", "edEPROM", "EPROM", &edEPROM},
-    };
-    int r = 0;
-    QFont ef = font();
-    ef.setPixelSize(13);
-    ef.setBold(true);
-    for (const FieldDef &f : fields) {
-        auto *l = new QLabel(QString::fromLatin1(f.caption), GroupBox1);
-        l->setObjectName(QString::fromLatin1(f.label));
-        auto *e = new QLineEdit(GroupBox1);
-        e->setObjectName(QString::fromLatin1(f.edit));
-        e->setFont(ef);
-        // Button-face background; the user may edit the texts.
-        e->setStyleSheet(QStringLiteral("QLineEdit { background-color: palette(button); }"));
-        *f.target = e;
-        if (r == 0)
-            grid->addWidget(btSendEPROM, r, 0);
-        grid->addWidget(l, r, 1);
-        grid->addWidget(e, r, 2);
-        ++r;
-    }
-    grid->setColumnStretch(2, 1);
-    ecu->addWidget(GroupBox1);
-    ecu->addStretch(1);
-    auto *ecuBottom = new QHBoxLayout;
-    btROMRead = new QPushButton(QStringLiteral("EPROM"), tsECU);
-    btROMRead->setObjectName(QStringLiteral("btROMRead"));
-    ecuBottom->addWidget(btROMRead);
-    ecuBottom->addStretch(1);
-    ecu->addLayout(ecuBottom);
-    PageControl1->addTab(tsECU, QString());
-
-    // Parameters tab.
-    tsParams = new QWidget;
-    tsParams->setObjectName(QStringLiteral("tsParams"));
-    auto *par = new QVBoxLayout(tsParams);
-    par->setContentsMargins(0, 0, 0, 0);
-    par->setSpacing(0);
-    mPanel1 = new QWidget(tsParams);
-    mPanel1->setObjectName(QStringLiteral("mPanel1"));
-    mPanel1->installEventFilter(this);
-    for (int i = 0; i < 7; ++i) {
-        auto *s = new PlotStrip(i + 1, mPanel1);
-        s->setVisible(false);
-        strips_[static_cast<std::size_t>(i)] = s;
-        connect(s, &PlotStrip::chartMousePress, this, &TFormMain::chartPress);
-        connect(s, &PlotStrip::chartMouseMove, this, &TFormMain::chartMove);
-        connect(s, &PlotStrip::chartMouseRelease, this, &TFormMain::chartRelease);
-    }
-    par->addWidget(mPanel1, 1);
-    mPanel2 = new QFrame(tsParams);
-    mPanel2->setObjectName(QStringLiteral("mPanel2"));
-    mPanel2->setFixedHeight(37);
-    mPanel2->setFrameShape(QFrame::StyledPanel);
-    auto *bottom = new QHBoxLayout(mPanel2);
-    bottom->setContentsMargins(4, 2, 4, 2);
-    auto transport = [this](const char *name, const char *glyphName) {
-        auto *b = new QToolButton(mPanel2);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(glyphIcon(QString::fromLatin1(glyphName), 16));
-        b->setFixedSize(23, 24);
-        b->setCheckable(true);
-        b->setAutoRaise(false);
-        return b;
-    };
-    btRewind = transport("btRewind", "REWIND");
-    btStop = transport("btStop", "STOP");
-    btPlay = transport("btPlay", "PLAY");
-    btFF = transport("btFF", "FF");
-    for (QToolButton *b : {btRewind, btStop, btPlay, btFF})
-        bottom->addWidget(b);
-    bottom->addSpacing(12);
-    auto plain = [this](const char *name) {
-        auto *b = new QPushButton(mPanel2);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    btDevices = plain("btDevices");
-    btPrint = plain("btPrint");
-    btAdParams = plain("btAdParams");
-    btSets = plain("btSets");
-    bottom->addStretch(1);
-    for (QPushButton *b : {btDevices, btPrint, btAdParams, btSets})
-        bottom->addWidget(b);
-    par->addWidget(mPanel2);
-    PageControl1->addTab(tsParams, QString());
-
-    // Errors tab.
-    tsErr = new QWidget;
-    tsErr->setObjectName(QStringLiteral("tsErr"));
-    auto *err = new QVBoxLayout(tsErr);
-    lvErr = new QTreeWidget(tsErr);
-    lvErr->setObjectName(QStringLiteral("lvErr"));
-    lvErr->setColumnCount(3);
-    lvErr->setHeaderHidden(true);
-    lvErr->setRootIsDecorated(false);
-    lvErr->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvErr->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvErr->setColumnWidth(0, 80);
-    lvErr->setColumnWidth(1, 719);
-    lvErr->setColumnWidth(2, 60);
-    lvErr->setIconSize(QSize(16, 16));
-    QFont lf = lvErr->font();
-    lf.setPixelSize(12);
-    lf.setBold(true);
-    lvErr->setFont(lf);
-    lvErr->viewport()->installEventFilter(this);
-    err->addWidget(lvErr, 1);
-    auto *errBottom = new QHBoxLayout;
-    btSendMalfs = new QToolButton(tsErr);
-    btSendMalfs->setObjectName(QStringLiteral("btSendMalfs"));
-    btSendMalfs->setIcon(glyphIcon(QStringLiteral("SEND"), 16));
-    btSendMalfs->setAutoRaise(true);
-    btErrClear = new QPushButton(tsErr);
-    btErrClear->setObjectName(QStringLiteral("btErrClear"));
-    errBottom->addWidget(btSendMalfs);
-    errBottom->addStretch(1);
-    errBottom->addWidget(btErrClear);
-    err->addLayout(errBottom);
-    PageControl1->addTab(tsErr, QString());
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(500);
-    // All strip redraws of one moment are drawn together by this timer.
-    replotTimer_ = new QTimer(this);
-    replotTimer_->setObjectName(QStringLiteral("replotTimer"));
-    replotTimer_->setInterval(30);
-    replotTimer_->start();
-
-    connect(Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
-    connect(replotTimer_, &QTimer::timeout, this, &TFormMain::replotDirtyStrips);
-    connect(btConn, &QToolButton::clicked, this, &TFormMain::btConnClick);
+    connect(topBar_, &TopBar::connectClicked, this, &TFormMain::btConnClick);
+    connect(topBar_, &TopBar::helpClicked, this, [this] { openHelp(0); });
+    connect(topBar_, &TopBar::configClicked, this, [this] { runSettingsDialog(*this, this); });
+    connect(topBar_, &TopBar::dbClicked, this, [this] { btDBClick(topBar_->dbButton()); });
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFormMain::onTabChanged);
-    connect(btPlay, &QToolButton::clicked, this, [this] { pressPlay(); });
-    connect(btStop, &QToolButton::clicked, this, [this] { pressStop(); });
-    connect(btRewind, &QToolButton::clicked, this, [this] { btRewindClick(btRewind); });
-    connect(btFF, &QToolButton::clicked, this, [this] { btRewindClick(btFF); });
-    connect(btSets, &QPushButton::clicked, this, &TFormMain::btSetsClick);
-    connect(btErrClear, &QPushButton::clicked, this, &TFormMain::btErrClearClick);
-    connect(btROMRead, &QPushButton::clicked, this, &TFormMain::btROMReadClick);
-    connect(btHelp, &QToolButton::clicked, this, [this] { openHelp(0); });
-    connect(btConfig, &QToolButton::clicked, this, [this] { runSettingsDialog(*this, this); });
-    connect(btAdParams, &QPushButton::clicked, this, [this] { runAdParamsDialog(*adParams_); });
-    connect(btDevices, &QPushButton::clicked, this, [this] { runDevicesDialog(*devices_); });
-    connect(btPrint, &QPushButton::clicked, this, [this] { printReport(*reportHost_, this); });
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{btDB, btSendEPROM, btSendMalfs})
-        connect(b, &QAbstractButton::clicked, this, [this, b] { btDBClick(b); });
+    connect(ecuPage_, &EcuPage::romReadClicked, this, &TFormMain::btROMReadClick);
+    connect(ecuPage_, &EcuPage::sendClicked, this, [this] { btDBClick(ecuPage_->sendButton()); });
+    connect(params_, &ParamsPage::setsClicked, this, [this] {
+        // Stops a running display, shows the dialog, plays again afterwards.
+        runParSetDialog(*this, this);
+    });
+    connect(params_, &ParamsPage::adParamsClicked, this, [this] { runAdParamsDialog(*adParams_); });
+    connect(params_, &ParamsPage::devicesClicked, this, [this] { runDevicesDialog(*devices_); });
+    connect(params_, &ParamsPage::printClicked, this, [this] { printReport(*reportHost_, this); });
+    connect(faultPage_, &FaultPage::eraseClicked, this, &TFormMain::btErrClearClick);
+    connect(faultPage_, &FaultPage::sendClicked, this, [this] { btDBClick(faultPage_->sendButton()); });
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1->setContext(Qt::WindowShortcut);
     connect(f1, &QShortcut::activated, this, [this] { openHelp(helpTopicForCurrentPage()); });
@@ -425,24 +143,18 @@ void TFormMain::buildUi()
 
 void TFormMain::FormCreate()
 {
-    setConnGlyph(false);
-    // Workers and containers; the interpreter starts at once and waits.
-    Interpreter::Parts parts{flags_, selection_, identLists_, faultDesc_, eprom_, control_, events_};
-    interpreter_ = std::make_unique<Interpreter>(parts, numberLocale());
-    interp_ = std::make_unique<TAnswerInterpret>(answerContainer_, *interpreter_, events_, &theater_);
-    connection_ = std::make_unique<Connection>(queryContainer_, answerContainer_, flags_, theater_);
-    connect(&events_, &InterpretEvents::indicatorPulse, this, [this] { Shape1->setBrushColor(QColor(0, 255, 0)); });
-    connect(&events_, &InterpretEvents::identUpdated, this, &TFormMain::applyIdent);
-    connect(&events_, &InterpretEvents::sweepCompleted, this, &TFormMain::applySweep);
-    connect(&events_, &InterpretEvents::faultRowsReplaced, this, &TFormMain::setFaultRows);
-    connect(&events_, &InterpretEvents::epromProgress, this, [this](int n) { romDialog_->setProgress(n); });
-    connect(&events_, &InterpretEvents::epromCompleted, this, [this] { romDialog_->downloadComplete(); });
-    connect(&events_, &InterpretEvents::workerFailed, this, &TFormMain::onWorkerError);
-    connect(connection_.get(), &Connection::connected, this, &TFormMain::onConnected);
-    connect(connection_.get(), &Connection::noConnection, this, &TFormMain::onNoConnection);
-    connect(connection_.get(), &Connection::connectionLost, this, &TFormMain::onConnectionLost);
-    // The connection's own errors go to linkStatus_ (shown with the loss).
-    interp_->start();
+    Session *s = session_.get();
+    s->setParamHintSource([this](int code) { return paramHint(code); });
+    s->setMl41Reselect([this] { return ml41Reselection(); });
+    connect(s, &Session::indicatorPulse, topBar_, &TopBar::pulse);
+    connect(s, &Session::identUpdated, ecuPage_, &EcuPage::applyIdent);
+    connect(s, &Session::sweepCompleted, this, &TFormMain::applySweep);
+    connect(s, &Session::faultRowsReplaced, faultPage_, &FaultPage::setFaultRows);
+    // The connection's own errors go to linkStatus_, shown with the loss.
+    connect(s, &Session::interpreterError, this, &TFormMain::onWorkerError);
+    connect(s, &Session::connected, this, &TFormMain::onConnected);
+    connect(s, &Session::noConnection, this, &TFormMain::onNoConnection);
+    connect(s, &Session::connectionLost, this, &TFormMain::onConnectionLost);
 
     language_ = readSettingLanguage(reg_.raw());
     ChangeIFace();
@@ -450,25 +162,25 @@ void TFormMain::FormCreate()
         const bool on = reg_.readBool(paramFlagName(code), false);
         // At most seven strips exist; further flags of a hand-edited store
         // are ignored.
-        if (on && selection_.count() < 7)
+        if (on && session_->selection().count() < 7)
             AddSelectedParam(code);
     }
-    if (selection_.count() == 0) {
+    if (session_->selection().count() == 0) {
         AddSelectedParam(0);
         reg_.writeBool(QStringLiteral("ES"), true);
     }
     // A number outside 1..3 is garbage: the default (Auto) is written.
     const int determ = readSettingIntInRange(reg_.raw(), QLatin1String(settingname::DetermType), 3,
                                              settingrange::DetermTypeMin, settingrange::DetermTypeMax);
-    ecuTypeSetting_ = determ - 1;
+    setEcuTypeSetting(determ - 1);
     // The other keys are checked now too, so that a garbage value is
     // repaired at start as a missing one is.
     readSettingIntInRange(reg_.raw(), QLatin1String(settingname::ComPort), 0, 0, settingrange::ComPortMax);
     readSettingPortPath(reg_.raw());
     setValueAxisLabelsVisible(reg_.readBool(QStringLiteral("AxisY"), true));
     reg_.sync();
-    for (const QString &f : identLists_.load())
-        lInfo->setText(listFileTooLargeText(f, langFromSetting(language_)));
+    for (const QString &f : session_->identLists().load())
+        ecuPage_->setInfo(listFileTooLargeText(f, langFromSetting(language_)));
 }
 
 void TFormMain::showEvent(QShowEvent *e)
@@ -483,15 +195,10 @@ void TFormMain::showEvent(QShowEvent *e)
     }
     if (!e->spontaneous()) {
         QSignalBlocker block(PageControl1);
-        PageControl1->setCurrentWidget(tsECU);
+        PageControl1->setCurrentWidget(ecuPage_);
         lastTab_ = 0;
-        tsECU->setFocus();
+        ecuPage_->setFocus();
     }
-}
-
-void TFormMain::changeEvent(QEvent *e)
-{
-    QWidget::changeEvent(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -510,21 +217,12 @@ void TFormMain::ChangeIFace()
     PageControl1->setTabText(0, texts_.tsECU);
     PageControl1->setTabText(1, texts_.tsParams);
     PageControl1->setTabText(2, texts_.tsErr);
-    btPrint->setText(texts_.btPrint);
-    btAdParams->setText(texts_.btAdParams);
-    btSets->setText(texts_.btSets);
-    btDevices->setText(texts_.btDevices);
-    btDevices->setToolTip(texts_.btDevicesHint);
-    btErrClear->setText(texts_.btErrClear);
-    btConfig->setToolTip(texts_.btConfigHint);
-    btHelp->setToolTip(texts_.btHelpHint);
-    btDB->setToolTip(texts_.btDBHint);
-    btConn->setToolTip(connState_ == 1 ? texts_.textDisconnect : texts_.textConnect);
-    updateVirtualBadge();
+    params_->applyTexts(texts_);
+    faultPage_->applyTexts(texts_);
+    topBar_->applyTexts(texts_, isConnected());
     updateLinkState();
-    control_.setLanguage(lang);
-    for (const QString &f : faultDesc_.load(lang))
-        lInfo->setText(listFileTooLargeText(f, lang));
+    for (const QString &f : session_->setLanguage(lang))
+        ecuPage_->setInfo(listFileTooLargeText(f, lang));
     if (help_)
         help_->setWindowTitle(texts_.helpTitle);
     if (review_)
@@ -542,20 +240,12 @@ QString TFormMain::paramHint(int code) const
 
 void TFormMain::updateLinkState()
 {
-    const bool up = connState_ == 1;
-    lEcuType->setText(up ? ecuTypeCaption(flags_.DetectedEcuType.load(), texts_) : QString());
-    lEcuType->setVisible(up && !lEcuType->text().isEmpty());
-    lLinkLost->setText(texts_.textConnectionLost);
-    lLinkLost->setVisible(linkLost_ && !up);
-}
-
-QString TFormMain::ecuTypeCaption(int ecuType, const UiTexts &texts)
-{
-    if (ecuType == EcuML41)
-        return QStringLiteral("ML4.1, 8861 ") + texts.baud;
-    if (ecuType == EcuM15)
-        return QStringLiteral("M1.5, 9600 ") + texts.baud;
-    return {};
+    TopBar::LinkView v;
+    v.connected = isConnected();
+    v.virtualEcu = session_->isVirtualConnection();
+    v.lost = linkLost_;
+    v.ecuType = session_->detectedEcuType();
+    topBar_->showLink(v, texts_);
 }
 
 void TFormMain::clearSessionViews()
@@ -563,322 +253,42 @@ void TFormMain::clearSessionViews()
     // What the last ECU showed goes at once, so that the next ECU's
     // identification never stands beside it.  The recording stays for
     // review until here.
-    lvErr->clear();
-    for (PlotStrip *s : strips_)
-        s->valueBox()->clear();
-    markValuesStale(false);
+    faultPage_->clearRows();
+    params_->clearValues();
+    params_->markValuesStale(false);
     for (int row = 0; row < TfmAdParams::RowCount; ++row)
         if (QLineEdit *e = adParams_->edit(row))
             e->clear();
 }
 
-void TFormMain::markValuesStale(bool stale)
+void TFormMain::setEcuTypeSetting(int s)
 {
-    for (PlotStrip *s : strips_) {
-        s->valueBox()->setProperty("stale", stale);
-        // Grey text: the last values of a lost connection are no live values.
-        s->valueBox()->setStyleSheet(stale ? QStringLiteral("QLineEdit { color: gray; }") : QString());
-        // The loss is marked half a sample after the last point; a strip
-        // that follows the live data moves on by one sample, so the mark
-        // stands inside the plot rather than on its frame.
-        const bool mark = stale && s->hasPoints();
-        if (mark && s->windowMax() <= s->lastX() + 0.5 && s->windowMax() >= s->lastX() - 0.5)
-            s->moveWindow(1);
-        s->setLossMark(mark, mark ? s->lastX() + 0.5 : 0.0);
-    }
-}
-
-void TFormMain::updateVirtualBadge()
-{
-    lVirtual->setText(texts_.virtualBadge);
-    lVirtual->setToolTip(texts_.virtualBadge);
-    lVirtual->setVisible(virtualConnected_ && connState_ == 1);
+    ecuTypeSetting_ = s;
+    session_->setEcuTypeSetting(static_cast<EcuTypeSetting>(s));
 }
 
 // ---------------------------------------------------------------------------
-// Query list.
-
-void TFormMain::QListClear() { queryList_.QListClear(); }
-void TFormMain::QListAdd(const TQueryRec &r) { queryList_.QListAdd(r); }
-void TFormMain::QListDelete(std::uint8_t code) { queryList_.QListDelete(code); }
-void TFormMain::QueryPut() { queryList_.handOver(); }
-
-std::vector<TQueryRec> TFormMain::queryListCopy() const
-{
-    std::vector<TQueryRec> v;
-    for (int i = 0; i < queryList_.size(); ++i)
-        v.push_back(queryList_.at(i));
-    return v;
-}
-
-// ---------------------------------------------------------------------------
-// Parameters and strips.
-
-void TFormMain::AddSelectedParam(int code)
-{
-    if (code < 0 || code > 12)
-        return;
-    TParameter p = paramTable(langFromSetting(language_))[static_cast<std::size_t>(code)];
-    p.Hint = paramHint(code);
-    const int n = selection_.add(p);
-    if (n < 0)
-        return;
-    strips_[static_cast<std::size_t>(n)]->bind(p.Caption, p.Hint, p.PlotMin, p.PlotMax);
-}
-
-QList<int> TFormMain::selectedParamCodes() const
-{
-    QList<int> c;
-    for (const TParameter &p : selection_.entries())
-        c.append(p.Code);
-    return c;
-}
-
-void TFormMain::rebuildSelectedParams(const QList<int> &codes)
-{
-    selection_.clear();
-    for (int code : codes)
-        AddSelectedParam(code);
-}
+// Parameters.
 
 void TFormMain::setSampleIndex(int index)
 {
     // The selection knows one reset value only: 51.
     Q_UNUSED(index);
-    selection_.resetSampleIndex();
+    session_->resetSampleIndex();
 }
 
-void TFormMain::setValueAxisLabelsVisible(bool on)
+QList<int> TFormMain::ml41Reselection()
 {
-    for (PlotStrip *s : strips_)
-        s->setValueLabelsShown(on);
-}
-
-void TFormMain::mPanel1Resize()
-{
-    for (PlotStrip *s : strips_)
-        s->setVisible(false);
-    const int n = selection_.count();
-    if (n <= 0)
-        return;
-    const int h = mPanel1->height() / n;
-    for (int i = 0; i < n && i < 7; ++i) {
-        PlotStrip *s = strips_[static_cast<std::size_t>(i)];
-        s->setGeometry(0, i * h, mPanel1->width(), h);
-        s->setVisible(true);
-    }
-}
-
-void TFormMain::applySweep(const Sweep &sweep)
-{
-    // A sweep computed against an older selection would land on the wrong
-    // strips.
-    if (sweep.generation != selection_.generation())
-        return;
-    for (const SweepEntry &e : sweep.entries) {
-        if (e.index < 0 || e.index >= 7)
-            continue;
-        PlotStrip *s = strips_[static_cast<std::size_t>(e.index)];
-        s->valueBox()->setText(e.text);
-        s->appendPoint(sweep.sampleIndex, e.value);
-        s->moveWindow(1);
-    }
-    review_->sweep(sweep);
-}
-
-void TFormMain::replotDirtyStrips()
-{
-    for (PlotStrip *s : strips_)
-        s->replotIfDirty();
-}
-
-QString TFormMain::FormatParamsData(int code, int x, const PlotStrip *strip)
-{
-    const int count = strip->pointCount();
-    if (x <= 50 || x > count + 50)
-        return {};
-    // Same texts as the interpreter's value boxes.
-    return formatMarkerValue(code, strip->pointY(x - 51), numberLocale());
-}
-
-void TFormMain::DrawMarkers(double x)
-{
-    for (PlotStrip *s : strips_) {
-        s->setMarker(x);
-        s->setMarkerVisible(true);
-    }
-}
-
-void TFormMain::ShowMarkerData()
-{
-    const QList<TParameter> entries = selection_.entries();
-    for (int i = 0; i < entries.size() && i < 7; ++i) {
-        PlotStrip *s = strips_[static_cast<std::size_t>(i)];
-        // Halves go to the even neighbour.
-        const int x = static_cast<int>(std::nearbyint(s->markerX()));
-        s->valueBox()->setText(FormatParamsData(entries[i].Code, x, s));
-    }
-}
-
-void TFormMain::chartPress(PlotStrip *, Qt::MouseButton b, double x)
-{
-    if (b == Qt::LeftButton) {
-        DrawMarkers(x);
-        dragging_ = true;
-        btStopClick();
-        setTransportDown(btStop);
-        ShowMarkerData();
-    } else if (b == Qt::RightButton) {
-        for (PlotStrip *s : strips_)
-            s->setMarkerVisible(false);
-        dragging_ = false;
-    }
-}
-
-void TFormMain::chartMove(PlotStrip *, double x)
-{
-    if (!dragging_)
-        return;
-    DrawMarkers(x);
-    ShowMarkerData();
-}
-
-void TFormMain::chartRelease(PlotStrip *)
-{
-    dragging_ = false;
-    ShowMarkerData();
-}
-
-ReportStrip TFormMain::reportStrip(int k) const
-{
-    ReportStrip r;
-    if (k < 0 || k >= 7)
-        return r;
-    PlotStrip *s = strips_[static_cast<std::size_t>(k)];
-    r.plot = s->plot();
-    r.name = s->label()->toolTip();
-    r.value = s->valueBox()->text();
-    return r;
-}
-
-// ---------------------------------------------------------------------------
-// Transport.
-
-void TFormMain::setTransportDown(QToolButton *b)
-{
-    for (QToolButton *t : {btRewind, btStop, btPlay, btFF})
-        t->setChecked(t == b);
-}
-
-bool TFormMain::isPlayDown() const { return btPlay->isChecked(); }
-bool TFormMain::isStopDown() const { return btStop->isChecked(); }
-void TFormMain::setPlayDown() { setTransportDown(btPlay); }
-void TFormMain::setStopDown() { setTransportDown(btStop); }
-
-void TFormMain::pressPlay()
-{
-    setTransportDown(btPlay);
-    btPlayClick();
-}
-
-void TFormMain::pressStop()
-{
-    setTransportDown(btStop);
-    btStopClick();
-}
-
-void TFormMain::btPlayClick()
-{
-    for (PlotStrip *s : strips_)
-        s->setMarkerVisible(false);
-    const int ecu = detectedEcuType();
-    if (ecu == EcuML41) {
-        if (IsParamSelected(11) || IsParamSelected(12)) {
-            // Codes 11 and 12 only come from an M1.5: rebuild from the flags
-            // of codes 0..10 and lay the strips out again, so that no strip
-            // of the old set stays visible.
-            reg_.writeBool(QStringLiteral("TPSens"), false);
-            reg_.writeBool(QStringLiteral("ADS"), false);
-            selection_.clear();
-            for (int code = 0; code <= 10; ++code)
-                if (reg_.readBool(paramFlagName(code), false))
-                    AddSelectedParam(code);
-            reg_.sync();
-            mPanel1Resize();
-        }
-        QListClear();
-        QListAdd(qAck);
-        QueryPut();
-        static const TQueryRec *const single[11] = {&qMem003A, &qChannel7, &qMem0062, &qChannel0,
-                                                    &qChannel1, &qChannel2, &qChannel3, &qChannel4,
-                                                    &qChannel5, &qMem0020, &qMem0042};
-        for (int code = 0; code <= 10; ++code)
-            if (IsParamSelected(code))
-                QListAdd(*single[code]);
-    } else if (ecu == EcuM15) {
-        QListClear();
-        bool frame12 = false;
-        for (int code : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11})
-            frame12 = frame12 || IsParamSelected(code);
-        if (frame12)
-            QListAdd(qM15Frame12);
-        if (IsParamSelected(2) || IsParamSelected(12))
-            QListAdd(qM15Frame1C);
-    }
-    QueryPut();
-    selection_.resetValueIndex();
-    const int m = std::max(selection_.sampleIndex() - 1, 50);
-    for (PlotStrip *s : strips_)
-        s->setWindow(m - 50, m);
-}
-
-void TFormMain::btStopClick()
-{
-    QListClear();
-    QListAdd(qAck);
-    QueryPut();
-    if (btStop->isChecked())
-        Timer1->stop();
-}
-
-void TFormMain::btRewindClick(QToolButton *sender)
-{
-    const bool down = sender->isChecked();
-    if (down)
-        for (QToolButton *t : {btRewind, btStop, btPlay, btFF})
-            if (t != sender)
-                t->setChecked(false);
-    btStopClick();
-    if (down)
-        Timer1->start();
-    else
-        Timer1->stop();
-}
-
-void TFormMain::Timer1Timer()
-{
-    PlotStrip *s1 = strips_[0];
-    if (btFF->isChecked()) {
-        if (!s1->hasPoints() || s1->windowMax() >= s1->lastX()) {
-            Timer1->stop();
-            return;
-        }
-        for (PlotStrip *s : strips_)
-            s->moveWindow(1);
-    } else if (btRewind->isChecked()) {
-        if (s1->windowMin() > 0) {
-            for (PlotStrip *s : strips_)
-                s->moveWindow(-1);
-        } else {
-            Timer1->stop();
-        }
-    }
-}
-
-void TFormMain::btSetsClick()
-{
-    // Stops a running display, shows the dialog, plays again afterwards.
-    runParSetDialog(*this, this);
+    // Codes 11 and 12 only come from an M1.5: the selection is rebuilt
+    // from the stored flags of codes 0..10, which lose those two.
+    reg_.writeBool(QStringLiteral("TPSens"), false);
+    reg_.writeBool(QStringLiteral("ADS"), false);
+    QList<int> codes;
+    for (int code = 0; code <= 10; ++code)
+        if (reg_.readBool(paramFlagName(code), false))
+            codes.append(code);
+    reg_.sync();
+    return codes;
 }
 
 // ---------------------------------------------------------------------------
@@ -899,30 +309,28 @@ void TFormMain::onTabChanged(int index)
 
 void TFormMain::PageControl1Changing(int from, bool &allow)
 {
-    allow = flags_.TabChangeAllowed.load();
-    if (PageControl1->widget(from) == tsErr) {
-        QListDelete(qcode::FaultRead);
-        QueryPut();
-    }
+    allow = flags().TabChangeAllowed.load();
+    if (PageControl1->widget(from) == faultPage_)
+        session_->stopFaultReading();
 }
 
 void TFormMain::PageControl1Change(int to)
 {
     QWidget *page = PageControl1->widget(to);
-    if (page == tsParams) {
-        Timer2->stop();
-        if (flags_.DialogueRunning.load() && flags_.AutoPlayPending.load()) {
+    SharedFlags &f = flags();
+    if (page == params_) {
+        faultPage_->stopBlinking();
+        if (f.DialogueRunning.load() && f.AutoPlayPending.load()) {
             pressPlay();
-            flags_.AutoPlayPending = false;
+            f.AutoPlayPending = false;
         }
         mPanel1Resize();
-        tsParams->setFocus();
-    } else if (page == tsECU) {
-        Timer2->stop();
-    } else if (page == tsErr && flags_.DialogueRunning.load()) {
-        QListAdd(qFaultRead);
-        QueryPut();
-        Timer2->start();
+        params_->setFocus();
+    } else if (page == ecuPage_) {
+        faultPage_->stopBlinking();
+    } else if (page == faultPage_ && f.DialogueRunning.load()) {
+        session_->startFaultReading();
+        faultPage_->startBlinking();
     }
 }
 
@@ -931,104 +339,30 @@ bool TFormMain::eventFilter(QObject *o, QEvent *e)
     if (help_ && o != this && o == help_->parentWidget() && e->type() == QEvent::Hide) {
         returnHelpToWindow();
         o->removeEventFilter(this);
-    } else if (o == mPanel1 && e->type() == QEvent::Resize) {
-        mPanel1Resize();
-    } else if (lvErr && o == lvErr->viewport() && e->type() == QEvent::ToolTip) {
-        // The tip of a fault row is the long text of its code.
-        auto *he = static_cast<QHelpEvent *>(e);
-        if (QTreeWidgetItem *it = lvErr->itemAt(he->pos())) {
-            if (const auto tip = faultDesc_.infoTip(it->text(0)); tip && !tip->isEmpty()) {
-                QToolTip::showText(he->globalPos(), *tip, lvErr->viewport());
-                return true;
-            }
-        }
     }
     return QWidget::eventFilter(o, e);
 }
 
 // ---------------------------------------------------------------------------
-// Fault view.
-
-void TFormMain::setFaultRows(const QList<FaultRow> &rows)
-{
-    lvErr->clear();
-    for (const FaultRow &r : rows) {
-        auto *it = new QTreeWidgetItem(lvErr);
-        it->setText(0, r.caption);
-        it->setText(1, r.description);
-        it->setText(2, r.counter);
-        it->setData(0, kRoleImage, r.imageIndex);
-        // A status outside the table keeps image number 0, hidden at first.
-        const bool shown = r.picture >= 0;
-        it->setData(0, kRoleShown, shown);
-        it->setIcon(0, shown ? QIcon(faultStatePicture(r.picture)) : QIcon(faultStatePicture(-1)));
-    }
-}
-
-QString TFormMain::faultListText() const
-{
-    QString t;
-    for (int i = 0; i < lvErr->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *it = lvErr->topLevelItem(i);
-        t += it->text(0) + QLatin1Char(' ') + it->text(1) + QStringLiteral("\n\r");
-    }
-    t.chop(2);
-    return t;
-}
-
-void TFormMain::Timer2Timer()
-{
-    QList<QTreeWidgetItem *> blinking;
-    for (int i = 0; i < lvErr->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *it = lvErr->topLevelItem(i);
-        const int img = it->data(0, kRoleImage).toInt();
-        if (img == 0 || img == 1)
-            blinking.append(it);
-    }
-    if (blinking.isEmpty())
-        return;
-    const bool hide = blinking.first()->data(0, kRoleShown).toBool();
-    for (QTreeWidgetItem *it : blinking) {
-        it->setData(0, kRoleShown, !hide);
-        it->setIcon(0, QIcon(faultStatePicture(hide ? -1 : it->data(0, kRoleImage).toInt())));
-    }
-}
+// Fault page, ECU page, database.
 
 void TFormMain::btErrClearClick()
 {
-    lvErr->clear();
-    control_.requestFaultViewCleared();
-    QListAdd(qFaultErase);
-    QueryPut();
-}
-
-// ---------------------------------------------------------------------------
-// ECU tab.
-
-void TFormMain::applyIdent(const IdentUpdate &u)
-{
-    for (const auto &f : u.fields) {
-        if (auto *e = findChild<QLineEdit *>(identFieldObjectName(f.first)))
-            e->setText(f.second);
-    }
-    if (u.hasEpromFileBase)
-        epromFileBase_ = u.epromFileBase;
-}
-
-IdentTexts TFormMain::identTexts() const
-{
-    return {edECU->text(), edEngine->text(), edACode->text(), edBoschN->text(), edGMN->text(), edEPROM->text()};
+    faultPage_->clearRows();
+    session_->eraseFaults();
 }
 
 void TFormMain::btROMReadClick()
 {
-    romDialog_->prepare(epromFileBase_, shownVirtual_);
+    romDialog_->prepare(epromFileBase(), shownVirtual_);
     romDialog_->exec();
 }
 
 void TFormMain::btDBClick(QObject *sender)
 {
-    if (shownVirtual_ && (sender == btSendEPROM || sender == btSendMalfs)) {
+    QObject *sendIdent = ecuPage_->sendButton();
+    QObject *sendFaults = faultPage_->sendButton();
+    if (shownVirtual_ && (sender == sendIdent || sender == sendFaults)) {
         // A workshop's records must never receive an emulated car.
         auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Kalverin"), texts_.dbVirtualRefused,
                                     QMessageBox::Ok, this);
@@ -1039,12 +373,13 @@ void TFormMain::btDBClick(QObject *sender)
     }
     if (!db_)
         db_ = std::make_unique<DbExport>(*dbMessages_);
-    if (sender == btSendEPROM) {
-        db_->sendIdentification(language_, {edECU->text(), edBoschN->text(), edEPROM->text(), edEngine->text()});
-    } else if (sender == btSendMalfs) {
+    if (sender == sendIdent) {
+        const IdentTexts id = identTexts();
+        db_->sendIdentification(language_, {id.ecu, id.boschN, id.eprom, id.engine});
+    } else if (sender == sendFaults) {
         QList<DbFaultRow> rows;
-        for (int i = 0; i < lvErr->topLevelItemCount(); ++i)
-            rows.append({lvErr->topLevelItem(i)->text(0), lvErr->topLevelItem(i)->text(1)});
+        for (const auto &r : faultPage_->rowTexts())
+            rows.append({r.first, r.second});
         db_->sendFaults(language_, rows);
     } else {
         db_->openDatabase(language_);
@@ -1053,13 +388,6 @@ void TFormMain::btDBClick(QObject *sender)
 
 // ---------------------------------------------------------------------------
 // Connect and disconnect.
-
-void TFormMain::setConnGlyph(bool disconn)
-{
-    const QString name = disconn ? QStringLiteral("BITMAP_DISCONN") : QStringLiteral("BITMAP_CONN");
-    btConn->setIcon(glyphIcon(name));
-    btConn->setProperty("glyph", name);
-}
 
 QStringList TFormMain::portCaptions(const QString &typedPath) const
 {
@@ -1104,101 +432,79 @@ PortEndpointFactory TFormMain::chooseEndpoint(int comPort, const QString &portPa
 
 void TFormMain::btConnClick()
 {
-    if (connecting_ || closing_)
+    if (closing_ || session_->state() == Session::State::Connecting)
         return;
-    if (connState_ == 0) {
+    if (session_->state() == Session::State::Disconnected) {
         if (!review_->beforeConnect())
             return;
-        btConn->setEnabled(false);
-        setConnGlyph(true);
-        connecting_ = true;
-        control_.requestConnectionReset();   // ErrBytesShown := zeros
-        PageControl1->setCurrentWidget(tsECU);
-        flags_.AutoPlayPending = true;
-        flags_.TabChangeAllowed = false;
-        QListClear();
-        QListAdd(qAck);
-        QueryPut();
+        topBar_->setConnEnabled(false);
+        topBar_->setConnGlyph(true);
+        PageControl1->setCurrentWidget(ecuPage_);
         QSettings &store = reg_.raw();
         const int port = readSettingIntInRange(store, QLatin1String(settingname::ComPort), 0, 0,
                                                settingrange::ComPortMax);
         const QString portPath = readSettingPortPath(store);
         store.sync();
-        lInfo->setText(texts_.textConnecting);
+        ecuPage_->setInfo(texts_.textConnecting);
         bool isVirtual = false;
         QString error;
         PortEndpointFactory f = chooseEndpoint(port, portPath, &isVirtual, &error);
-        virtualAttempt_ = isVirtual;
-        if (!f) {
-            onNoConnection(error);
-            return;
-        }
-        // A worker of the last connection that has ended but was not
-        // released yet is released now.
-        if (connection_->isActive())
-            connection_->waitForEnd();
-        if (!connection_->connectTo(std::move(f), static_cast<EcuTypeSetting>(ecuTypeSetting_)))
-            onNoConnection(QString());
+        session_->setEcuTypeSetting(static_cast<EcuTypeSetting>(ecuTypeSetting_));
+        // The session empties the query list to the acknowledge and
+        // reports the outcome (at once when f cannot be used).
+        session_->connectTo(std::move(f), isVirtual, error);
     } else {
         // The worker closes the port and reports connectionLost.
-        btConn->setEnabled(false);
-        connection_->disconnectFromEcu();
+        topBar_->setConnEnabled(false);
+        session_->disconnectFromEcu();
     }
 }
 
-void TFormMain::onConnected(int ecuType)
+void TFormMain::applySweep(const Sweep &sweep)
 {
-    connecting_ = false;
-    btConn->setEnabled(true);
-    flags_.DetectedEcuType = static_cast<std::uint8_t>(ecuType);
-    lInfo->clear();
-    for (PlotStrip *s : strips_) {
-        s->clearSeries();
-        s->setWindow(0, 50);
-    }
-    selection_.resetSampleIndex();
-    connState_ = 1;
-    virtualConnected_ = virtualAttempt_;
-    shownVirtual_ = virtualAttempt_;
+    params_->applySweep(sweep);
+    if (review_)
+        review_->sweep(sweep);
+}
+
+void TFormMain::onConnected(int)
+{
+    topBar_->setConnEnabled(true);
+    ecuPage_->clearInfo();
+    params_->resetForConnection();
+    linkUp_ = true;
+    shownVirtual_ = session_->isVirtualConnection();
     linkLost_ = false;
     clearSessionViews();
-    btConn->setToolTip(texts_.textDisconnect);
-    updateVirtualBadge();
+    topBar_->setConnHint(texts_.textDisconnect);
     updateLinkState();
     review_->sessionStarted();
 }
 
 void TFormMain::onNoConnection(const QString &reason)
 {
-    connecting_ = false;
-    btConn->setEnabled(true);
-    flags_.DetectedEcuType = EcuNone;
+    topBar_->setConnEnabled(true);
     // A reason the user can fix (permission, port busy) follows the text.
-    lInfo->setText(reason.isEmpty() ? texts_.textNoConnection
-                                    : texts_.textNoConnection + QLatin1Char('\n') + reason);
-    setConnGlyph(false);
+    ecuPage_->setInfo(reason.isEmpty() ? texts_.textNoConnection
+                                       : texts_.textNoConnection + QLatin1Char('\n') + reason);
+    topBar_->setConnGlyph(false);
     QApplication::beep();
-    flags_.TabChangeAllowed = true;
 }
 
 void TFormMain::onConnectionLost()
 {
-    connecting_ = false;
-    Shape1->setBrushColor(buttonFace());
-    setConnGlyph(false);
-    lInfo->setText(texts_.textConnectionLost);
+    topBar_->indicatorIdle();
+    topBar_->setConnGlyph(false);
+    ecuPage_->setInfo(texts_.textConnectionLost);
     romDialog_->connectionEnded();
-    flags_.DialogueRunning = false;
-    const bool wasUp = connState_ == 1;
-    connState_ = 0;
-    virtualConnected_ = false;
-    btConn->setEnabled(true);
-    btConn->setToolTip(texts_.textConnect);
+    const bool wasUp = linkUp_;
+    linkUp_ = false;
+    topBar_->setConnEnabled(true);
+    topBar_->setConnHint(texts_.textConnect);
     if (wasUp) {
         linkLost_ = true;
-        markValuesStale(true);
+        params_->markValuesStale(true);
     }
-    updateVirtualBadge();
     updateLinkState();
     review_->sessionEnded();
 }
@@ -1219,9 +525,9 @@ void TFormMain::onWorkerError(const QString &message)
 int TFormMain::helpTopicForCurrentPage() const
 {
     QWidget *p = PageControl1->currentWidget();
-    if (p == tsParams)
+    if (p == params_)
         return 8;
-    if (p == tsErr)
+    if (p == faultPage_)
         return 10;
     return 7;
 }
@@ -1295,16 +601,16 @@ void TFormMain::closeEvent(QCloseEvent *e)
 {
     if (!closing_) {
         closing_ = true;
-        Timer1->stop();
-        Timer2->stop();
-        replotTimer_->stop();
+        params_->stopTimers();
+        faultPage_->stopBlinking();
         // Every worker is asked to end; the window keeps handling its
         // events while it waits for them.
-        theater_.terminateAll();
-        while (!theater_.awaitAll(50))
+        Theater &t = session_->theater();
+        t.terminateAll();
+        while (!t.awaitAll(50))
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        connection_->waitForEnd();
-        flags_.DialogueRunning = false;
+        session_->connection()->waitForEnd();
+        flags().DialogueRunning = false;
         reg_.writeString(QStringLiteral("IFace"), language_);
         reg_.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
         reg_.sync();

@@ -113,14 +113,8 @@ void TfmROMRead::connectionEnded()
 
 void TfmROMRead::btDownloadClick()
 {
-    main_->flags().ClearPending = false;
     lInfo->setText(epromMessage(EpromMessage::Started, langFromSetting(main_->interfaceLanguage())));
-    main_->QListClear();
-    for (const TQueryRec &q : epromReadPlan(static_cast<EcuType>(main_->detectedEcuType())))
-        main_->QListAdd(q);
-    main_->QListAdd(qAck);
-    main_->eprom().start();
-    main_->QueryPut();
+    main_->session().startEpromDownload();
     // Without a connection nothing is read, and Escape stays a way out.
     downloading_ = main_->isConnected();
     downloadEmulated_ = main_->isVirtualConnection();
@@ -147,7 +141,7 @@ void TfmROMRead::btSaveClick()
 
 void TfmROMRead::btExitClick()
 {
-    main_->flags().ClearPending = true;
+    main_->session().leaveEprom();
     downloading_ = false;
     QDialog::accept();
 }

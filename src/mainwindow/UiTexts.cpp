@@ -1,5 +1,7 @@
 #include "UiTexts.h"
 
+#include "SessionTexts.h"
+
 namespace kalverin {
 
 UiTexts UiTexts::forLanguage(const QString &language)
@@ -10,9 +12,6 @@ UiTexts UiTexts::forLanguage(const QString &language)
     if (isRussian(language)) {
         t.textConnect = QStringLiteral("Установить связь");
         t.textDisconnect = QStringLiteral("Разорвать связь");
-        t.textConnecting = QStringLiteral("Идет установление связи, пожалуйста подождите");
-        t.textNoConnection = QStringLiteral("Нет связи с ЭБУ или неизвестный тип ЭБУ");
-        t.textConnectionLost = QStringLiteral("Связь прервана");
         t.textDbNotInstalled = QStringLiteral("Приложение Brevik DB не установлено");
         t.textNoDescription = QStringLiteral("Нет описания");
         t.textOn = QStringLiteral("вкл.");
@@ -70,9 +69,6 @@ UiTexts UiTexts::forLanguage(const QString &language)
     } else {
         t.textConnect = QStringLiteral("Connect");
         t.textDisconnect = QStringLiteral("Disconnect");
-        t.textConnecting = QStringLiteral("Connecting, please wait");
-        t.textNoConnection = QStringLiteral("No connection with ECU or unknown ECU");
-        t.textConnectionLost = QStringLiteral("Connection lost");
         t.textDbNotInstalled = QStringLiteral("Application Brevik DB was not installed");
         t.textNoDescription = QStringLiteral("No description");
         t.textOn = QStringLiteral("On");
@@ -128,6 +124,11 @@ UiTexts UiTexts::forLanguage(const QString &language)
         t.faultFile = QStringLiteral("ErrE.lst");
         t.helpFolder = QStringLiteral("en");
     }
+    // The connection stages read as the session's other views show them.
+    const ConnectionTexts c = ConnectionTexts::forLang(isRussian(language) ? Lang::Russian : Lang::English);
+    t.textConnecting = c.connecting;
+    t.textNoConnection = c.noConnection;
+    t.textConnectionLost = c.connectionLost;
     return t;
 }
 

@@ -103,6 +103,7 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     connect(&events_, &InterpretEvents::epromProgress, this, &Session::epromProgress);
     connect(&events_, &InterpretEvents::epromCompleted, this, &Session::epromCompleted);
     connect(&events_, &InterpretEvents::workerFailed, this, &Session::workerError);
+    connect(&events_, &InterpretEvents::workerFailed, this, &Session::interpreterError);
     connect(connection_.get(), &Connection::connecting, this, &Session::connecting);
     connect(connection_.get(), &Connection::connected, this, &Session::onConnected);
     // Forwarded as they come: each reaches this thread before the
@@ -124,11 +125,11 @@ Session::~Session()
     theater_.awaitAll();
 }
 
-void Session::setLanguage(Lang lang)
+QStringList Session::setLanguage(Lang lang)
 {
     lang_ = lang;
     control_.setLanguage(lang);
-    faultDesc_.load(lang);
+    return faultDesc_.load(lang);
 }
 
 void Session::setState(State s)
@@ -180,7 +181,7 @@ bool Session::connectToPort(const QString &port)
     return true;
 }
 
-bool Session::connectTo(PortEndpointFactory endpoint, bool isVirtual)
+bool Session::connectTo(PortEndpointFactory endpoint, bool isVirtual, const QString &unusableReason)
 {
     if (state_ != State::Disconnected)
         return false;
@@ -188,7 +189,7 @@ bool Session::connectTo(PortEndpointFactory endpoint, bool isVirtual)
     virtualAttempt_ = isVirtual;
     setState(State::Connecting);
     if (!endpoint) {
-        onNoConnection(QString());
+        onNoConnection(unusableReason);
         return false;
     }
     // A worker of the last connection that has ended but was not released
@@ -384,65 +385,18 @@ void Session::eraseFaults()
 // ---------------------------------------------------------------------------
 // Switch states.
 
-QList<std::uint8_t> Session::switchQueryCodes(int ecuType)
-{
-    if (ecuType == EcuML41)
-        return {qcode::Mem0022, qcode::Mem0029, qcode::Mem0190, qcode::Mem01B0, qcode::Mem0020};
-    if (ecuType == EcuM15)
-        return {qcode::M15Frame12, qcode::Mem01F8};
-    return {};
-}
+QList<std::uint8_t> Session::switchQueryCodes(int ecuType) { return queryedits::switchQueryCodes(ecuType); }
 
 void Session::startSwitchReading()
 {
     switchReading_ = true;
     control_.setAdParamsShowing(true);
-    // Adding a code already listed replaces it, so opening twice doubles
-    // nothing; the live-data queries already listed stay.
-    switch (detectedEcuType()) {
-    case EcuML41:
-        for (const TQueryRec *q : {&qMem0022, &qMem0029, &qMem0190, &qMem01B0, &qMem0020})
-            QListAdd(*q);
-        QueryPut();
-        break;
-    case EcuM15:
-        QListAdd(qM15Frame12);
-        QListAdd(qMem01F8);
-        QueryPut();
-        break;
-    default:
-        break;
-    }
+    queryedits::addSwitchQueries(edits_, detectedEcuType());
 }
 
 void Session::stopSwitchReading()
 {
-    const QList<int> selected = selectedParamCodes();
-    switch (detectedEcuType()) {
-    case EcuM15: {
-        // The live display needs the 0x12 frame for every code but 2 and 12.
-        bool frameNeeded = false;
-        for (int code : selected)
-            if (code != 2 && code != 12 && code >= 0 && code <= 11)
-                frameNeeded = true;
-        if (!frameNeeded)
-            QListDelete(qcode::M15Frame12);
-        QListDelete(qcode::Mem01F8);
-        QueryPut();
-        break;
-    }
-    case EcuML41:
-        // The throttle switch's live query stays while that parameter is
-        // chosen.
-        if (!selected.contains(9))
-            QListDelete(qcode::Mem0020);
-        for (std::uint8_t code : {qcode::Mem0022, qcode::Mem0029, qcode::Mem0190, qcode::Mem01B0})
-            QListDelete(code);
-        QueryPut();
-        break;
-    default:
-        break;
-    }
+    queryedits::removeSwitchQueries(edits_, detectedEcuType(), selectedParamCodes());
     switchReading_ = false;
     control_.setAdParamsShowing(false);
 }
@@ -450,43 +404,19 @@ void Session::stopSwitchReading()
 // ---------------------------------------------------------------------------
 // Actuator test.
 
-const TQueryRec *Session::actuatorQuery(int item, int ecuType)
-{
-    static const TQueryRec *const ml41[3] = {&qActInjectorML41, &qActAdsorberML41, &qActIacML41};
-    static const TQueryRec *const m15[3] = {&qActInjectorM15, &qActAdsorberM15, &qActIacM15};
-    if (item < 0 || item >= 3)
-        return nullptr;
-    if (ecuType == EcuML41)
-        return ml41[item];
-    if (ecuType == EcuM15)
-        return m15[item];
-    return nullptr;
-}
+const TQueryRec *Session::actuatorQuery(int item, int ecuType) { return queryedits::actuatorQuery(item, ecuType); }
 
 bool Session::actuatorOn(int item)
 {
     if (playing_)
         stop();
-    QListClear();
-    const TQueryRec *q = actuatorQuery(item, detectedEcuType());
-    if (q)
-        QListAdd(*q);
-    QListAdd(qAck);
-    QueryPut();
-    actuatorOn_ = q != nullptr;
+    actuatorOn_ = queryedits::putActuatorQueries(edits_, item, detectedEcuType());
     return actuatorOn_;
 }
 
 void Session::actuatorOff()
 {
-    for (std::uint8_t code = qcode::ActInjectorML41; code <= qcode::Act17M15; ++code)
-        QListDelete(code);
-    // One fault read to see what the test left behind; the template itself
-    // stays permanent for the fault page.
-    TQueryRec once = qFaultRead;
-    once.repeat = 1;
-    QListAdd(once);
-    QueryPut();
+    queryedits::removeActuatorQueries(edits_);
     actuatorOn_ = false;
 }
 

@@ -22,6 +22,7 @@
 #include "Interpreter.h"
 #include "ParamSelection.h"
 #include "PortEndpoint.h"
+#include "QueryEdits.h"
 #include "SerialLine.h"
 #include "SharedFlags.h"
 
@@ -65,8 +66,9 @@ public:
 
     // ---- settings ----------------------------------------------------------
     // Language of every text the interpreter makes; reloads the fault
-    // descriptions of that language.
-    void setLanguage(Lang lang);
+    // descriptions of that language.  Returns the description files that
+    // were too large to read.
+    QStringList setLanguage(Lang lang);
     Lang language() const { return lang_; }
     void setEcuTypeSetting(EcuTypeSetting s) { ecuTypeSetting_ = s; }
     EcuTypeSetting ecuTypeSetting() const { return ecuTypeSetting_; }
@@ -84,8 +86,9 @@ public:
     // started (busy, or a name that cannot be used: noConnection then
     // follows with the reason).
     bool connectToPort(const QString &port);
-    // The same with an endpoint made by the caller.
-    bool connectTo(PortEndpointFactory endpoint, bool isVirtual = false);
+    // The same with an endpoint made by the caller; an empty endpoint ends
+    // the attempt at once with unusableReason.
+    bool connectTo(PortEndpointFactory endpoint, bool isVirtual = false, const QString &unusableReason = QString());
     // Asks the worker to close the port; connectionLost (or noConnection
     // while still connecting) follows.
     void disconnectFromEcu();
@@ -187,6 +190,8 @@ signals:
     void stateChanged(kalverin::Session::State state);
     // A worker ended because of an error.
     void workerError(const QString &message);
+    // The interpreter's failures alone (also reported as workerError).
+    void interpreterError(const QString &message);
 
     // An answer block was taken (the connection indicator).
     void indicatorPulse();
@@ -234,6 +239,15 @@ private:
     std::unique_ptr<InterpretWorker> interp_;
     std::unique_ptr<Connection> connection_;
     QueryList queryList_{queryContainer_};
+    // The session's own list, for the edits shared with the dialogs.
+    struct OwnList final : QueryListEdits {
+        explicit OwnList(Session &s) : s_(s) {}
+        void QListClear() override { s_.QListClear(); }
+        void QListAdd(const TQueryRec &r) override { s_.QListAdd(r); }
+        void QListDelete(std::uint8_t code) override { s_.QListDelete(code); }
+        void handOver() override { s_.QueryPut(); }
+        Session &s_;
+    } edits_{*this};
 
     Lang lang_ = Lang::English;
     EcuTypeSetting ecuTypeSetting_ = SettingAuto;

@@ -1,0 +1,45 @@
+// The ECU page: the connection stage or its outcome, the identification
+// the ECU sent (editable, for the report and the database), and the EPROM
+// download button.
+#pragma once
+
+#include "InterpretTypes.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace kalverin {
+
+class EcuPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit EcuPage(QWidget *parent = nullptr);
+
+    void setInfo(const QString &text);
+    void clearInfo();
+    QString info() const;
+    void applyIdent(const IdentUpdate &u);
+    // The identification as shown (the user may have edited it).
+    IdentTexts identTexts() const;
+
+    QToolButton *sendButton() const { return btSendEPROM; }
+
+signals:
+    void sendClicked();
+    void romReadClicked();
+
+private:
+    QLabel *lInfo = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QLineEdit *edECU = nullptr, *edEngine = nullptr, *edACode = nullptr, *edBoschN = nullptr,
+              *edGMN = nullptr, *edEPROM = nullptr;
+    QToolButton *btSendEPROM = nullptr;
+    QPushButton *btROMRead = nullptr;
+};
+
+} // namespace kalverin

@@ -1,0 +1,139 @@
+#include "FaultPage.h"
+
+#include "FaultMemory.h"
+#include "Glyphs.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kalverin {
+
+namespace {
+constexpr int kRoleImage = Qt::UserRole;       // the row's image number
+constexpr int kRoleShown = Qt::UserRole + 1;   // state picture currently shown
+} // namespace
+
+FaultPage::FaultPage(const FaultDescriptions &descriptions, QWidget *parent) : QWidget(parent), desc_(descriptions)
+{
+    setObjectName(QStringLiteral("tsErr"));
+    auto *err = new QVBoxLayout(this);
+    lvErr = new QTreeWidget(this);
+    lvErr->setObjectName(QStringLiteral("lvErr"));
+    lvErr->setColumnCount(3);
+    lvErr->setHeaderHidden(true);
+    lvErr->setRootIsDecorated(false);
+    lvErr->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvErr->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvErr->setColumnWidth(0, 80);
+    lvErr->setColumnWidth(1, 719);
+    lvErr->setColumnWidth(2, 60);
+    lvErr->setIconSize(QSize(16, 16));
+    QFont lf = lvErr->font();
+    lf.setPixelSize(12);
+    lf.setBold(true);
+    lvErr->setFont(lf);
+    lvErr->viewport()->installEventFilter(this);
+    err->addWidget(lvErr, 1);
+    auto *errBottom = new QHBoxLayout;
+    btSendMalfs = new QToolButton(this);
+    btSendMalfs->setObjectName(QStringLiteral("btSendMalfs"));
+    btSendMalfs->setIcon(glyphIcon(QStringLiteral("SEND"), 16));
+    btSendMalfs->setAutoRaise(true);
+    btErrClear = new QPushButton(this);
+    btErrClear->setObjectName(QStringLiteral("btErrClear"));
+    errBottom->addWidget(btSendMalfs);
+    errBottom->addStretch(1);
+    errBottom->addWidget(btErrClear);
+    err->addLayout(errBottom);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(500);
+    connect(Timer2, &QTimer::timeout, this, &FaultPage::blinkStep);
+    connect(btErrClear, &QPushButton::clicked, this, &FaultPage::eraseClicked);
+    connect(btSendMalfs, &QToolButton::clicked, this, &FaultPage::sendClicked);
+}
+
+void FaultPage::applyTexts(const UiTexts &texts) { btErrClear->setText(texts.btErrClear); }
+
+void FaultPage::startBlinking() { Timer2->start(); }
+void FaultPage::stopBlinking() { Timer2->stop(); }
+
+bool FaultPage::eventFilter(QObject *o, QEvent *e)
+{
+    if (lvErr && o == lvErr->viewport() && e->type() == QEvent::ToolTip) {
+        // The tip of a fault row is the long text of its code.
+        auto *he = static_cast<QHelpEvent *>(e);
+        if (QTreeWidgetItem *it = lvErr->itemAt(he->pos())) {
+            if (const auto tip = desc_.infoTip(it->text(0)); tip && !tip->isEmpty()) {
+                QToolTip::showText(he->globalPos(), *tip, lvErr->viewport());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void FaultPage::setFaultRows(const QList<FaultRow> &rows)
+{
+    lvErr->clear();
+    for (const FaultRow &r : rows) {
+        auto *it = new QTreeWidgetItem(lvErr);
+        it->setText(0, r.caption);
+        it->setText(1, r.description);
+        it->setText(2, r.counter);
+        it->setData(0, kRoleImage, r.imageIndex);
+        // A status outside the table keeps image number 0, hidden at first.
+        const bool shown = r.picture >= 0;
+        it->setData(0, kRoleShown, shown);
+        it->setIcon(0, shown ? QIcon(faultStatePicture(r.picture)) : QIcon(faultStatePicture(-1)));
+    }
+}
+
+void FaultPage::clearRows() { lvErr->clear(); }
+
+QString FaultPage::faultListText() const
+{
+    QString t;
+    for (int i = 0; i < lvErr->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = lvErr->topLevelItem(i);
+        t += it->text(0) + QLatin1Char(' ') + it->text(1) + QStringLiteral("\n\r");
+    }
+    t.chop(2);
+    return t;
+}
+
+QList<QPair<QString, QString>> FaultPage::rowTexts() const
+{
+    QList<QPair<QString, QString>> rows;
+    for (int i = 0; i < lvErr->topLevelItemCount(); ++i)
+        rows.append({lvErr->topLevelItem(i)->text(0), lvErr->topLevelItem(i)->text(1)});
+    return rows;
+}
+
+void FaultPage::blinkStep()
+{
+    QList<QTreeWidgetItem *> blinking;
+    for (int i = 0; i < lvErr->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *it = lvErr->topLevelItem(i);
+        const int img = it->data(0, kRoleImage).toInt();
+        if (img == 0 || img == 1)
+            blinking.append(it);
+    }
+    if (blinking.isEmpty())
+        return;
+    const bool hide = blinking.first()->data(0, kRoleShown).toBool();
+    for (QTreeWidgetItem *it : blinking) {
+        it->setData(0, kRoleShown, !hide);
+        it->setIcon(0, QIcon(faultStatePicture(hide ? -1 : it->data(0, kRoleImage).toInt())));
+    }
+}
+
+} // namespace kalverin

@@ -1,0 +1,55 @@
+// The fault page: the fault memory's rows with their state pictures (the
+// pictures of present faults blink), the long text of a code as its tip,
+// the erase and database buttons.
+#pragma once
+
+#include "InterpretTypes.h"
+#include "UiTexts.h"
+
+#include <QList>
+#include <QWidget>
+
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+
+namespace kalverin {
+
+class FaultDescriptions;
+
+class FaultPage : public QWidget {
+    Q_OBJECT
+public:
+    FaultPage(const FaultDescriptions &descriptions, QWidget *parent = nullptr);
+
+    void applyTexts(const UiTexts &texts);
+    void setFaultRows(const QList<FaultRow> &rows);
+    void clearRows();
+    // "code description" lines joined by LF CR.
+    QString faultListText() const;
+    // Code and description of each row, for the database.
+    QList<QPair<QString, QString>> rowTexts() const;
+    // The blinking of the state pictures, while the page shows.
+    void startBlinking();
+    void stopBlinking();
+    void blinkStep();
+
+    QToolButton *sendButton() const { return btSendMalfs; }
+
+signals:
+    void eraseClicked();
+    void sendClicked();
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    const FaultDescriptions &desc_;
+    QTreeWidget *lvErr = nullptr;
+    QToolButton *btSendMalfs = nullptr;
+    QPushButton *btErrClear = nullptr;
+    QTimer *Timer2 = nullptr;
+};
+
+} // namespace kalverin
