@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ReplayTrace.h"
 
 #include <cmath>
 #include <functional>
@@ -10,6 +11,7 @@ QString usageText()
 {
     return QStringLiteral(
         "Usage: kalverin-ecusim --ecu ml41|m15 [options]\n"
+        "       kalverin-ecusim --replay TRACE [--replay-timing recorded|fast] [--replay-strict] [options]\n"
         "Emulates a Bosch Motronic ML4.1 or M1.5 ECU with its single-wire adapter on a\n"
         "pseudo-terminal. The first line printed is \"PTY <slave path>\"; open that path\n"
         "with the tester. Runs until interrupted (Ctrl+C, SIGTERM).\n"
@@ -40,6 +42,14 @@ QString usageText()
         "  --wrong-complement N      send wrong complements for tester block N\n"
         "  --drop-echo N             drop the echo of tester block N\n"
         "  --repeat-sync             send the sync byte twice\n"
+        "\n"
+        "Replay of a link trace recorded by the tester:\n"
+        "  --replay TRACE            answer as the recorded ECU did (the type comes from the trace)\n"
+        "  --replay-timing recorded|fast\n"
+        "                            the recorded delays (default; implies --realtime) or the\n"
+        "                            emulator's own\n"
+        "  --replay-strict           a request the recording never saw is refused and the ECU\n"
+        "                            falls silent (default: the emulator's model answers it)\n"
         "\n"
         "  -h, --help                show this text\n");
 }
@@ -82,6 +92,8 @@ CommandLine parseCommandLine(const QStringList &args)
     auto msOpt = [](double *dst) { return Setter([dst](const QString &v) { return toMs(v, dst); }); };
     int seed = 1;
     bool idleGiven = false;
+    QString replayTiming; // empty: recorded
+    bool replayStrict = false;
     const std::map<QString, Setter> valued = {
         {QStringLiteral("--ecu"), [&](const QString &v) { ecu = v; return true; }},
         {QStringLiteral("--link"), [&](const QString &v) { cl.linkPath = v; return !v.isEmpty(); }},
@@ -94,6 +106,11 @@ CommandLine parseCommandLine(const QStringList &args)
         {QStringLiteral("--sync-delay"), msOpt(&c.syncDelayMs)},
         {QStringLiteral("--idle-timeout"), [&](const QString &v) { idleGiven = true; return toMs(v, &c.idleTimeoutMs); }},
         {QStringLiteral("--seed"), intOpt(&seed, 0, 2'000'000'000)},
+        {QStringLiteral("--replay"), [&](const QString &v) { cl.replayPath = v; return !v.isEmpty(); }},
+        {QStringLiteral("--replay-timing"), [&](const QString &v) {
+             replayTiming = v;
+             return v == QLatin1String("recorded") || v == QLatin1String("fast");
+         }},
         {QStringLiteral("--silent-after"), intOpt(&c.silentAfter, 0, 1'000'000)},
         {QStringLiteral("--cut-block"), intOpt(&c.cutBlock, 1, 1'000'000)},
         {QStringLiteral("--long-block"), intOpt(&c.longBlock, 1, 1'000'000)},
@@ -105,6 +122,7 @@ CommandLine parseCommandLine(const QStringList &args)
         {QStringLiteral("--realtime"), &c.realtime},
         {QStringLiteral("--trace"), &cl.trace},
         {QStringLiteral("--repeat-sync"), &c.repeatSync},
+        {QStringLiteral("--replay-strict"), &replayStrict},
         {QStringLiteral("--help"), &cl.help},
         {QStringLiteral("-h"), &cl.help},
     };
@@ -146,6 +164,38 @@ CommandLine parseCommandLine(const QStringList &args)
     }
     if (cl.help)
         return cl;
+
+    std::shared_ptr<ReplayScript> script;
+    if (!cl.replayPath.isEmpty()) {
+        script = std::make_shared<ReplayScript>();
+        QString why;
+        if (!loadReplayTrace(cl.replayPath, script.get(), &why)) {
+            cl.error = QStringLiteral("%1: %2").arg(cl.replayPath, why);
+            cl.badTrace = true;
+            return cl;
+        }
+        const QString traced = script->ecu == EcuM15 ? QStringLiteral("m15") : QStringLiteral("ml41");
+        if (script->ecu == EcuNone) {
+            if (ecu.isEmpty()) {
+                cl.error = QStringLiteral("%1 records no connection: name the type with --ecu").arg(cl.replayPath);
+                return cl;
+            }
+        } else if (ecu.isEmpty()) {
+            ecu = traced;
+        } else if (ecu.toLower() != traced) {
+            cl.error = QStringLiteral("--ecu %1 but %2 records %3").arg(ecu, cl.replayPath,
+                                                                        script->ecu == EcuM15 ? "M1.5" : "ML4.1");
+            return cl;
+        }
+        c.replay = script;
+        c.replayStrict = replayStrict;
+        c.replayRecordedTiming = replayTiming != QLatin1String("fast");
+        if (c.replayRecordedTiming)
+            c.realtime = true;
+    } else if (replayStrict || !replayTiming.isEmpty()) {
+        cl.error = QStringLiteral("--replay-timing and --replay-strict need --replay TRACE");
+        return cl;
+    }
 
     const QString e = ecu.toLower();
     if (e == QLatin1String("ml41"))

@@ -1,6 +1,7 @@
 #include "EcuEmulator.h"
 
 #include "Block.h"
+#include "ReplayEcu.h"
 
 #include <algorithm>
 
@@ -41,7 +42,11 @@ EcuEmulator::EcuEmulator(EmuConfig config, qint64 originMs)
       faults_(config_.faults)
 {
     faults_.resize(std::min<std::size_t>(faults_.size(), kFaultSlots));
+    if (config_.replay)
+        replay_ = std::make_unique<ReplayEcu>(config_.replay, config_.replayStrict);
 }
+
+EcuEmulator::~EcuEmulator() = default;
 
 // ---- observers -----------------------------------------------------------
 
@@ -160,6 +165,11 @@ void EcuEmulator::wake(qint64 nowMs)
         phase_ = Phase::Idle;
         return;
     }
+    if (replay_ && replayWake())
+        return;
+    wakeScript_ = nullptr;
+    key1_ = config_.keyByte1;
+    key2_ = config_.keyByte2;
     ++stats_.wakeUps;
     emitEcu(0x55, config_.syncDelayMs);
     if (config_.repeatSync)
@@ -191,17 +201,27 @@ void EcuEmulator::receive(std::uint8_t b, qint64 nowMs)
 
     case Phase::KeyComplement1:
         emitEcho(b);
-        if (b != comp(config_.keyByte1)) {
+        if (b != comp(key1_)) {
             abortSession(QStringLiteral("wrong complement %1 of the first key byte").arg(b, 2, 16, QLatin1Char('0')));
             return;
         }
-        emitEcu(config_.keyByte2, config_.byteDelayMs);
+        if (wakeScript_) {
+            if (wakeScript_->second.bytes.empty()) {
+                note(QStringLiteral("replay: silent after the first key byte, as recorded"));
+                phase_ = Phase::Silent;
+                return;
+            }
+            emitRecorded(wakeScript_->second, config_.byteDelayMs);
+            key2_ = wakeScript_->second.bytes.back();
+        } else {
+            emitEcu(config_.keyByte2, config_.byteDelayMs);
+        }
         phase_ = Phase::KeyComplement2;
         return;
 
     case Phase::KeyComplement2:
         emitEcho(b);
-        if (b != comp(config_.keyByte2)) {
+        if (b != comp(key2_)) {
             abortSession(QStringLiteral("wrong complement %1 of the second key byte").arg(b, 2, 16, QLatin1Char('0')));
             return;
         }
@@ -224,8 +244,12 @@ void EcuEmulator::receive(std::uint8_t b, qint64 nowMs)
             phase_ = Phase::Silent;
             return;
         }
+        if (txStop_ > 0 && txPos_ + 1 >= txStop_) {
+            phase_ = Phase::Silent; // recorded: the ECU said no more
+            return;
+        }
         ++txPos_;
-        emitEcu(tx_[std::size_t(txPos_)], config_.byteDelayMs);
+        emitEcu(tx_[std::size_t(txPos_)], gapOf(std::size_t(txPos_), config_.byteDelayMs));
         if (txPos_ == int(tx_.size()) - 1) { // end byte: no complement comes
             rx_.clear();
             ecuEndAt_ = nowMs;
@@ -251,15 +275,25 @@ void EcuEmulator::receive(std::uint8_t b, qint64 nowMs)
                 return;
             }
         }
-        if (testerBlockNo_ != config_.dropEcho)
-            emitEcho(b);
+        const auto *fault = replay_ ? replay_->testerFault(testerBlockNo_, int(rx_.size())) : nullptr;
+        using RF = ReplayTesterFault;
+        if (testerBlockNo_ != config_.dropEcho && !(fault && fault->kind == RF::NoEcho))
+            emitEcho(fault && fault->kind == RF::WrongEcho ? fault->byte : b);
         rx_.push_back(b);
         const int pos = int(rx_.size()) - 1;
         if (pos < rx_[0]) {
-            const std::uint8_t c = testerBlockNo_ == config_.wrongComplement
-                                       ? static_cast<std::uint8_t>(comp(b) ^ 0x01)
-                                       : comp(b);
-            emitEcu(c, config_.byteDelayMs);
+            if (fault && fault->kind == RF::NoComplement) {
+                note(QStringLiteral("replay: no complement at byte %1 of tester block %2, as recorded")
+                         .arg(pos).arg(testerBlockNo_));
+                phase_ = Phase::Silent;
+                return;
+            }
+            std::uint8_t c = testerBlockNo_ == config_.wrongComplement ? static_cast<std::uint8_t>(comp(b) ^ 0x01)
+                                                                       : comp(b);
+            if (fault && fault->kind == RF::WrongComplement)
+                c = fault->byte;
+            const double recorded = config_.replayRecordedTiming && replay_ ? replay_->complementGapMs() : -1;
+            emitEcu(c, recorded >= 0 ? recorded : config_.byteDelayMs);
             return;
         }
         testerBlockDone(nowMs);
@@ -277,6 +311,11 @@ void EcuEmulator::startSession(qint64 nowMs)
     testerBlockNo_ = 0;
     counter_ = 1;
     queue_.clear();
+    if (replay_) {
+        replay_->sessionStarted();
+        if (replayAnswer({}, {}))
+            return;
+    }
     for (int i = 0; i < config_.identBlocks; ++i)
         queue_.push_back(identBlock(i));
     if (queue_.empty())
@@ -292,7 +331,7 @@ void EcuEmulator::sendNext()
     startEcuBlock(std::move(b));
 }
 
-void EcuEmulator::startEcuBlock(Bytes block)
+void EcuEmulator::startEcuBlock(Bytes block, const std::vector<double> *gapsMs)
 {
     ++ecuBlockNo_;
     ++stats_.ecuBlocks;
@@ -301,6 +340,18 @@ void EcuEmulator::startEcuBlock(Bytes block)
             note(QStringLiteral("silent after %1 blocks").arg(config_.silentAfter));
         phase_ = Phase::Silent;
         return;
+    }
+    txStop_ = -1;
+    if (const ReplayCut *cut = replay_ ? replay_->cut(ecuBlockNo_) : nullptr) {
+        note(QStringLiteral("replay: ECU block %1 stops after %2 bytes, as recorded")
+                 .arg(ecuBlockNo_).arg(cut->bytes.bytes.size()));
+        if (cut->bytes.bytes.empty()) {
+            phase_ = Phase::Silent;
+            return;
+        }
+        block = cut->bytes.bytes;
+        gapsMs = &cut->bytes.gapsMs;
+        txStop_ = int(block.size());
     }
     if (ecuBlockNo_ == config_.longBlock) {
         // Length byte 40: five bytes more than any receive buffer holds.
@@ -313,12 +364,16 @@ void EcuEmulator::startEcuBlock(Bytes block)
         block = std::move(longOne);
         note(QStringLiteral("block %1 sent with length byte 40").arg(ecuBlockNo_));
     }
-    block[1] = counter_;
+    if (block.size() > 1)
+        block[1] = counter_;
     tx_ = std::move(block);
     txPos_ = 0;
+    txGaps_.clear();
+    if (gapsMs && config_.replayRecordedTiming)
+        txGaps_ = *gapsMs;
     if (trace_)
         trace_(true, QByteArray(reinterpret_cast<const char *>(tx_.data()), qsizetype(tx_.size())), now_);
-    emitEcu(tx_[0], config_.blockDelayMs);
+    emitEcu(tx_[0], gapOf(0, config_.blockDelayMs));
     phase_ = Phase::EcuSending;
 }
 
@@ -330,6 +385,8 @@ void EcuEmulator::testerBlockDone(qint64 nowMs)
     counter_ = static_cast<std::uint8_t>(rx_[1] + 1);
     const Bytes rx = std::move(rx_);
     rx_.clear();
+    if (replay_ && replayAnswer(tx_, rx))
+        return;
     // An acknowledge lets a pending block go out; a query is answered
     // after whatever is still pending, so nothing asked is lost.
     if (rx[2] != title::Ack || queue_.empty())
@@ -535,6 +592,68 @@ void EcuEmulator::answer(const Bytes &rx, qint64 nowMs)
     }
     // Not understood: acknowledge and carry on.
     queue_.push_back(ackBlock());
+}
+
+} // namespace kalverin::emu
+
+namespace kalverin::emu {
+
+// ---- replay --------------------------------------------------------------
+
+double EcuEmulator::gapOf(std::size_t i, double fallbackMs) const
+{
+    return i < txGaps_.size() ? txGaps_[i] : fallbackMs;
+}
+
+void EcuEmulator::emitRecorded(const ReplayBytes &r, double firstGapMs)
+{
+    for (std::size_t i = 0; i < r.bytes.size(); ++i) {
+        const double fallback = i == 0 ? firstGapMs : config_.byteDelayMs;
+        emitEcu(r.bytes[i], config_.replayRecordedTiming && i < r.gapsMs.size() ? r.gapsMs[i] : fallback);
+    }
+}
+
+bool EcuEmulator::replayWake()
+{
+    wakeScript_ = replay_->wake();
+    if (!wakeScript_) {
+        if (!replay_->strict())
+            return false;
+        note(QStringLiteral("replay: no wake-up answer recorded; silent"));
+        phase_ = Phase::Idle;
+        return true;
+    }
+    const ReplayBytes &first = wakeScript_->first;
+    if (first.bytes.empty()) { // recorded: no sync byte at all
+        phase_ = Phase::Idle;
+        return true;
+    }
+    ++stats_.wakeUps;
+    emitRecorded(first, config_.syncDelayMs);
+    key1_ = first.bytes.back();
+    phase_ = Phase::KeyComplement1;
+    return true;
+}
+
+bool EcuEmulator::replayAnswer(const Bytes &previous, const Bytes &request)
+{
+    if (const ReplayBytes *a = replay_->answer(previous, request)) {
+        startEcuBlock(a->bytes, &a->gapsMs);
+        return true;
+    }
+    if (!replay_->strict())
+        return false;
+    // A real unit that does not understand a block stops answering; the
+    // tester then ends the session on its time-out.
+    const QByteArray hex = QByteArray(reinterpret_cast<const char *>(request.data()), qsizetype(request.size()))
+                               .toHex(' ')
+                               .toUpper();
+    note(request.empty() ? QStringLiteral("replay: no first block recorded; silent")
+                         : QStringLiteral("replay: no recorded answer to tester block %1 (%2); silent")
+                               .arg(testerBlockNo_)
+                               .arg(QString::fromLatin1(hex)));
+    phase_ = Phase::Silent;
+    return true;
 }
 
 } // namespace kalverin::emu

@@ -13,10 +13,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace kalverin::emu {
+
+class ReplayEcu;
+struct ReplayBytes;
+struct ReplayWake;
 
 // One byte to write to the tester.  Echoes are the adapter's copy of the
 // tester's own byte and share its time on the wire; every other byte is
@@ -46,6 +51,7 @@ public:
     enum class Phase { Idle, KeyComplement1, KeyComplement2, EcuSending, TesterBlock, Silent };
 
     explicit EcuEmulator(EmuConfig config, qint64 originMs = 0);
+    ~EcuEmulator();
 
     // Line events.  wake(): the tester purged its input at our baud rate;
     // lineReset(): a purge at another rate, or the tester closed the line.
@@ -84,11 +90,16 @@ private:
     void emitEcho(std::uint8_t b);
     void startSession(qint64 nowMs);
     void sendNext();
-    void startEcuBlock(Bytes block);
+    void startEcuBlock(Bytes block, const std::vector<double> *gapsMs = nullptr);
     void testerBlockDone(qint64 nowMs);
     void answer(const Bytes &rx, qint64 nowMs);
     void abortSession(const QString &why);
     void note(const QString &text);
+    // Replay (ReplayEcu.h): false where the model answers instead.
+    bool replayWake();
+    bool replayAnswer(const Bytes &previous, const Bytes &request);
+    void emitRecorded(const ReplayBytes &r, double firstGapMs);
+    double gapOf(std::size_t i, double fallbackMs) const;
 
     Bytes identBlock(int index) const;
     Bytes faultBlocks(bool second) const;
@@ -119,6 +130,12 @@ private:
     std::uint8_t counter_ = 1;  // counter of the next ECU block
     qint64 now_ = 0;            // time of the latest line event
     qint64 ecuEndAt_ = 0;       // when the ECU's last end byte went out
+
+    std::unique_ptr<ReplayEcu> replay_;
+    const ReplayWake *wakeScript_ = nullptr; // the recorded wake-up being played
+    std::uint8_t key1_ = 0, key2_ = 0;      // key bytes of this wake-up
+    std::vector<double> txGaps_;            // recorded delays of tx_'s bytes
+    int txStop_ = -1;                       // tx_ stops short here: silence
 
     TraceSink trace_;
     NoteSink noteSink_;

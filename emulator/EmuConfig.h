@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kalverin::emu {
+
+struct ReplayScript;
 
 // Identification as the tester shows it; digits may be typed with spaces,
 // which the emulator drops (the tester regroups them itself).
@@ -67,6 +70,11 @@ struct EmuConfig {
     bool repeatSync = false;    // the sync byte is sent twice
 
     std::uint32_t seed = 1;     // engine-model noise
+
+    // Answer as a recorded ECU did (ReplayTrace.h); null: the model answers.
+    std::shared_ptr<const ReplayScript> replay;
+    bool replayStrict = false;         // a request never recorded: silence
+    bool replayRecordedTiming = false; // recorded delays instead of the ones above
 
     int lineBaud() const { return ecu == EcuM15 ? kBaudM15 : kBaudML41; }
 };

@@ -44,6 +44,10 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(usageText()), stdout);
         return 0;
     }
+    if (cl.badTrace) {
+        printErr(QStringLiteral("kalverin-ecusim: %1\n").arg(cl.error));
+        return 2;
+    }
     if (!cl.error.isEmpty()) {
         printErr(QStringLiteral("kalverin-ecusim: %1\nTry 'kalverin-ecusim --help'.\n").arg(cl.error));
         return 2;

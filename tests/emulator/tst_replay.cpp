@@ -1,0 +1,448 @@
+// kalverin-ecusim --replay: a session of the real tester against the
+// emulator with faults injected is recorded with the tester's link trace,
+// then played back by the program; the tester must show the same thing,
+// lose the link at the same point, and read the same ECU bytes.
+#include <AnswerInterpret.h>
+#include <CommandLine.h>
+#include <Connection.h>
+#include <LinkTrace.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace kalverin;
+
+namespace {
+
+constexpr int kLong = 60000;
+
+QString program() { return QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin-ecusim"); }
+
+QString startSim(QProcess &p, const QStringList &args)
+{
+    p.start(program(), args);
+    if (!p.waitForStarted(10000))
+        return {};
+    QElapsedTimer t;
+    t.start();
+    while (!p.canReadLine() && t.elapsed() < 10000)
+        p.waitForReadyRead(100);
+    const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
+    return line.startsWith(QLatin1String("PTY ")) ? line.mid(4) : QString();
+}
+
+void stopSim(QProcess &p)
+{
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+}
+
+TQueryRec times(TQueryRec q, int n)
+{
+    q.repeat = n;
+    return q;
+}
+
+// The tester without its window: link, interpreter, and what the window
+// would show.
+struct Tester : QObject {
+    TQueryContainer queries;
+    TAnswerContainer answers;
+    SharedFlags flags;
+    Theater theater;
+    QueryList list{queries};
+    Connection conn{queries, answers, flags, theater};
+    std::shared_ptr<LinkTrace> trace = std::make_shared<LinkTrace>();
+
+    ParamSelection selection;
+    IdentLists identLists;
+    FaultDescriptions faultDesc;
+    EpromDownload eprom;
+    InterpretControl control;
+    InterpretEvents events;
+    Interpreter interp{Interpreter::Parts{flags, selection, identLists, faultDesc, eprom, control, events},
+                       QLocale::c()};
+    TAnswerInterpret worker{answers, interp, events, &theater};
+
+    QMap<IdentField, QString> identFields;
+    QStringList sweeps;     // one line of value texts per sweep
+    QStringList faultRows;  // every fault set shown, row by row
+    QList<LossReason> losses;
+    bool finished = false;
+
+    Tester()
+    {
+        conn.setTrace(trace);
+        connect(&conn, &Connection::connected, this, [this](int) {
+            control.requestConnectionReset();
+            selection.resetSampleIndex();
+        });
+        connect(&conn, &Connection::linkLost, this, [this](const LossReason &r) { losses << r; });
+        connect(&conn, &Connection::finished, this, [this] { finished = true; });
+        connect(&events, &InterpretEvents::identUpdated, this, [this](const IdentUpdate &u) {
+            for (const auto &[f, t] : u.fields)
+                identFields[f] = t;
+        });
+        connect(&events, &InterpretEvents::sweepCompleted, this, [this](const Sweep &s) {
+            QStringList texts;
+            for (const SweepEntry &e : s.entries)
+                texts << e.text;
+            sweeps << texts.join(QLatin1Char(' '));
+        });
+        connect(&events, &InterpretEvents::faultRowsReplaced, this, [this](const QList<FaultRow> &rows) {
+            faultRows << QStringLiteral("set of %1").arg(rows.size());
+            for (const FaultRow &r : rows)
+                faultRows << QStringLiteral("%1 picture %2 count %3").arg(r.caption).arg(r.picture).arg(r.counter);
+        });
+    }
+    ~Tester() override
+    {
+        conn.disconnectFromEcu();
+        conn.waitForEnd();
+    }
+};
+
+// The tester's script, the same on every run: the identification
+// acknowledged (the worker then waits for more queries), then the given
+// queries, each a fixed number of times.
+void drive(Tester &t, const QString &slave, EcuType type, const QList<TQueryRec> &queries)
+{
+    t.selection.replace({paramTable(Lang::English)[0], paramTable(Lang::English)[4]});
+    t.list.QListAdd(times(qAck, 3));
+    t.list.handOver();
+    QVERIFY(t.conn.connectTo([slave] { return std::make_unique<DevicePathEndpoint>(slave); },
+                             type == EcuM15 ? SettingM15 : SettingML41));
+    // Three identification blocks and the acknowledge after them.
+    QTRY_VERIFY_WITH_TIMEOUT(t.conn.counters().ecuBlocks.load() >= 4, kLong);
+    t.list.QListClear();
+    for (const TQueryRec &q : queries)
+        t.list.QListAdd(q);
+    t.selection.resetValueIndex();
+    t.list.handOver();
+}
+
+// The ECU's side of a trace, without times: every byte the tester read
+// (with what it wanted where it differed), time-outs, block starts, losses.
+QStringList ecuSide(const std::vector<TraceEvent> &ev)
+{
+    QStringList out;
+    for (const TraceEvent &e : ev) {
+        switch (e.kind) {
+        case TraceKind::EcuByte:
+        case TraceKind::EcuComplement:
+        case TraceKind::BadComplement:
+        case TraceKind::BadEcho:
+        case TraceKind::Timeout:
+        case TraceKind::EcuBlock:
+        case TraceKind::TesterBlock:
+        case TraceKind::Lost:
+        case TraceKind::Failed:
+            out << formatTraceEvent(e);
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+QString writeTrace(const QTemporaryDir &dir, const Tester &t, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QString err;
+    if (!writeTraceFile(path, t.trace->header(), t.trace->snapshot(), &err))
+        qWarning("%s", qPrintable(err));
+    return path;
+}
+
+} // namespace
+
+class TstReplay : public QObject {
+    Q_OBJECT
+private slots:
+    void replaySameSession_data()
+    {
+        QTest::addColumn<int>("ecu");
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("timing");
+        QTest::addColumn<int>("lossAfter");
+        const QStringList ml41{"--wrong-complement", "6", "--silent-after", "13"};
+        QTest::newRow("ML4.1, fast") << int(EcuML41) << ml41 << "fast" << 13;
+        QTest::newRow("ML4.1, recorded delays") << int(EcuML41) << ml41 << "recorded" << 13;
+        QTest::newRow("M1.5, faults in two blocks, cut block")
+            << int(EcuM15) << QStringList{"--split-faults", "--wrong-complement", "5", "--cut-block", "9"} << "fast"
+            << 8;
+    }
+    void replaySameSession()
+    {
+        QFETCH(int, ecu);
+        QFETCH(QStringList, faults);
+        QFETCH(QString, timing);
+        QFETCH(int, lossAfter);
+        const auto type = static_cast<EcuType>(ecu);
+        const QList<TQueryRec> queries = type == EcuML41
+                                             ? QList<TQueryRec>{times(qMem003A, 5), times(qChannel1, 5), times(qFaultRead, 1)}
+                                             : QList<TQueryRec>{times(qM15Frame12, 5), times(qFaultRead, 1)};
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        // The recording, against the model with faults and its own identification.
+        QProcess rec;
+        const QString recSlave =
+            startSim(rec, QStringList{"--ecu", type == EcuM15 ? "m15" : "ml41", "--ident",
+                                      "0261200520,1267357123,AB,90001234", "--faults", "12:0xE0:3,44:0x40:1,55:0x60:2"}
+                              + faults);
+        QVERIFY(!recSlave.isEmpty());
+        Tester first;
+        drive(first, recSlave, type, queries);
+        QTRY_VERIFY_WITH_TIMEOUT(first.finished, kLong);
+        stopSim(rec);
+        QCOMPARE(first.losses.size(), 1);
+        QCOMPARE(first.losses[0].ecuBlocks, lossAfter);
+        QVERIFY(first.conn.counters().wrongComplements.load() > 0);
+        QCOMPARE(first.identFields.value(IdentField::BoschN), QStringLiteral("0 261 200 520"));
+        QCOMPARE(first.identFields.value(IdentField::GMN), QStringLiteral("90 001 234"));
+        QVERIFY(!first.sweeps.isEmpty());
+        QVERIFY(first.faultRows.contains(QStringLiteral("44 picture 4 count 1")));
+        const QString path = writeTrace(dir, first, QStringLiteral("car.trace"));
+
+        // The replay.
+        QProcess play;
+        const QString playSlave = startSim(play, {"--replay", path, "--replay-timing", timing});
+        QVERIFY2(!playSlave.isEmpty(), qPrintable(play.readAllStandardError()));
+        Tester second;
+        drive(second, playSlave, type, queries);
+        QTRY_VERIFY_WITH_TIMEOUT(second.finished, kLong);
+        stopSim(play);
+
+        QCOMPARE(second.identFields, first.identFields);
+        QCOMPARE(second.sweeps, first.sweeps);
+        QCOMPARE(second.faultRows, first.faultRows);
+        QCOMPARE(second.losses, first.losses);
+        QCOMPARE(second.conn.counters().wrongComplements.load(), first.conn.counters().wrongComplements.load());
+        QCOMPARE(ecuSide(second.trace->snapshot()), ecuSide(first.trace->snapshot()));
+    }
+
+    // A request the recording never saw: the model answers it, or with
+    // --replay-strict the ECU refuses it and falls silent.
+    void unseenRequest_data()
+    {
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("model answers") << false;
+        QTest::newRow("strict: silence") << true;
+    }
+    void unseenRequest()
+    {
+        QFETCH(bool, strict);
+        QTemporaryDir dir;
+        QProcess rec;
+        const QString recSlave = startSim(rec, {"--ecu", "ml41"});
+        QVERIFY(!recSlave.isEmpty());
+        Tester first;
+        drive(first, recSlave, EcuML41, {times(qMem003A, 2)});
+        QTRY_VERIFY_WITH_TIMEOUT(first.conn.counters().ecuBlocks.load() >= 6, kLong);
+        QTest::qWait(200);
+        first.conn.disconnectFromEcu();
+        QTRY_VERIFY_WITH_TIMEOUT(first.finished, kLong);
+        stopSim(rec);
+        const QString path = writeTrace(dir, first, QStringLiteral("short.trace"));
+
+        QProcess play;
+        QStringList args{"--replay", path, "--replay-timing", "fast"};
+        if (strict)
+            args << "--replay-strict";
+        const QString playSlave = startSim(play, args);
+        QVERIFY(!playSlave.isEmpty());
+        Tester second;
+        // Channel 2 was never asked in the recording.
+        drive(second, playSlave, EcuML41, {times(qMem003A, 2), times(qChannel2, 1)});
+        if (strict) {
+            QTRY_VERIFY_WITH_TIMEOUT(second.finished, kLong);
+            QCOMPARE(second.losses.size(), 1);
+            QCOMPARE(second.losses[0].kind, LossKind::NoAnswer);
+            QCOMPARE(second.losses[0].ecuBlocks, 5); // identification, acknowledge, first value
+            QTRY_VERIFY_WITH_TIMEOUT(play.canReadLine(), 10000);
+            const QString note = QString::fromLocal8Bit(play.readLine()).trimmed();
+            QVERIFY2(note.contains("no recorded answer to tester block 5") && note.contains("08 02 03"),
+                     qPrintable(note));
+        } else {
+            // Identification, acknowledge, value, channel 2 from the model, value.
+            QTRY_VERIFY_WITH_TIMEOUT(second.conn.counters().ecuBlocks.load() >= 7, kLong);
+            QTest::qWait(200);
+            QVERIFY(second.losses.isEmpty());
+            const QStringList side = ecuSide(second.trace->snapshot());
+            const int b6 = side.indexOf(QStringLiteral("BLOCK ECU 6"));
+            QVERIFY(b6 >= 0);
+            // Length 5, counter, channel answer, channel 2.
+            QVERIFY(side.size() > b6 + 4);
+            QCOMPARE(side[b6 + 1], QStringLiteral("RX 05"));
+            QCOMPARE(side[b6 + 3], QStringLiteral("RX FB"));
+            QCOMPARE(side[b6 + 4], QStringLiteral("RX 02"));
+            second.conn.disconnectFromEcu();
+            QTRY_VERIFY_WITH_TIMEOUT(second.finished, kLong);
+        }
+        stopSim(play);
+    }
+
+    // Asked more often than recorded, a live value goes round the
+    // recorded answers in their order.
+    void liveValuesGoRound()
+    {
+        QTemporaryDir dir;
+        QProcess rec;
+        const QString recSlave = startSim(rec, {"--ecu", "ml41", "--seed", "7"});
+        QVERIFY(!recSlave.isEmpty());
+        Tester first;
+        drive(first, recSlave, EcuML41, {times(qMem0062, 3)});
+        QTRY_VERIFY_WITH_TIMEOUT(first.conn.counters().ecuBlocks.load() >= 7, kLong);
+        QTest::qWait(200);
+        first.conn.disconnectFromEcu();
+        QTRY_VERIFY_WITH_TIMEOUT(first.finished, kLong);
+        stopSim(rec);
+        const QString path = writeTrace(dir, first, QStringLiteral("three.trace"));
+
+        QProcess play;
+        const QString playSlave = startSim(play, {"--replay", path, "--replay-timing", "fast", "--replay-strict"});
+        QVERIFY(!playSlave.isEmpty());
+        Tester second;
+        drive(second, playSlave, EcuML41, {times(qMem0062, 8)});
+        QTRY_VERIFY_WITH_TIMEOUT(second.conn.counters().ecuBlocks.load() >= 12, kLong);
+        QTest::qWait(200);
+        QVERIFY(second.losses.isEmpty());
+        second.conn.disconnectFromEcu();
+        QTRY_VERIFY_WITH_TIMEOUT(second.finished, kLong);
+        stopSim(play);
+
+        // ECU blocks 5 onwards, without their counter bytes.
+        auto values = [](const std::vector<TraceEvent> &ev) {
+            QStringList out;
+            const QStringList side = ecuSide(ev);
+            for (int i = 0; i < side.size(); ++i) {
+                if (!side[i].startsWith(QLatin1String("BLOCK ECU ")) || side[i].mid(10).toInt() < 5)
+                    continue;
+                QStringList bytes;
+                for (int j = i + 1; j < side.size() && side[j].startsWith(QLatin1String("RX ")); ++j)
+                    bytes << side[j].mid(3);
+                if (bytes.size() > 1)
+                    bytes.removeAt(1);
+                out << bytes.join(QLatin1Char(' '));
+            }
+            return out;
+        };
+        const QStringList recorded = values(first.trace->snapshot());
+        QCOMPARE(recorded.size(), 3);
+        QVERIFY2(recorded[0] != recorded[1] || recorded[1] != recorded[2], qPrintable(recorded.join(", ")));
+        const QStringList replayed = values(second.trace->snapshot());
+        QCOMPARE(replayed, recorded + recorded + recorded.mid(0, 2));
+    }
+
+    void replayOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("errorPart");
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("type from the trace, recorded delays") << QStringList{"--replay", "ML"} << QString() << true;
+        QTest::newRow("fast") << QStringList{"--replay", "ML", "--replay-timing", "fast"} << QString() << false;
+        QTest::newRow("fast but paced") << QStringList{"--replay", "ML", "--replay-timing=fast", "--realtime"}
+                                        << QString() << true;
+        QTest::newRow("same type given") << QStringList{"--ecu", "ML41", "--replay", "ML", "--replay-strict"}
+                                         << QString() << true;
+        QTest::newRow("other type given") << QStringList{"--ecu", "m15", "--replay", "ML"} << "records ML4.1" << false;
+        QTest::newRow("no connection, no type") << QStringList{"--replay", "NONE"} << "--ecu" << false;
+        QTest::newRow("no connection, type given") << QStringList{"--replay", "NONE", "--ecu", "ml41"} << QString()
+                                                   << true;
+        QTest::newRow("bad timing") << QStringList{"--replay", "ML", "--replay-timing", "slow"} << "slow" << false;
+        QTest::newRow("strict without a trace") << QStringList{"--ecu", "ml41", "--replay-strict"} << "--replay"
+                                                << false;
+        QTest::newRow("missing file") << QStringList{"--replay", "/nonexistent/car.trace"} << "car.trace" << false;
+    }
+    void replayOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, errorPart);
+        QFETCH(bool, paced);
+        QTemporaryDir dir;
+        const QString ml = dir.filePath("ml.trace"), none = dir.filePath("none.trace");
+        for (const auto &[path, text] : {std::pair{ml, QByteArray("KALVERIN-LINK-TRACE 1 ecu=ML4.1 baud=8861\n")},
+                                         std::pair{none, QByteArray("KALVERIN-LINK-TRACE 1 ecu=none baud=0\n")}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        args.replaceInStrings(QRegularExpression("^ML$"), ml);
+        args.replaceInStrings(QRegularExpression("^NONE$"), none);
+        const emu::CommandLine cl = emu::parseCommandLine(args);
+        if (!errorPart.isEmpty()) {
+            QVERIFY2(cl.error.contains(errorPart), qPrintable(cl.error));
+            return;
+        }
+        QVERIFY2(cl.error.isEmpty(), qPrintable(cl.error));
+        QVERIFY(cl.config.replay != nullptr);
+        QCOMPARE(cl.config.ecu, EcuML41);
+        QCOMPARE(cl.config.realtime, paced);
+        QCOMPARE(cl.config.replayRecordedTiming, !args.join(' ').contains("fast"));
+        QCOMPARE(cl.config.replayStrict, args.contains("--replay-strict"));
+    }
+
+    void malformedTrace_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        const QByteArray head = "KALVERIN-LINK-TRACE 1 program=1 ecu=ML4.1 baud=8861\n";
+        QTest::newRow("not a trace") << QByteArray("hello\n10 RX 55\n") << 1;
+        QTest::newRow("empty file") << QByteArray() << 1;
+        QTest::newRow("unknown version") << QByteArray("KALVERIN-LINK-TRACE 2 ecu=ML4.1\n") << 1;
+        QTest::newRow("unknown ECU type") << QByteArray("KALVERIN-LINK-TRACE 1 ecu=M2.1 baud=8861\n") << 1;
+        QTest::newRow("bad byte") << head + "10 OPEN 8861\n20 RX 5G\n" << 3;
+        QTest::newRow("three-digit byte") << head + "10 OPEN 8861\n20 TX 103\n" << 3;
+        QTest::newRow("time goes back") << head + "10 PURGE\n5 RX 55\n" << 3;
+        QTest::newRow("negative time") << head + "-4 RX 55\n" << 2;
+        QTest::newRow("bad block side after comments") << head + "# note\n\n10 BLOCK PCM 1\n" << 4;
+        QTest::newRow("want on a TX") << head + "10 TX 03 WANT 04\n" << 2;
+        QTest::newRow("missing argument") << head + "10 RX 55\n11 MARK\n" << 3;
+        QTest::newRow("bad loss") << head + "10 LOST bored\n" << 2;
+        QTest::newRow("rate too large") << head + "10 OPEN 70000\n" << 2;
+        QTest::newRow("double space") << head + "10  RX 55\n" << 2;
+    }
+    void malformedTrace()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.trace"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QProcess p;
+        p.start(program(), {"--replay", path});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 2);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray()); // no pseudo-terminal opened
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(err.contains(QStringLiteral("%1: line %2: ").arg(path).arg(line)), qPrintable(err));
+    }
+
+    // Unknown events and header keys of later versions are skipped.
+    void laterVersionsAccepted()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("later.trace"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("KALVERIN-LINK-TRACE 1 program=9 ecu=M1.5 baud=9600 colour=red\n10 OPEN 9600\n11 SPARKLE 3\n");
+        f.close();
+        QProcess p;
+        QVERIFY(!startSim(p, {"--replay", path, "--replay-timing", "fast"}).isEmpty());
+        stopSim(p);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReplay)
+#include "tst_replay.moc"
