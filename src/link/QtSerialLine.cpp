@@ -93,19 +93,6 @@ bool QtSerialLine::isOpen() const
     return port_.isOpen();
 }
 
-void QtSerialLine::failIfBroken()
-{
-    const auto err = port_.error();
-    if (err == QSerialPort::NoError || err == QSerialPort::TimeoutError) {
-        if (err == QSerialPort::TimeoutError)
-            port_.clearError();
-        return;
-    }
-    const QString text = port_.errorString();
-    port_.clearError();
-    throw SerialLineError(text.toStdString());
-}
-
 // Reads and writes go to the port's descriptor directly: the Qt port's
 // own path (a second poll, FIONREAD, copies through its buffers) adds tens
 // of microseconds to every reaction, and the ECU waits for each one.  The

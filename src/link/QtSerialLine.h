@@ -31,8 +31,6 @@ public:
     int handle() const { return port_.isOpen() ? static_cast<int>(port_.handle()) : -1; }
 
 private:
-    void failIfBroken();
-
     QSerialPort port_;
     QString error_;
 };
