@@ -4,7 +4,7 @@ namespace kalverin {
 
 TAnswerInterpret::TAnswerInterpret(TAnswerContainer &answers, Interpreter &interpreter,
                                    InterpretEvents &events, Theater *theater)
-    : Worker(theater), answers_(answers), interpreter_(interpreter)
+    : Worker(theater), answers_(answers), interpreter_(interpreter), events_(events)
 {
     InterpretEvents *ev = &events;
     setErrorHandler([ev](const QString &message) { emit ev->workerFailed(message); });
@@ -27,6 +27,9 @@ void TAnswerInterpret::body()
             continue;
         }
         interpreter_.dispatch(rec);
+        // From this thread, so it is queued behind the interpreter's own
+        // events of the same answer.
+        emit events_.answerInterpreted(rec.block[2], rec.code, interpreter_.faults().errBlockCount());
         rec.block.fill(0);   // the query code stays
     }
 }

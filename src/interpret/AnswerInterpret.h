@@ -25,6 +25,7 @@ protected:
 private:
     TAnswerContainer &answers_;
     Interpreter &interpreter_;
+    InterpretEvents &events_;
 };
 
 } // namespace kalverin

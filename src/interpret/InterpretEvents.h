@@ -45,6 +45,11 @@ signals:
     // epromMessage(EpromMessage::Done), enables Save and beeps.
     void epromCompleted();
 
+    // After each interpreted answer, behind the events it caused: its
+    // block title, the code of the query it answered, and how many blocks
+    // of a fault set are still awaited (0: no half set waiting).
+    void answerInterpreted(int title, int queryCode, int faultBlockCount);
+
     // The interpreter worker ended because of an error (the text says
     // which); the window shows it in an error message box.
     void workerFailed(const QString &message);

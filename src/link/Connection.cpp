@@ -8,6 +8,9 @@ Connection::Connection(TQueryContainer &queries, TAnswerContainer &answers, Shar
 {
     qRegisterMetaType<ConnectFailure>();
     qRegisterMetaType<LossReason>();
+    // Queued even though the worker emits it: the reap joins the thread,
+    // which must happen on this object's thread, after the worker ended.
+    connect(this, &Connection::workerEnded, this, &Connection::reap, Qt::QueuedConnection);
 }
 
 Connection::~Connection()
@@ -32,7 +35,10 @@ bool Connection::connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting)
     ev.error = [this](const QString &e) { emit workerError(e); };
     ev.connectFailed = [this](const ConnectFailure &f) { emit connectFailed(f); };
     ev.linkLost = [this](const LossReason &r) { emit linkLost(r); };
-    ev.ended = [this] { QMetaObject::invokeMethod(this, &Connection::reap, Qt::QueuedConnection); };
+    // A signal rather than a posted functor: the queued call is then made
+    // and freed by Qt alone, never by a worker-made object that this
+    // connection's destructor might free while the thread still posts it.
+    ev.ended = [this] { emit workerEnded(); };
     worker_ = std::make_unique<ConnectionWorker>(std::move(endpoint), lines_, setting, queries_, answers_, flags_,
                                                  std::move(ev), &theater_);
     worker_->setTrace(trace_);

@@ -70,6 +70,8 @@ signals:
     void workerError(const QString &text);
     // The worker thread has ended and been released (window thread).
     void finished();
+    // Internal: the worker's last report, emitted on its thread.
+    void workerEnded();
 
 private:
     void reap();

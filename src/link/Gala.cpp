@@ -22,9 +22,10 @@ Worker::Worker(Theater *theater) : theater_(theater)
 
 Worker::~Worker()
 {
-    // A derived class should have joined already; this is the last resort
-    // that keeps the thread from outliving its object.
-    stopAndJoin();
+    // The derived part is gone by now: a thread still running (or not yet
+    // joined) may be reading it.  Every derived destructor joins first.
+    if (thread_)
+        qFatal("kalverin: a worker was destroyed before its thread was joined");
     if (Theater *t = theater_.load())
         t->remove(this);
 }
@@ -34,7 +35,17 @@ void Worker::start(bool highPriority)
     if (thread_)
         return;
     highPriority_ = highPriority;
-    thread_ = QThread::create([this] { run(); });
+    exit_ = std::make_shared<ExitState>();
+    thread_ = QThread::create([this, ex = exit_] {
+        run();
+        // From here on only the shared exit state: the owner may already
+        // be destroying the worker.
+        {
+            std::lock_guard<std::mutex> lock(ex->mutex);
+            ex->done = true;
+        }
+        ex->cv.notify_all();
+    });
     thread_->start(highPriority ? QThread::HighPriority : QThread::InheritPriority);
 }
 
@@ -71,9 +82,12 @@ void Worker::run()
         if (errorHandler_)
             errorHandler_(QStringLiteral("Unknown error in a worker thread"));
     }
+    // Copied first: once finished() is true the owner may destroy the
+    // worker, and the end report must not read it any more.
+    const std::function<void()> end = endHandler_;
     finished_.store(true, std::memory_order_release);
-    if (endHandler_)
-        endHandler_();
+    if (end)
+        end();
 }
 
 void Worker::requestTerminate()
@@ -91,26 +105,31 @@ void Worker::setWaitingOn(Container *c)
     waitingOn_ = c;
 }
 
+bool Worker::awaitExit(int ms)
+{
+    std::unique_lock<std::mutex> lock(exit_->mutex);
+    const auto done = [this] { return exit_->done; };
+    if (ms < 0) {
+        exit_->cv.wait(lock, done);
+        return true;
+    }
+    return exit_->cv.wait_for(lock, std::chrono::milliseconds(ms), done);
+}
+
 void Worker::join()
 {
-    if (!thread_)
-        return;
-    thread_->wait();
-    // Pairs with the release store at the end of run(): everything the
-    // body wrote is visible here (and to thread checkers, which cannot see
-    // inside QThread::wait).
-    (void)finished_.load(std::memory_order_acquire);
-    delete thread_;
-    thread_ = nullptr;
+    join(-1);
 }
 
 bool Worker::join(int ms)
 {
     if (!thread_)
         return true;
-    if (!thread_->wait(QDeadlineTimer(std::max(ms, 0))))
+    if (!awaitExit(ms))
         return false;
-    (void)finished_.load(std::memory_order_acquire);
+    // The thread function has returned; what is left is Qt's own end of
+    // the thread, which takes no time.
+    thread_->wait();
     delete thread_;
     thread_ = nullptr;
     return true;

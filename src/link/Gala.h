@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -39,7 +40,9 @@ public:
 // exception ends it and goes to the error handler (on the worker thread).
 //
 // Derived classes must call stopAndJoin() in their own destructor, so that
-// body() never runs on a half-destroyed object.
+// body() never runs on a half-destroyed object; a worker destroyed with its
+// thread not joined is a programming error and stops the program at once
+// (a use after free later would be far harder to find).
 class Worker {
     friend class Theater;
 public:
@@ -53,7 +56,9 @@ public:
     void setErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
     // Called on the worker thread after finished() has become true, as the
     // very last thing it does: a receiver told of the end finds the worker
-    // finished and can join it at once.
+    // finished and can join it at once.  The handler is copied before the
+    // worker counts as finished, so it may run while the owner already
+    // destroys the worker: it must not use the worker itself.
     void setEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
 
     // Starts the thread; a worker is started at most once.  highPriority
@@ -71,7 +76,8 @@ public:
     // Waits for the thread to end; no-op if never started or already joined.
     // Must not be called from the worker's own thread.
     void join();
-    // Waits at most ms milliseconds; true if the thread has ended.
+    // Waits at most ms milliseconds (no limit when negative); true if the
+    // thread has ended.
     bool join(int ms);
     void stopAndJoin()
     {
@@ -101,6 +107,8 @@ protected:
 private:
     friend class Container;
     void run();
+    // Waits until the thread function has returned; false on timeout.
+    bool awaitExit(int ms);
     // The container whose change signal this worker waits for, so that a
     // terminate request can wake it.
     void setWaitingOn(Container *c);
@@ -112,6 +120,17 @@ private:
     ErrorHandler errorHandler_;
     std::function<void()> endHandler_;
     QThread *thread_ = nullptr;
+    // Set by the thread function after run() has returned, under a plain
+    // mutex: joining through it gives the join a happens-before edge that
+    // thread checkers see (QThread::wait waits on Qt's own futexes, which
+    // they cannot), and the thread function holds its own reference, so it
+    // never touches the worker after run().
+    struct ExitState {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    std::shared_ptr<ExitState> exit_;
     std::atomic<bool> terminate_{false};
     std::atomic<bool> finished_{false};
     std::mutex waitMutex_; // guards waitingOn_ and the waitMs condition

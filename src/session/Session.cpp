@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "AnswerInterpret.h"
 #include "Connection.h"
 #include "QueryCatalogue.h"
 #include "VirtualEcuPort.h"
@@ -7,49 +8,6 @@
 #include <algorithm>
 
 namespace kalverin {
-
-// The interpreter worker: takes the answers in arrival order, hands each to
-// the interpreter, then tells the session what it was (title, query code,
-// and where the fault assembly stands), on the worker thread.
-class Session::InterpretWorker final : public Worker {
-public:
-    InterpretWorker(TAnswerContainer &answers, Interpreter &interpreter, InterpretEvents &events,
-                    Session &session, Theater *theater)
-        : Worker(theater), answers_(answers), interpreter_(interpreter), session_(session)
-    {
-        InterpretEvents *ev = &events;
-        setErrorHandler([ev](const QString &message) { emit ev->workerFailed(message); });
-    }
-    ~InterpretWorker() override { stopAndJoin(); }
-
-protected:
-    void body() override
-    {
-        TAnswerRec rec;
-        while (!terminated()) {
-            try {
-                answers_.AnswerTake(*this, rec);
-            } catch (const GalaTimeout &) {
-                continue;
-            }
-            interpreter_.dispatch(rec);
-            // Emitted from this thread: queued behind the interpreter's own
-            // events of the same answer.
-            const int blockCount = interpreter_.faults().errBlockCount();
-            const int title = rec.block[2];
-            const int code = rec.code;
-            QMetaObject::invokeMethod(
-                &session_, [s = &session_, title, code, blockCount] { s->onAnswer(title, code, blockCount); },
-                Qt::QueuedConnection);
-            rec.block.fill(0);
-        }
-    }
-
-private:
-    TAnswerContainer &answers_;
-    Interpreter &interpreter_;
-    Session &session_;
-};
 
 PortChoice choosePort(const QString &port)
 {
@@ -84,7 +42,7 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     qRegisterMetaType<kalverin::Session::State>();
     Interpreter::Parts parts{flags_, selection_, identLists_, faultDesc_, eprom_, control_, events_};
     interpreter_ = std::make_unique<Interpreter>(parts, locale_);
-    interp_ = std::make_unique<InterpretWorker>(answerContainer_, *interpreter_, events_, *this, &theater_);
+    interp_ = std::make_unique<TAnswerInterpret>(answerContainer_, *interpreter_, events_, &theater_);
     connection_ = std::make_unique<Connection>(queryContainer_, answerContainer_, flags_, theater_);
 
     connect(&events_, &InterpretEvents::indicatorPulse, this, &Session::indicatorPulse);
@@ -102,6 +60,7 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     });
     connect(&events_, &InterpretEvents::epromProgress, this, &Session::epromProgress);
     connect(&events_, &InterpretEvents::epromCompleted, this, &Session::epromCompleted);
+    connect(&events_, &InterpretEvents::answerInterpreted, this, &Session::onAnswer);
     connect(&events_, &InterpretEvents::workerFailed, this, &Session::workerError);
     connect(&events_, &InterpretEvents::workerFailed, this, &Session::interpreterError);
     connect(connection_.get(), &Connection::connecting, this, &Session::connecting);
@@ -113,7 +72,6 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     connect(connection_.get(), &Connection::noConnection, this, &Session::onNoConnection);
     connect(connection_.get(), &Connection::connectionLost, this, &Session::onConnectionLost);
     connect(connection_.get(), &Connection::workerError, this, &Session::workerError);
-    interp_->start();
     setLanguage(lang_);
 }
 

@@ -37,6 +37,7 @@
 namespace kalverin {
 
 class Connection;
+class TAnswerInterpret;
 
 // What a port name stands for: "virtual:ml41" and "virtual:m15" are the
 // built-in virtual ECUs, anything else is a device path.
@@ -213,8 +214,6 @@ signals:
     void epromCompleted();
 
 private:
-    class InterpretWorker;
-
     void prepareConnect();
     void onConnected(int ecuType);
     void onNoConnection(const QString &reason);
@@ -236,7 +235,7 @@ private:
     InterpretControl control_;
     InterpretEvents events_;
     std::unique_ptr<Interpreter> interpreter_;
-    std::unique_ptr<InterpretWorker> interp_;
+    std::unique_ptr<TAnswerInterpret> interp_;
     std::unique_ptr<Connection> connection_;
     QueryList queryList_{queryContainer_};
     // The session's own list, for the edits shared with the dialogs.

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 using namespace kalverin;
 
@@ -347,6 +349,68 @@ private slots:
         QVERIFY(theater.allEnded());
         w1.reset();
         QCOMPARE(theater.size(), 1);
+    }
+
+    // An owner that sees a worker finished and destroys it at once, while
+    // its thread may still be making its end report: the report completes
+    // before the destructor returns, and nothing of the worker is read
+    // after it is gone (the check that matters runs under the thread and
+    // address sanitizers).
+    void finishedWorkerDeletedAtOnce_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::newRow("returns") << 0;
+        QTest::newRow("throws") << 1;
+        QTest::newRow("terminated in a wait") << 2;
+    }
+    void finishedWorkerDeletedAtOnce()
+    {
+        QFETCH(int, ending);
+        Theater theater;
+        QObject receiver;
+        int queuedReports = 0;
+        int errors = 0;
+        for (int i = 0; i < 300; ++i) {
+            std::atomic<int> told{0};
+            auto w = std::make_unique<LambdaWorker>(
+                [ending](LambdaWorker &self) {
+                    if (ending == 1)
+                        throw std::runtime_error("ended by an error");
+                    if (ending == 2)
+                        self.waitMs(600000);
+                },
+                &theater);
+            w->setErrorHandler([&errors](const QString &) { ++errors; });
+            // As a connection does: the end is posted to the owner's thread.
+            w->setEndHandler([&told, &receiver, &queuedReports] {
+                told.fetch_add(1);
+                QMetaObject::invokeMethod(&receiver, [&queuedReports] { ++queuedReports; }, Qt::QueuedConnection);
+            });
+            w->start();
+            if (ending == 2)
+                w->requestTerminate();
+            while (!w->finished())
+                std::this_thread::yield();
+            w.reset();
+            QCOMPARE(told.load(), 1);
+        }
+        QCOMPARE(theater.size(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(queuedReports, 300);
+        QCOMPARE(errors, ending == 1 ? 300 : 0);
+    }
+
+    // A timed join gives up on a running worker and succeeds once it ends.
+    void timedJoin()
+    {
+        LambdaWorker w([](LambdaWorker &self) { self.waitMs(600000); });
+        w.start();
+        QVERIFY(!w.join(20));
+        QVERIFY(w.started());
+        w.requestTerminate();
+        QVERIFY(w.join(20000));
+        QVERIFY(!w.started());
+        QVERIFY(w.finished());
     }
 };
 
