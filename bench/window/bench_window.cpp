@@ -52,7 +52,7 @@ double measure(TFormMain &w, int firstSample, int rounds)
     t.reserve(static_cast<std::size_t>(rounds));
     for (int r = 0; r < rounds; ++r) {
         Sweep s;
-        s.generation = w.selection().generation();
+        s.generation = w.session().selectionGeneration();
         s.sampleIndex = firstSample + r;
         for (int i = 0; i < 7; ++i)
             s.entries.append({i, 0, 50.0 + (r * 7 + i) % 40, QString::number(r)});
@@ -114,7 +114,7 @@ bool liveRun(TFormMain &w, int sweeps, LiveRun *out)
     auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     tabs->setCurrentIndex(0);
     w.btConnClick();
-    if (!waitFor([&] { return w.isConnected() && w.flags().TabChangeAllowed.load(); }, 30000))
+    if (!waitFor([&] { return w.isConnected() && w.session().tabChangeAllowed(); }, 30000))
         return false;
     tabs->setCurrentIndex(1);
     if (!w.isPlayDown())

@@ -1,9 +1,7 @@
 #include "CliRunner.h"
 
-#include "Connection.h"
 #include "Eprom.h"
 #include "LinkTrace.h"
-#include "PortList.h"
 #include "QueryCatalogue.h"
 #include "SessionTexts.h"
 
@@ -161,6 +159,20 @@ Runner::Runner(const Options &options, QObject *parent)
     connect(&session_, &Session::identificationCompleted, this, &Runner::onIdentified);
     connect(&session_, &Session::answerTaken, this, &Runner::onAnswer);
     connect(&session_, &Session::faultReadCompleted, this, &Runner::onFaultReadCompleted);
+    connect(&session_, &Session::eraseConfirmed, this, [this] {
+        if (closing_ || !faultReading_)
+            return;
+        session_.stopFaultReading();
+        faultReading_ = false;
+        printFaults();
+        finish(ExitOk);
+    });
+    connect(&session_, &Session::actuatorSwitchedOff, this, [this] {
+        // The ECU has had the query after the actuator's: it is off.
+        offAnswered_ = true;
+        if (closing_)
+            closeLink();
+    });
     connect(&session_, &Session::sweepCompleted, this, &Runner::onSweep);
     connect(&session_, &Session::epromProgress, this, &Runner::onEpromProgress);
     connect(&session_, &Session::epromCompleted, this, &Runner::onEpromCompleted);
@@ -217,7 +229,7 @@ int Runner::prepare()
             return ExitFile;
         }
         trace_ = std::make_shared<LinkTrace>();
-        session_.connection()->setTrace(trace_);
+        session_.setTrace(trace_);
     }
     if (o_.command == QLatin1String("live")) {
         if (o_.csvGiven && o_.csv != QLatin1String("-")) {
@@ -390,19 +402,7 @@ void Runner::onIdentified()
 
 void Runner::onAnswer(int title, int code)
 {
-    // The answer to the erase may still be the rest of a set read before
-    // it: only a fault answer to a read sent after the erase tells what
-    // remains.
-    if (eraseAnswered_ && title == title::FaultAnswer && code == qcode::FaultRead)
-        postEraseRead_ = true;
-    if (eraseSent_ && code == qcode::FaultErase)
-        eraseAnswered_ = true;
-    if (offSent_ && !offAnswered_ && code == qcode::FaultRead) {
-        // The ECU has had the query after the actuator's: it is off.
-        offAnswered_ = true;
-        if (closing_)
-            closeLink();
-    }
+    Q_UNUSED(title);
     if (!switchPending_.isEmpty() && switchPending_.remove(code) && switchPending_.isEmpty()) {
         session_.stopSwitchReading();
         printSwitches();
@@ -424,13 +424,14 @@ void Runner::onFaultReadCompleted()
     if (closing_)
         return;
     if (faultReading_) {
-        if (o_.erase && !eraseSent_) {
-            eraseSent_ = true;
-            session_.eraseFaults();
+        if (o_.erase) {
+            // What remains is known once the session confirms the erase.
+            if (!eraseSent_) {
+                eraseSent_ = true;
+                session_.eraseFaults();
+            }
             return;
         }
-        if (o_.erase && !postEraseRead_)
-            return;   // a read from before the erase
         session_.stopFaultReading();
         faultReading_ = false;
         printFaults();
@@ -550,7 +551,7 @@ void Runner::startLive()
     }
     // The same rows as the window's recording: one per completed sweep, an
     // M1.5 sweep's two parts joined.
-    rows_.start(int(columns_.size()), session_.selection().generation(), session_.numberLocale());
+    rows_.start(int(columns_.size()), session_.selectionGeneration(), session_.numberLocale());
     if (tableMode_) {
         QStringList header{QStringLiteral("time_s")};
         for (const TParameter &p : columns_)
@@ -700,7 +701,7 @@ void Runner::finish(int status, const QString &message)
         closeTimer_.start(kCloseTimeoutMs);
         return;
     }
-    if (session_.isActuatorOn() || (offSent_ && !offAnswered_)) {
+    if (session_.isActuatorOn() || session_.isActuatorOffPending()) {
         // Never leave an actuator running: off first, and wait until the
         // ECU has had the query that follows it.
         if (!offSent_) {

@@ -95,8 +95,6 @@ private:
 
     // faults
     bool eraseSent_ = false;
-    bool eraseAnswered_ = false;
-    bool postEraseRead_ = false;
     bool faultReading_ = false;
     // switches
     QSet<int> switchPending_;

@@ -2,7 +2,7 @@
 #include "AdapterCheck.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
-#include "PortList.h"
+#include "PortCatalogue.h"
 
 #include <QCoreApplication>
 
@@ -23,11 +23,10 @@ void print(std::FILE *f, const QString &s)
 
 int listPorts()
 {
-    for (const PortEntry &e : buildPortList(QString())) {
-        if (e.virtualEcu == 0)
-            print(stdout, QStringLiteral("virtual:ml41\t") + e.caption + QLatin1Char('\n'));
-        else if (e.virtualEcu == 1)
-            print(stdout, QStringLiteral("virtual:m15\t") + e.caption + QLatin1Char('\n'));
+    for (const PortEntry &e : portcatalogue::list()) {
+        if (e.virtualEcu >= 0)
+            print(stdout, QLatin1String(portcatalogue::kVirtualNames[e.virtualEcu]) + QLatin1Char('\t') + e.caption
+                              + QLatin1Char('\n'));
         else
             print(stdout, e.device + QStringLiteral("\tserial port\n"));
     }

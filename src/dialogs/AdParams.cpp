@@ -1,7 +1,6 @@
 #include "AdParams.h"
 
 #include "DialogHost.h"
-#include "QueryCatalogue.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -105,7 +104,7 @@ void TfmAdParams::FormShow()
     showing_ = true;
     emit showingChanged(true);
 
-    queryedits::addSwitchQueries(host_, host_.detectedEcuType());
+    host_.startSwitchReading();
 }
 
 void TfmAdParams::FormActivate()
@@ -129,7 +128,7 @@ void TfmAdParams::FormActivate()
 
 void TfmAdParams::FormClose()
 {
-    queryedits::removeSwitchQueries(host_, host_.detectedEcuType(), host_.selectedParamCodes());
+    host_.stopSwitchReading();
     showing_ = false;
     emit showingChanged(false);
 }

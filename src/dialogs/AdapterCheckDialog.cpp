@@ -51,7 +51,7 @@ TfmAdapterCheck::~TfmAdapterCheck()
 
 QString TfmAdapterCheck::reportText() const { return mAdapterReport->toPlainText(); }
 
-void TfmAdapterCheck::start(const QString &port, bool virtualEcu, AdapterCheckOptions options)
+void TfmAdapterCheck::start(const QString &port, bool virtualEcu, AdapterCheckOptions options, bool inUse)
 {
     if (thread_)
         return;
@@ -65,6 +65,15 @@ void TfmAdapterCheck::start(const QString &port, bool virtualEcu, AdapterCheckOp
                                 "Выберите порт адаптера.")
                : QStringLiteral("The virtual ECU runs inside the program: there is no adapter to check. "
                                 "Choose the adapter's port."));
+        emit finished();
+        return;
+    }
+    if (inUse) {
+        lPort->setText(shown);
+        mAdapterReport->setPlainText(
+            ru ? QStringLiteral("Порт занят: через него идёт связь с ЭБУ. Отключитесь от ЭБУ и проверьте снова.")
+               : QStringLiteral("The port is in use: the link to the ECU runs on it. Disconnect from the ECU, "
+                                "then check again."));
         emit finished();
         return;
     }

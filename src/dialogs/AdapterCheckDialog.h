@@ -25,8 +25,10 @@ public:
     ~TfmAdapterCheck() override;
 
     // Starts the check of a device path; a virtual ECU has no adapter and
-    // gets a note at once.  options.port is set from port.
-    void start(const QString &port, bool virtualEcu, AdapterCheckOptions options = {});
+    // gets a note at once, and so does a port the session holds (opening
+    // it a second time would disturb the running link).  options.port is
+    // set from port.
+    void start(const QString &port, bool virtualEcu, AdapterCheckOptions options = {}, bool inUse = false);
     bool running() const { return thread_ != nullptr; }
     QString reportText() const;
     const std::vector<AdapterCheckItem> &items() const { return items_; }

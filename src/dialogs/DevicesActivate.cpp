@@ -1,7 +1,7 @@
 #include "DevicesActivate.h"
 
 #include "DialogHost.h"
-#include "QueryCatalogue.h"
+#include "QueryEdits.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -26,25 +26,29 @@ TfmDevicesActivate::TfmDevicesActivate(DialogHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmDevicesActivate"));
     applyDesignFont(this);
-    // Below the designed controls, a line that says when switching on is
-    // safe: the dialog is where the user acts, not only the button's hint.
-    setFixedSize(257, 128 + 34);
+    // Below the designed controls, a line that says what is switched on
+    // and one that says when switching on is safe: the dialog is where the
+    // user acts, not only the button's hint.  Wide enough for the title in
+    // either language beside a window manager's buttons.
+    setFixedSize(330, 128 + 24 + 34);
 
     RadioGroup1 = new QGroupBox(this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(8, 8, 153, 113);
+    RadioGroup1->setGeometry(8, 8, 196, 113);
     items_ = new QButtonGroup(this);
     items_->setExclusive(true);
 
     btOn = new QPushButton(this);
     btOn->setObjectName(QStringLiteral("btOn"));
-    btOn->setGeometry(172, 17, 73, 25);
+    btOn->setGeometry(216, 17, 106, 25);
+    // Shown down while the actuator runs.
+    btOn->setCheckable(true);
     btOff = new QPushButton(this);
     btOff->setObjectName(QStringLiteral("btOff"));
-    btOff->setGeometry(172, 54, 73, 25);
+    btOff->setGeometry(216, 54, 106, 25);
     btOk = new QPushButton(this);
     btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setGeometry(172, 92, 73, 25);
+    btOk->setGeometry(216, 92, 106, 25);
     // No default button: Enter must not switch an actuator on by accident.
     btOn->setAutoDefault(false);
     btOff->setAutoDefault(false);
@@ -54,9 +58,13 @@ TfmDevicesActivate::TfmDevicesActivate(DialogHost &host, QWidget *parent)
     connect(btOff, &QPushButton::clicked, this, &TfmDevicesActivate::btOffClick);
     connect(btOk, &QPushButton::clicked, this, &TfmDevicesActivate::btOkClick);
 
+    lState = new QLabel(this);
+    lState->setObjectName(QStringLiteral("lActuatorState"));
+    lState->setGeometry(8, 127, 314, 20);
+
     lWarning = new QLabel(this);
     lWarning->setObjectName(QStringLiteral("lWarning"));
-    lWarning->setGeometry(8, 126, 241, 32);
+    lWarning->setGeometry(8, 150, 314, 32);
     lWarning->setWordWrap(true);
     lWarning->setStyleSheet(QStringLiteral("QLabel { color: #c02020; }"));
 
@@ -93,8 +101,29 @@ void TfmDevicesActivate::FormActivate()
         rb->show();
         items_->addButton(rb, i);
     }
-    items_->button(0)->setChecked(true);
+    items_->button(on_ >= 0 ? on_ : 0)->setChecked(true);
+    refreshState();
 }
+
+void TfmDevicesActivate::refreshState()
+{
+    const bool rus = isRussian(host_.interfaceLanguage());
+    const bool on = on_ >= 0 && host_.isActuatorOn();
+    if (!on)
+        on_ = -1;
+    btOn->setChecked(on);
+    if (on) {
+        const QString item = QString::fromUtf8(rus ? kItemsRu[on_] : kItemsEn[on_]);
+        lState->setText(rus ? QStringLiteral("Включено: %1").arg(item) : QStringLiteral("On: %1").arg(item));
+        lState->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: #c02020; font-weight: bold; "
+                                             "padding-left: 4px; }"));
+    } else {
+        lState->setText(rus ? QStringLiteral("Все выключено") : QStringLiteral("All off"));
+        lState->setStyleSheet(QString());
+    }
+}
+
+bool TfmDevicesActivate::actuatorShownOn() const { return on_ >= 0; }
 
 QString TfmDevicesActivate::safetyNote(const QString &language)
 {
@@ -110,12 +139,16 @@ void TfmDevicesActivate::btOnClick()
 {
     if (host_.isPlaying())
         host_.stopPlaying();
-    queryedits::putActuatorQueries(host_, selectedItem(), host_.detectedEcuType());
+    const int item = selectedItem();
+    on_ = host_.actuatorOn(item) ? item : -1;
+    refreshState();
 }
 
 void TfmDevicesActivate::btOffClick()
 {
-    queryedits::removeActuatorQueries(host_);
+    host_.actuatorOff();
+    on_ = -1;
+    refreshState();
 }
 
 void TfmDevicesActivate::btOkClick()

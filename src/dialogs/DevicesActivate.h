@@ -31,6 +31,11 @@ public:
     static const TQueryRec *actuatorQuery(int item, int ecuType);
     // The dialog's own note on when switching on is meant to be done.
     static QString safetyNote(const QString &language);
+    // The dialog shows an actuator switched on.
+    bool actuatorShownOn() const;
+    // Shows the host's state again (a lost link switches every actuator
+    // off).
+    void refreshState();
 
 public slots:
     void btOnClick();
@@ -53,7 +58,9 @@ private:
     QPushButton *btOn = nullptr;
     QPushButton *btOff = nullptr;
     QPushButton *btOk = nullptr;
+    QLabel *lState = nullptr;
     QLabel *lWarning = nullptr;
+    int on_ = -1;   // the item switched on, -1 none
     bool leaving_ = false;
 };
 

@@ -6,8 +6,6 @@
 // Everything here is called on the window thread.
 #pragma once
 
-#include "Block.h"
-#include "QueryEdits.h"
 
 #include <QList>
 #include <QString>
@@ -18,9 +16,9 @@ class QWidget;
 
 namespace kalverin {
 
-class DialogHost : public QueryListEdits {
+class DialogHost {
 public:
-    ~DialogHost() override = default;
+    virtual ~DialogHost() = default;
 
     // ---- language
     // The current interface language: "RUS" means Russian, any other value
@@ -46,16 +44,19 @@ public:
     virtual int ecuTypeSetting() const = 0;
     virtual void setEcuTypeSetting(int setting) = 0;
 
-    // ---- query list of the dialogue
-    // The window's list edits; none of them hands the list over.
-    void QListClear() override = 0;
-    // Copies r into the list: replaces the entry with the same code in
-    // place, appends otherwise.
-    void QListAdd(const TQueryRec &r) override = 0;
-    // Removes the first entry with this code, if any.
-    void QListDelete(std::uint8_t code) override = 0;
-    // Hands the list over to the dialogue worker (blocks until accepted).
-    void handOver() override = 0;
+    // ---- switch states and actuators (the session's actions)
+    // The switch-state queries join the live ones / leave again (those the
+    // live display needs stay).
+    virtual void startSwitchReading() = 0;
+    virtual void stopSwitchReading() = 0;
+    // Item 0 injector, 1 adsorber, 2 idle air control: a running display
+    // stops, then only the actuator query and the acknowledge go out.
+    // False when the ECU has no such actuator (nothing is switched).
+    virtual bool actuatorOn(int item) = 0;
+    // Every actuator query goes; the ECU's answer to the query after it
+    // confirms the actuator is off.
+    virtual void actuatorOff() = 0;
+    virtual bool isActuatorOn() const = 0;
 
     // ---- live display
     // Whether Play is down (live display running).
@@ -75,8 +76,8 @@ public:
     // Lays the strips out over the plot area: n = number of selected
     // parameters, each strip height = plot area height / n, the rest hidden.
     virtual void layoutStrips() = 0;
-    // The sample number the next completed sweep gets.
-    virtual void setSampleIndex(int index) = 0;
+    // The next completed sweep gets sample number 51 again.
+    virtual void resetSampleIndex() = 0;
     // Shows (true) or hides the tick labels of the value axis of all seven
     // plots.
     virtual void setValueAxisLabelsVisible(bool visible) = 0;
@@ -87,6 +88,9 @@ public:
     // sorted by name as text, and typedPath last when it is not empty
     // (see buildPortList in PortList.h).
     virtual QStringList portCaptions(const QString &typedPath) const = 0;
+
+    // Whether the session holds this device now (a link runs on it).
+    virtual bool portInUse(const QString &device) const = 0;
 
     // ---- help
     // Opens the help window at a topic of the current language.

@@ -5,7 +5,7 @@
 // worker.
 #pragma once
 
-#include "BlockLink.h"
+#include "LinkCounters.h"
 #include "LinkTrace.h"
 
 #include <QDialog>

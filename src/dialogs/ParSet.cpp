@@ -155,7 +155,7 @@ void TfmParSet::Button1Click()
     s.sync();
 
     host_.layoutStrips();
-    host_.setSampleIndex(51);
+    host_.resetSampleIndex();
     accept();
 }
 

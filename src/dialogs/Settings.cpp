@@ -2,7 +2,7 @@
 
 #include "AdapterCheckDialog.h"
 #include "DialogHost.h"
-#include "PortList.h"
+#include "PortCatalogue.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -280,12 +280,9 @@ QString TfmSettings::selectedPortPath(bool *virtualEcu) const
     if (port >= fixedPorts_)
         return edPortPath->text().trimmed();
     const QString caption = captions_.value(port);
-    for (const PortEntry &e : buildPortList(QString()))
-        if (e.caption == caption) {
-            *virtualEcu = e.virtualEcu >= 0;
-            return e.virtualEcu >= 0 ? e.caption : e.device;
-        }
-    return caption;
+    const PortChoice c = portcatalogue::resolve(caption);
+    *virtualEcu = c.isVirtual;
+    return c.isVirtual || c.device.isEmpty() ? caption : c.device;
 }
 
 void TfmSettings::btCheckAdapterClick()
@@ -297,7 +294,7 @@ void TfmSettings::btCheckAdapterClick()
     delete adapterCheck_;
     adapterCheck_ = new TfmAdapterCheck(host_.interfaceLanguage(), this);
     adapterCheck_->open();
-    adapterCheck_->start(path, isVirtual);
+    adapterCheck_->start(path, isVirtual, {}, !isVirtual && host_.portInUse(path));
 }
 
 int TfmSettings::portCount() const

@@ -20,12 +20,8 @@ void TAnswerInterpret::body()
 {
     TAnswerRec rec;
     while (!terminated()) {
-        try {
-            answers_.AnswerTake(*this, rec);
-        } catch (const GalaTimeout &) {
-            // Nothing taken: the cleared buffer dispatches nothing.
-            continue;
-        }
+        // No time limit: only a terminate request ends the wait.
+        answers_.AnswerTake(*this, rec);
         interpreter_.dispatch(rec);
         // From this thread, so it is queued behind the interpreter's own
         // events of the same answer.

@@ -1,7 +1,7 @@
 // A small worker/container layer: workers on their own threads whose
 // terminate request wakes any wait, containers with one lock and a change
-// signal, guarded channels with a time limit, and a theater that stops and
-// awaits every worker at program close.
+// signal whose guarded sends may have a time limit, and a theater that
+// stops and awaits every worker at program close.
 #pragma once
 
 #include <QString>
@@ -230,29 +230,6 @@ void Container::waitFor(std::unique_lock<std::mutex> &lock, Worker *sender, Guar
         }
     }
 }
-
-// A guarded channel on a container: Send(sender, data, time limit).
-template <class T>
-class Channel {
-public:
-    using Guard = std::function<bool()>;
-    using Action = std::function<void(T &)>;
-
-    Channel(Container &c, Guard guard, Action action)
-        : container_(c), guard_(std::move(guard)), action_(std::move(action))
-    {
-    }
-    void Send(Worker *sender, T &data, int timeLimitMs = -1)
-    {
-        container_.send(
-            sender, [this] { return !guard_ || guard_(); }, [this, &data] { action_(data); }, timeLimitMs);
-    }
-
-private:
-    Container &container_;
-    Guard guard_;
-    Action action_;
-};
 
 // Keeps every live worker; stops and awaits them all at program close.
 class Theater {

@@ -50,6 +50,12 @@ bool QtSerialLine::open(const QString &device, int baud)
             } else if (rc != 0) {
                 error_ += QStringLiteral(" (the user must be a member of the \"dialout\" group: "
                                          "sudo usermod -aG dialout $USER, then log in again)");
+            } else {
+                // The user may open the device, yet Qt could not lock it:
+                // another program (or another tester) holds the lock.
+                const QString shown = device.size() > 80 ? device.left(77) + QStringLiteral("...") : device;
+                error_ = QString::fromLocal8Bit(std::strerror(EBUSY)) + QStringLiteral(": ") + shown
+                    + QStringLiteral(" (another program has the port open)");
             }
         }
         port_.clearError();

@@ -90,6 +90,12 @@ void EcuPage::applyIdent(const IdentUpdate &u)
     }
 }
 
+void EcuPage::clearIdent()
+{
+    for (QLineEdit *e : {edECU, edEngine, edACode, edBoschN, edGMN, edEPROM})
+        e->clear();
+}
+
 IdentTexts EcuPage::identTexts() const
 {
     return {edECU->text(), edEngine->text(), edACode->text(), edBoschN->text(), edGMN->text(), edEPROM->text()};

@@ -24,6 +24,8 @@ public:
     void clearInfo();
     QString info() const;
     void applyIdent(const IdentUpdate &u);
+    // Empties every identification field (a new connection begins).
+    void clearIdent();
     // The identification as shown (the user may have edited it).
     IdentTexts identTexts() const;
 

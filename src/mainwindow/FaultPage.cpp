@@ -63,6 +63,16 @@ FaultPage::FaultPage(const FaultDescriptions &descriptions, QWidget *parent) : Q
 
 void FaultPage::applyTexts(const UiTexts &texts) { btErrClear->setText(texts.btErrClear); }
 
+void FaultPage::markStale(bool stale)
+{
+    stale_ = stale;
+    QPalette p = lvErr->palette();
+    p.setColor(QPalette::Text, stale ? QColor(128, 128, 128) : palette().color(QPalette::Text));
+    lvErr->setPalette(p);
+}
+
+void FaultPage::setEraseEnabled(bool on) { btErrClear->setEnabled(on); }
+
 void FaultPage::startBlinking() { Timer2->start(); }
 void FaultPage::stopBlinking() { Timer2->stop(); }
 

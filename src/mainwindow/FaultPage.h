@@ -26,6 +26,12 @@ public:
     void applyTexts(const UiTexts &texts);
     void setFaultRows(const QList<FaultRow> &rows);
     void clearRows();
+    // A lost link: the rows are what the ECU last said, not what it says
+    // now; shown grey like the values (false: black again).
+    void markStale(bool stale);
+    bool isStale() const { return stale_; }
+    // Erase needs an ECU on the line.
+    void setEraseEnabled(bool on);
     // "code description" lines joined by LF CR.
     QString faultListText() const;
     // Code and description of each row, for the database.
@@ -46,6 +52,7 @@ protected:
 
 private:
     const FaultDescriptions &desc_;
+    bool stale_ = false;
     QTreeWidget *lvErr = nullptr;
     QToolButton *btSendMalfs = nullptr;
     QPushButton *btErrClear = nullptr;

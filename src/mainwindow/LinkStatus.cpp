@@ -1,6 +1,6 @@
 #include "LinkStatus.h"
 
-#include "Connection.h"
+#include "Session.h"
 #include "Glyphs.h"
 #include "LinkView.h"
 #include "TFormMain.h"
@@ -13,8 +13,8 @@
 
 namespace kalverin {
 
-LinkStatus::LinkStatus(TFormMain &window, Connection &connection)
-    : QObject(&window), w_(window), c_(connection)
+LinkStatus::LinkStatus(TFormMain &window, Session &session)
+    : QObject(&window), w_(window), c_(session)
 {
     setObjectName(QStringLiteral("linkStatus"));
     // Evidence for every window session; the ring is bounded and its pages
@@ -59,12 +59,12 @@ LinkStatus::LinkStatus(TFormMain &window, Connection &connection)
     // tried, such as a port missing from the list).
     if (auto *conn = w_.findChild<QToolButton *>(QStringLiteral("btConn")))
         connect(conn, &QToolButton::clicked, this, &LinkStatus::onConnecting);
-    connect(&c_, &Connection::connecting, this, &LinkStatus::onConnecting);
-    connect(&c_, &Connection::connected, this, &LinkStatus::onConnected);
-    connect(&c_, &Connection::connectFailed, this, &LinkStatus::onConnectFailed);
-    connect(&c_, &Connection::linkLost, this, &LinkStatus::onLinkLost);
-    connect(&c_, &Connection::workerError, this, &LinkStatus::onWorkerError);
-    connect(&c_, &Connection::connectionLost, this, &LinkStatus::onConnectionLost);
+    connect(&c_, &Session::connecting, this, &LinkStatus::onConnecting);
+    connect(&c_, &Session::connected, this, &LinkStatus::onConnected);
+    connect(&c_, &Session::connectFailed, this, &LinkStatus::onConnectFailed);
+    connect(&c_, &Session::linkLost, this, &LinkStatus::onLinkLost);
+    connect(&c_, &Session::linkError, this, &LinkStatus::onWorkerError);
+    connect(&c_, &Session::connectionLost, this, &LinkStatus::onConnectionLost);
     retranslate();
 }
 

@@ -16,14 +16,14 @@ class QToolButton;
 
 namespace kalverin {
 
-class Connection;
+class Session;
 class TFormMain;
 class TfmLinkView;
 
 class LinkStatus : public QObject {
     Q_OBJECT
 public:
-    LinkStatus(TFormMain &window, Connection &connection);
+    LinkStatus(TFormMain &window, Session &session);
 
     // The interface language changed: the texts are made again.
     void retranslate();
@@ -43,7 +43,7 @@ private:
     void show();
 
     TFormMain &w_;
-    Connection &c_;
+    Session &c_;
     QToolButton *btLink = nullptr;
     QLabel *lLinkStage = nullptr;
     QLabel *lLinkReason = nullptr;

@@ -164,7 +164,7 @@ void ParamsPage::layoutStrips()
 {
     for (PlotStrip *s : strips_)
         s->setVisible(false);
-    const int n = session_.selection().count();
+    const int n = session_.selectedCount();
     if (n <= 0)
         return;
     const int h = mPanel1->height() / n;
@@ -179,7 +179,7 @@ void ParamsPage::applySweep(const Sweep &sweep)
 {
     // A sweep computed against an older selection would land on the wrong
     // strips.
-    if (sweep.generation != session_.selection().generation())
+    if (sweep.generation != session_.selectionGeneration())
         return;
     for (const SweepEntry &e : sweep.entries) {
         if (e.index < 0 || e.index >= 7)

@@ -100,6 +100,7 @@ void RecordingReview::updateControls()
         lRecording->setToolTip(QDir::toNativeSeparators(file_));
         lRecording->setVisible(reviewing());
     }
+    w_.updateEraseEnabled();
 }
 
 // ---------------------------------------------------------------------------
@@ -111,7 +112,7 @@ void RecordingReview::sessionStarted()
         endReview();
     rec_.clear();
     rec_.setColumns(w_.selectedParamCodes());
-    generation_ = w_.selection().generation();
+    generation_ = w_.session().selectionGeneration();
     rows_.start(int(rec_.columnCount()), generation_, valueLocale());
     active_ = true;
     live_ = true;
@@ -121,7 +122,7 @@ void RecordingReview::sessionStarted()
 
 void RecordingReview::sweep(const Sweep &sweep)
 {
-    if (!active_ || sweep.generation != w_.selection().generation())
+    if (!active_ || sweep.generation != w_.session().selectionGeneration())
         return;
     if (sweep.generation != generation_) {
         // The strips were bound anew (and emptied): so is the recording.

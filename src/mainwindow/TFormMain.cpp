@@ -1,7 +1,6 @@
 #include "TFormMain.h"
 
 #include "AdParams.h"
-#include "Connection.h"
 #include "DbExport.h"
 #include "DevicesActivate.h"
 #include "Glyphs.h"
@@ -9,12 +8,11 @@
 #include "LinkStatus.h"
 #include "ParSet.h"
 #include "PlotStrip.h"
-#include "PortList.h"
+#include "PortCatalogue.h"
 #include "RecordingReview.h"
 #include "Settings.h"
 #include "TextFiles.h"
 #include "TfmROMRead.h"
-#include "VirtualEcuPort.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,14 +63,13 @@ TFormMain::TFormMain(QWidget *parent)
     devices_ = new TfmDevicesActivate(*this, this);
     romDialog_ = new TfmROMRead(this);
     connect(session_.get(), &Session::switchTextsChanged, adParams_, &TfmAdParams::applySwitchTexts);
-    connect(adParams_, &TfmAdParams::showingChanged, this,
-            [this](bool on) { session_->control().setAdParamsShowing(on); });
     connect(session_.get(), &Session::epromProgress, romDialog_, [this](int n) { romDialog_->setProgress(n); });
     connect(session_.get(), &Session::epromCompleted, romDialog_, [this] { romDialog_->downloadComplete(); });
     dbMessages_ = std::make_unique<DbMessageBoxes>(this);
     reportHost_ = std::make_unique<WindowReportHost>(*this);
     review_ = new RecordingReview(*this);
-    linkStatus_ = new LinkStatus(*this, *session_->connection());
+    linkStatus_ = new LinkStatus(*this, *session_);
+    updateEraseEnabled();
 }
 
 TFormMain::~TFormMain()
@@ -162,10 +159,10 @@ void TFormMain::FormCreate()
         const bool on = reg_.readBool(paramFlagName(code), false);
         // At most seven strips exist; further flags of a hand-edited store
         // are ignored.
-        if (on && session_->selection().count() < 7)
+        if (on && session_->selectedCount() < 7)
             AddSelectedParam(code);
     }
-    if (session_->selection().count() == 0) {
+    if (session_->selectedCount() == 0) {
         AddSelectedParam(0);
         reg_.writeBool(QStringLiteral("ES"), true);
     }
@@ -179,7 +176,7 @@ void TFormMain::FormCreate()
     readSettingPortPath(reg_.raw());
     setValueAxisLabelsVisible(reg_.readBool(QStringLiteral("AxisY"), true));
     reg_.sync();
-    for (const QString &f : session_->identLists().load())
+    for (const QString &f : session_->loadIdentLists())
         ecuPage_->setInfo(listFileTooLargeText(f, langFromSetting(language_)));
 }
 
@@ -248,12 +245,20 @@ void TFormMain::updateLinkState()
     topBar_->showLink(v, texts_);
 }
 
+void TFormMain::updateEraseEnabled()
+{
+    // Erasing needs an ECU on the line; a reviewed file has none.
+    faultPage_->setEraseEnabled(isConnected() && !(review_ && review_->reviewing()));
+}
+
 void TFormMain::clearSessionViews()
 {
     // What the last ECU showed goes at once, so that the next ECU's
     // identification never stands beside it.  The recording stays for
     // review until here.
     faultPage_->clearRows();
+    faultPage_->markStale(false);
+    ecuPage_->clearIdent();
     params_->clearValues();
     params_->markValuesStale(false);
     for (int row = 0; row < TfmAdParams::RowCount; ++row)
@@ -269,13 +274,6 @@ void TFormMain::setEcuTypeSetting(int s)
 
 // ---------------------------------------------------------------------------
 // Parameters.
-
-void TFormMain::setSampleIndex(int index)
-{
-    // The selection knows one reset value only: 51.
-    Q_UNUSED(index);
-    session_->resetSampleIndex();
-}
 
 QList<int> TFormMain::ml41Reselection()
 {
@@ -309,7 +307,7 @@ void TFormMain::onTabChanged(int index)
 
 void TFormMain::PageControl1Changing(int from, bool &allow)
 {
-    allow = flags().TabChangeAllowed.load();
+    allow = session_->tabChangeAllowed();
     if (PageControl1->widget(from) == faultPage_)
         session_->stopFaultReading();
 }
@@ -317,18 +315,15 @@ void TFormMain::PageControl1Changing(int from, bool &allow)
 void TFormMain::PageControl1Change(int to)
 {
     QWidget *page = PageControl1->widget(to);
-    SharedFlags &f = flags();
     if (page == params_) {
         faultPage_->stopBlinking();
-        if (f.DialogueRunning.load() && f.AutoPlayPending.load()) {
+        if (session_->dialogueRunning() && session_->takeAutoPlay())
             pressPlay();
-            f.AutoPlayPending = false;
-        }
         mPanel1Resize();
         params_->setFocus();
     } else if (page == ecuPage_) {
         faultPage_->stopBlinking();
-    } else if (page == faultPage_ && f.DialogueRunning.load()) {
+    } else if (page == faultPage_ && session_->dialogueRunning()) {
         session_->startFaultReading();
         faultPage_->startBlinking();
     }
@@ -348,8 +343,9 @@ bool TFormMain::eventFilter(QObject *o, QEvent *e)
 
 void TFormMain::btErrClearClick()
 {
-    faultPage_->clearRows();
-    session_->eraseFaults();
+    // Only what the ECU has been asked to erase leaves the list.
+    if (session_->eraseFaults())
+        faultPage_->clearRows();
 }
 
 void TFormMain::btROMReadClick()
@@ -392,42 +388,21 @@ void TFormMain::btDBClick(QObject *sender)
 QStringList TFormMain::portCaptions(const QString &typedPath) const
 {
     QStringList c;
-    for (const PortEntry &e : buildPortList(typedPath))
+    for (const PortEntry &e : portcatalogue::list(typedPath))
         c << e.caption;
     return c;
 }
 
-PortEndpointFactory TFormMain::chooseEndpoint(int comPort, const QString &portPath, bool *isVirtual,
-                                              QString *error) const
+PortChoice TFormMain::chooseEndpoint(int comPort, const QString &portPath) const
 {
-    if (chooser_)
-        return chooser_(comPort, isVirtual, error);
-    *isVirtual = false;
-    const QList<PortEntry> ports = buildPortList(QString());
-    if (!portPath.isEmpty()) {
-        // The stored path names the device: the wake-up goes to it or to
-        // nothing, whatever else was plugged in or out since.
-        for (const PortEntry &e : ports)
-            if (e.virtualEcu >= 0 && e.caption == portPath) {
-                *isVirtual = true;
-                return virtualEcuFactory(e.virtualEcu);
-            }
-        const QString path = portPath;
-        return [path] { return std::make_unique<DevicePathEndpoint>(path); };
+    if (chooser_) {
+        PortChoice c;
+        c.factory = chooser_(comPort, &c.isVirtual, &c.error);
+        return c;
     }
-    if (comPort < 0 || comPort >= ports.size()) {
-        const qint64 shown = qint64(comPort) + 1;
-        *error = isRussian(language_) ? QStringLiteral("Порт №%1 не найден").arg(shown)
-                                      : QStringLiteral("Port #%1 not found").arg(shown);
-        return {};
-    }
-    const PortEntry &e = ports[comPort];
-    if (e.virtualEcu >= 0) {
-        *isVirtual = true;
-        return virtualEcuFactory(e.virtualEcu);
-    }
-    const QString path = e.device;
-    return [path] { return std::make_unique<DevicePathEndpoint>(path); };
+    return portcatalogue::resolveStored(comPort, portPath,
+                                        isRussian(language_) ? QStringLiteral("Порт №%1 не найден")
+                                                             : QStringLiteral("Port #%1 not found"));
 }
 
 void TFormMain::btConnClick()
@@ -439,6 +414,12 @@ void TFormMain::btConnClick()
             return;
         topBar_->setConnEnabled(false);
         topBar_->setConnGlyph(true);
+        userDisconnect_ = false;
+        // The last ECU's data goes now, not when the next one answers: it
+        // must never stand under the new attempt.
+        linkLost_ = false;
+        clearSessionViews();
+        updateLinkState();
         PageControl1->setCurrentWidget(ecuPage_);
         QSettings &store = reg_.raw();
         const int port = readSettingIntInRange(store, QLatin1String(settingname::ComPort), 0, 0,
@@ -446,16 +427,17 @@ void TFormMain::btConnClick()
         const QString portPath = readSettingPortPath(store);
         store.sync();
         ecuPage_->setInfo(texts_.textConnecting);
-        bool isVirtual = false;
-        QString error;
-        PortEndpointFactory f = chooseEndpoint(port, portPath, &isVirtual, &error);
         session_->setEcuTypeSetting(static_cast<EcuTypeSetting>(ecuTypeSetting_));
         // The session empties the query list to the acknowledge and
-        // reports the outcome (at once when f cannot be used).
-        session_->connectTo(std::move(f), isVirtual, error);
+        // reports the outcome (at once when the port cannot be used).
+        session_->connectTo(chooseEndpoint(port, portPath));
     } else {
-        // The worker closes the port and reports connectionLost.
+        // The worker closes the port and reports connectionLost: the end
+        // the user asked for, not a loss.
         topBar_->setConnEnabled(false);
+        userDisconnect_ = true;
+        if (session_->isActuatorOn())
+            session_->actuatorOff();
         session_->disconnectFromEcu();
     }
 }
@@ -479,6 +461,7 @@ void TFormMain::onConnected(int)
     topBar_->setConnHint(texts_.textDisconnect);
     updateLinkState();
     review_->sessionStarted();
+    updateEraseEnabled();
 }
 
 void TFormMain::onNoConnection(const QString &reason)
@@ -501,12 +484,17 @@ void TFormMain::onConnectionLost()
     linkUp_ = false;
     topBar_->setConnEnabled(true);
     topBar_->setConnHint(texts_.textConnect);
-    if (wasUp) {
+    if (wasUp && !userDisconnect_) {
+        // Nothing on any tab may pass for live after a loss.
         linkLost_ = true;
         params_->markValuesStale(true);
+        faultPage_->markStale(true);
     }
+    userDisconnect_ = false;
     updateLinkState();
     review_->sessionEnded();
+    devices_->refreshState();
+    updateEraseEnabled();
 }
 
 void TFormMain::onWorkerError(const QString &message)
@@ -597,26 +585,27 @@ void TFormMain::closeOnSignal()
     close();
 }
 
+void TFormMain::shutdown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    closing_ = true;
+    params_->stopTimers();
+    faultPage_->stopBlinking();
+    // The session switches a running actuator off, waits for the ECU's
+    // answer and closes the port, bounded; no event loop runs meanwhile.
+    session_->shutdown();
+    reg_.writeString(QStringLiteral("IFace"), language_);
+    reg_.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
+    reg_.sync();
+}
+
 void TFormMain::closeEvent(QCloseEvent *e)
 {
-    if (!closing_) {
-        closing_ = true;
-        params_->stopTimers();
-        faultPage_->stopBlinking();
-        // Every worker is asked to end; the window keeps handling its
-        // events while it waits for them.
-        Theater &t = session_->theater();
-        t.terminateAll();
-        while (!t.awaitAll(50))
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        session_->connection()->waitForEnd();
-        flags().DialogueRunning = false;
-        reg_.writeString(QStringLiteral("IFace"), language_);
-        reg_.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
-        reg_.sync();
-        if (help_)
-            help_->close();
-    }
+    shutdown();
+    if (help_)
+        help_->close();
     e->accept();
 }
 

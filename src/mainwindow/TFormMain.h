@@ -9,7 +9,7 @@
 #include "EcuPage.h"
 #include "FaultPage.h"
 #include "ParamsPage.h"
-#include "PortEndpoint.h"
+#include "PortCatalogue.h"
 #include "Report.h"
 #include "Session.h"
 #include "TopBar.h"
@@ -56,19 +56,21 @@ public:
     int detectedEcuType() const override { return session_->detectedEcuType(); }
     int ecuTypeSetting() const override { return ecuTypeSetting_; }
     void setEcuTypeSetting(int s) override;
-    void QListClear() override { session_->QListClear(); }
-    void QListAdd(const TQueryRec &r) override { session_->QListAdd(r); }
-    void QListDelete(std::uint8_t code) override { session_->QListDelete(code); }
-    void handOver() override { QueryPut(); }
+    void startSwitchReading() override { session_->startSwitchReading(); }
+    void stopSwitchReading() override { session_->stopSwitchReading(); }
+    bool actuatorOn(int item) override { return session_->actuatorOn(item); }
+    void actuatorOff() override { session_->actuatorOff(); }
+    bool isActuatorOn() const override { return session_->isActuatorOn(); }
     bool isPlaying() const override { return isPlayDown(); }
     void stopPlaying() override { pressStop(); }
     void startPlaying() override { pressPlay(); }
     QList<int> selectedParamCodes() const override { return session_->selectedParamCodes(); }
     void rebuildSelectedParams(const QList<int> &codes) override { params_->rebuildSelectedParams(codes); }
     void layoutStrips() override { mPanel1Resize(); }
-    void setSampleIndex(int index) override;
+    void resetSampleIndex() override { session_->resetSampleIndex(); }
     void setValueAxisLabelsVisible(bool visible) override { params_->setValueAxisLabelsVisible(visible); }
     QStringList portCaptions(const QString &typedPath) const override;
+    bool portInUse(const QString &device) const override { return session_->holdsDevice(device); }
     void showHelpTopic(int topic) override { openHelp(topic); }
 
     // ---- what the report needs (see reportHost()) ----------------------------
@@ -78,10 +80,9 @@ public:
     void setStopDown() { params_->setStopDown(); }
     ReportStrip reportStrip(int k) const { return params_->reportStrip(k); }
     ReportHost &reportHost() { return *reportHost_; }
-    int selectedCount() const { return session_->selection().count(); }
+    int selectedCount() const { return session_->selectedCount(); }
 
     // ---- state other parts read ----------------------------------------------
-    SharedFlags &flags() { return session_->flags(); }
     const UiTexts &texts() const { return texts_; }
     bool isConnected() const { return session_->isConnected(); }
     bool isVirtualConnection() const { return session_->isVirtualConnection(); }
@@ -91,12 +92,11 @@ public:
     // "ML4.1, 8861 baud" / "M1.5, 9600 baud" for the top bar.
     static QString ecuTypeCaption(int ecuType, const UiTexts &texts) { return kalverin::ecuTypeCaption(ecuType, texts); }
     QString epromFileBase() const { return session_->epromFileBase(); }
-    ParamSelection &selection() { return session_->selection(); }
-    EpromDownload &eprom() { return session_->eprom(); }
-    FaultDescriptions &faultDescriptions() { return session_->faultDescriptions(); }
-    Theater &theater() { return session_->theater(); }
-    Connection *connection() const { return session_->connection(); }
     IdentTexts identTexts() const { return ecuPage_->identTexts(); }
+    // Erase follows the link and the review (a file has no ECU to erase).
+    void updateEraseEnabled();
+    // The link was lost (not ended by the user); shown until the next one.
+    bool linkLostShown() const { return linkLost_; }
 
     // ---- the pages ---------------------------------------------------------------
     TopBar *topBar() const { return topBar_; }
@@ -111,7 +111,6 @@ public:
     QString paramHint(int code) const;
 
     // ---- query list --------------------------------------------------------------
-    void QueryPut() { session_->QueryPut(); }
     // Copies of the entries of the query list, in order.
     std::vector<TQueryRec> queryListCopy() const { return session_->queryListCopy(); }
 
@@ -155,6 +154,10 @@ public slots:
     // A termination signal: the open dialogs end (the actuator switched
     // off), then the window closes as on the user's close.
     void closeOnSignal();
+    // Ends the session (actuator off and confirmed, port closed) and keeps
+    // the settings; every way out comes here, the close included.  Safe to
+    // call more than once.
+    void shutdown();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -178,8 +181,7 @@ private:
     void updateLinkState();
     void clearSessionViews();
     void returnHelpToWindow();
-    PortEndpointFactory chooseEndpoint(int comPort, const QString &portPath, bool *isVirtual,
-                                       QString *error) const;
+    PortChoice chooseEndpoint(int comPort, const QString &portPath) const;
 
     AppSettings reg_;
     std::unique_ptr<Session> session_;
@@ -192,6 +194,8 @@ private:
     bool linkUp_ = false;     // connected, as the window last heard
     bool linkLost_ = false;   // an established connection ended; shown until the next one
     bool closing_ = false;
+    bool shutDown_ = false;
+    bool userDisconnect_ = false;   // the user asked for the end of the link
     bool firstShown_ = false;
 
     TopBar *topBar_ = nullptr;

@@ -124,7 +124,7 @@ void TfmROMRead::btSaveClick()
 {
     const Lang lang = langFromSetting(main_->interfaceLanguage());
     const QString name = edFName->text();
-    const QByteArray image = main_->eprom().image();
+    const QByteArray image = main_->session().epromImage();
     SaveResult r = saveEprom(name, image, main_->identTexts(), lang, false, downloadEmulated_);
     if (r.step == SaveStep::AskOverwrite) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("EPROM"), r.message,

@@ -3,6 +3,7 @@
 #include "TFormMain.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char *argv[])
 {
@@ -16,6 +17,13 @@ int main(int argc, char *argv[])
         w.closeOnSignal();
         QCoreApplication::quit();
     });
+    // A desktop that logs out asks for the data first and may end the
+    // program without a close: the session ends (actuator off) either way.
+    // The logout may still be cancelled, so the window stays usable.
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &w, [&w](QSessionManager &) { w.session().shutdown(); },
+        Qt::DirectConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &w, [&w] { w.shutdown(); });
     w.show();
     // `kalverin FILE.csv` opens a recording for review.
     w.recordingReview()->openFromArguments(QCoreApplication::arguments());

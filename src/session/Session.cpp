@@ -3,31 +3,11 @@
 #include "AnswerInterpret.h"
 #include "Connection.h"
 #include "QueryCatalogue.h"
-#include "VirtualEcuPort.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace kalverin {
-
-PortChoice choosePort(const QString &port)
-{
-    PortChoice c;
-    const QString p = port.trimmed();
-    if (p.compare(QLatin1String("virtual:ml41"), Qt::CaseInsensitive) == 0) {
-        c.factory = virtualEcuFactory(0);
-        c.isVirtual = true;
-    } else if (p.compare(QLatin1String("virtual:m15"), Qt::CaseInsensitive) == 0) {
-        c.factory = virtualEcuFactory(1);
-        c.isVirtual = true;
-    } else if (p.startsWith(QLatin1String("virtual:"), Qt::CaseInsensitive)) {
-        c.error = QStringLiteral("unknown virtual ECU %1 (virtual:ml41 or virtual:m15)").arg(p);
-    } else if (p.isEmpty()) {
-        c.error = QStringLiteral("no port given");
-    } else {
-        c.factory = [p] { return std::make_unique<DevicePathEndpoint>(p); };
-    }
-    return c;
-}
 
 QLocale Session::defaultNumberLocale()
 {
@@ -61,6 +41,11 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     connect(&events_, &InterpretEvents::epromProgress, this, &Session::epromProgress);
     connect(&events_, &InterpretEvents::epromCompleted, this, &Session::epromCompleted);
     connect(&events_, &InterpretEvents::answerInterpreted, this, &Session::onAnswer);
+    // Also counted where it happens, so that shutdown can wait for an
+    // answer while this thread is blocked.
+    connect(
+        &events_, &InterpretEvents::answerInterpreted, this,
+        [this](int, int code, int) { countAnswer(code); }, Qt::DirectConnection);
     connect(&events_, &InterpretEvents::workerFailed, this, &Session::workerError);
     connect(&events_, &InterpretEvents::workerFailed, this, &Session::interpreterError);
     connect(connection_.get(), &Connection::connecting, this, &Session::connecting);
@@ -71,12 +56,16 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     connect(connection_.get(), &Connection::linkLost, this, &Session::linkLost);
     connect(connection_.get(), &Connection::noConnection, this, &Session::onNoConnection);
     connect(connection_.get(), &Connection::connectionLost, this, &Session::onConnectionLost);
+    connect(connection_.get(), &Connection::workerError, this, &Session::linkError);
     connect(connection_.get(), &Connection::workerError, this, &Session::workerError);
+    // The port is free once the worker that closed it is gone.
+    connect(connection_.get(), &Connection::finished, this, [this] { heldDevice_.clear(); });
     setLanguage(lang_);
 }
 
 Session::~Session()
 {
+    shutdown();
     theater_.terminateAll();
     connection_.reset();
     interp_.reset();
@@ -109,6 +98,8 @@ void Session::prepareConnect()
     playing_ = false;
     switchReading_ = false;
     actuatorOn_ = false;
+    offPending_ = false;
+    erase_ = Erase::None;
     control_.setAdParamsShowing(false);
     ident_ = {};
     epromFileBase_.clear();
@@ -118,47 +109,44 @@ void Session::prepareConnect()
     QueryPut();
 }
 
-bool Session::connectToPort(const QString &port)
-{
-    if (state_ != State::Disconnected)
-        return false;
-    prepareConnect();
-    PortChoice c = choosePort(port);
-    virtualAttempt_ = c.isVirtual;
-    setState(State::Connecting);
-    if (!c.factory) {
-        onNoConnection(c.error);
-        return false;
-    }
-    if (connection_->isActive())
-        connection_->waitForEnd();
-    if (!connection_->connectTo(std::move(c.factory), ecuTypeSetting_)) {
-        onNoConnection(QString());
-        return false;
-    }
-    return true;
-}
+bool Session::connectToPort(const QString &port) { return connectTo(portcatalogue::resolve(port)); }
 
 bool Session::connectTo(PortEndpointFactory endpoint, bool isVirtual, const QString &unusableReason)
 {
+    PortChoice c;
+    c.factory = std::move(endpoint);
+    c.isVirtual = isVirtual;
+    c.error = unusableReason;
+    return connectTo(std::move(c));
+}
+
+bool Session::connectTo(PortChoice choice)
+{
     if (state_ != State::Disconnected)
         return false;
     prepareConnect();
-    virtualAttempt_ = isVirtual;
+    virtualAttempt_ = choice.isVirtual;
     setState(State::Connecting);
-    if (!endpoint) {
-        onNoConnection(unusableReason);
+    if (!choice.factory) {
+        onNoConnection(choice.error);
         return false;
     }
     // A worker of the last connection that has ended but was not released
     // yet is released now.
     if (connection_->isActive())
         connection_->waitForEnd();
-    if (!connection_->connectTo(std::move(endpoint), ecuTypeSetting_)) {
+    heldDevice_ = choice.device.isEmpty() ? QString() : portcatalogue::canonicalDevice(choice.device);
+    if (!connection_->connectTo(std::move(choice.factory), ecuTypeSetting_)) {
         onNoConnection(QString());
         return false;
     }
     return true;
+}
+
+bool Session::holdsDevice(const QString &path) const
+{
+    return !heldDevice_.isEmpty() && !path.trimmed().isEmpty()
+        && portcatalogue::canonicalDevice(path.trimmed()) == heldDevice_;
 }
 
 void Session::disconnectFromEcu()
@@ -171,6 +159,45 @@ void Session::waitForConnectionEnd()
     connection_->disconnectFromEcu();
     connection_->waitForEnd();
     flags_.DialogueRunning = false;
+}
+
+bool Session::connectionActive() const { return connection_->isActive(); }
+
+void Session::setTrace(std::shared_ptr<LinkTrace> trace) { connection_->setTrace(std::move(trace)); }
+std::shared_ptr<LinkTrace> Session::trace() const { return connection_->trace(); }
+const LinkCounters &Session::counters() const { return connection_->counters(); }
+
+void Session::countAnswer(int queryCode)
+{
+    if (queryCode != qcode::FaultRead)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(answerMutex_);
+        ++faultReadAnswers_;
+    }
+    answerCv_.notify_all();
+}
+
+quint64 Session::faultReadAnswers() const
+{
+    std::lock_guard<std::mutex> lock(answerMutex_);
+    return faultReadAnswers_;
+}
+
+void Session::shutdown(int boundMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(boundMs, 0));
+    if (actuatorOn_)
+        actuatorOff();
+    if (offPending_ && flags_.DialogueRunning.load()) {
+        // The ECU runs the actuator for as long as its query repeats: the
+        // port may close only after it has answered the query after it.
+        std::unique_lock<std::mutex> lock(answerMutex_);
+        answerCv_.wait_until(lock, deadline, [this] { return faultReadAnswers_ > offMark_; });
+    }
+    if (connection_->isActive())
+        waitForConnectionEnd();
 }
 
 void Session::onConnected(int ecuType)
@@ -196,6 +223,8 @@ void Session::onConnectionLost()
     virtualConnected_ = false;
     playing_ = false;
     actuatorOn_ = false;
+    offPending_ = false;
+    erase_ = Erase::None;
     setState(State::Disconnected);
     emit connectionLost();
 }
@@ -222,9 +251,25 @@ void Session::onIdent(const IdentUpdate &u)
 void Session::onAnswer(int title, int code, int faultBlockCount)
 {
     emit answerTaken(title, code);
+    if (offPending_ && code == qcode::FaultRead) {
+        offPending_ = false;
+        emit actuatorSwitchedOff();
+    }
+    // The answer to the erase may still be followed by the rest of a set
+    // read before it: only a fault read answered after it tells what
+    // remains.
+    if (erase_ == Erase::Sent && code == qcode::FaultErase)
+        erase_ = Erase::Answered;
+    else if (erase_ == Erase::Answered && title == title::FaultAnswer && code == qcode::FaultRead)
+        erase_ = Erase::ReadAfter;
     // A fault answer that leaves no half set waiting ends one reading.
-    if (title == title::FaultAnswer && faultBlockCount == 0)
+    if (title == title::FaultAnswer && faultBlockCount == 0) {
         emit faultReadCompleted();
+        if (erase_ == Erase::ReadAfter) {
+            erase_ = Erase::None;
+            emit eraseConfirmed();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -332,12 +377,18 @@ void Session::stopFaultReading()
     QueryPut();
 }
 
-void Session::eraseFaults()
+bool Session::eraseFaults()
 {
+    // Nothing to erase without an ECU: an emptied list would pass for
+    // erased faults.
+    if (!flags_.DialogueRunning.load())
+        return false;
+    erase_ = Erase::Sent;
     faultRows_.clear();
     control_.requestFaultViewCleared();
     QListAdd(qFaultErase);
     QueryPut();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +426,11 @@ bool Session::actuatorOn(int item)
 void Session::actuatorOff()
 {
     queryedits::removeActuatorQueries(edits_);
-    actuatorOn_ = false;
+    if (actuatorOn_) {
+        actuatorOn_ = false;
+        offPending_ = true;
+        offMark_ = faultReadAnswers();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Block.h"
+#include "LinkCounters.h"
 #include "Containers.h"
 #include "Eprom.h"
 #include "FaultMemory.h"
@@ -19,8 +20,10 @@
 #include "InterpretControl.h"
 #include "InterpretEvents.h"
 #include "LinkReasons.h"
+#include "LinkTrace.h"
 #include "Interpreter.h"
 #include "ParamSelection.h"
+#include "PortCatalogue.h"
 #include "PortEndpoint.h"
 #include "QueryEdits.h"
 #include "SerialLine.h"
@@ -30,23 +33,17 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kalverin {
 
 class Connection;
 class TAnswerInterpret;
-
-// What a port name stands for: "virtual:ml41" and "virtual:m15" are the
-// built-in virtual ECUs, anything else is a device path.
-struct PortChoice {
-    PortEndpointFactory factory;   // empty when the name is not usable
-    bool isVirtual = false;
-    QString error;                 // why factory is empty
-};
-PortChoice choosePort(const QString &port);
 
 // The actuators of the actuator test, in the dialog's order.
 enum class Actuator { Injector = 0, Adsorber = 1, Iac = 2 };
@@ -73,8 +70,9 @@ public:
     Lang language() const { return lang_; }
     void setEcuTypeSetting(EcuTypeSetting s) { ecuTypeSetting_ = s; }
     EcuTypeSetting ecuTypeSetting() const { return ecuTypeSetting_; }
-    // Loads BN.lst / AC.lst (current folder, then the installed data).
-    void loadIdentLists() { identLists_.load(); }
+    // Loads BN.lst / AC.lst (current folder, then the installed data);
+    // returns the files that were too large to read.
+    QStringList loadIdentLists() { return identLists_.load(); }
     // Long name shown as a parameter's hint; default: the table's own.
     void setParamHintSource(std::function<QString(int code)> f) { hintSource_ = std::move(f); }
     // What an ML4.1 plays when the selection holds M1.5-only codes (11, 12):
@@ -83,13 +81,21 @@ public:
     void setMl41Reselect(std::function<QList<int>()> f) { ml41Reselect_ = std::move(f); }
 
     // ---- connect and disconnect ----------------------------------------------
-    // Connects to a port name (see choosePort).  False when nothing was
-    // started (busy, or a name that cannot be used: noConnection then
-    // follows with the reason).
+    // Connects to a port name (see portcatalogue::resolve).  False when
+    // nothing was started (busy, or a name that cannot be used:
+    // noConnection then follows with the reason).
     bool connectToPort(const QString &port);
-    // The same with an endpoint made by the caller; an empty endpoint ends
-    // the attempt at once with unusableReason.
+    // The same with a port already resolved; an empty factory ends the
+    // attempt at once with choice.error.
+    bool connectTo(PortChoice choice);
+    // With an endpoint made by the caller (tests keep a handle on an
+    // emulator this way).
     bool connectTo(PortEndpointFactory endpoint, bool isVirtual = false, const QString &unusableReason = QString());
+    // The device this session has claimed (from the connect until the
+    // worker has closed it); empty for none or a virtual ECU.
+    QString heldDevice() const { return heldDevice_; }
+    // Whether path names the device this session holds (links resolved).
+    bool holdsDevice(const QString &path) const;
     // Asks the worker to close the port; connectionLost (or noConnection
     // while still connecting) follows.
     void disconnectFromEcu();
@@ -103,12 +109,30 @@ public:
     // Waits (blocking) until the connection worker has ended and released
     // the port; for shut-down.
     void waitForConnectionEnd();
+    // The one way a session ends, on every way out (close, signals, log
+    // out, the destructor): an actuator that is on is switched off and the
+    // ECU's answer to the query after it awaited (at most boundMs), then
+    // the connection ends as on a disconnect and the port is released.
+    // Blocks; bounded.  Safe to call more than once and when disconnected.
+    void shutdown(int boundMs = kShutdownBoundMs);
+    static constexpr int kShutdownBoundMs = 3000;
+    // A connection worker exists that has not been released yet.
+    bool connectionActive() const;
+    // The block dialogue runs (the line is up and the queries go out).
+    bool dialogueRunning() const { return flags_.DialogueRunning.load(); }
+    // Tabs may change: no identification is awaited.
+    bool tabChangeAllowed() const { return flags_.TabChangeAllowed.load(); }
+    // True once after a connection, when the display is to start by itself
+    // on the first visit of the parameters; the call takes it.
+    bool takeAutoPlay() { return flags_.AutoPlayPending.exchange(false); }
 
-    // ---- the query list ------------------------------------------------------
-    void QListClear() { queryList_.QListClear(); }
-    void QListAdd(const TQueryRec &r) { queryList_.QListAdd(r); }
-    void QListDelete(std::uint8_t code) { queryList_.QListDelete(code); }
-    void QueryPut() { queryList_.handOver(); }
+    // ---- the link trace and counters -----------------------------------------------
+    // Records the line of every following connection (null: none).
+    void setTrace(std::shared_ptr<LinkTrace> trace);
+    std::shared_ptr<LinkTrace> trace() const;
+    const LinkCounters &counters() const;
+
+    // ---- the query list (read only: the actions below edit it) ---------------
     std::vector<TQueryRec> queryListCopy() const;
 
     // ---- parameters ----------------------------------------------------------
@@ -118,6 +142,9 @@ public:
     void rebuildSelectedParams(const QList<int> &codes);
     QList<int> selectedParamCodes() const;
     QList<TParameter> selectedParams() const { return selection_.entries(); }
+    int selectedCount() const { return selection_.count(); }
+    // Moves on with every rebuild; a sweep of an older one is stale.
+    quint64 selectionGeneration() const { return selection_.generation(); }
     bool isParamSelected(int code) const { return selection_.isSelected(code); }
     // SampleIndex := 51; sweeps computed before are dropped.
     void resetSampleIndex() { selection_.resetSampleIndex(); }
@@ -134,8 +161,11 @@ public:
     // The fault page shown / left: permanent fault reads on / off.
     void startFaultReading();
     void stopFaultReading();
-    // Erase: the view has been emptied; one erase query follows.
-    void eraseFaults();
+    // Erase: the view has been emptied; one erase query follows.  Nothing
+    // is asked (false) while no dialogue runs.  eraseConfirmed follows once
+    // the ECU has answered it and a whole fault read after that answer has
+    // come in.
+    bool eraseFaults();
     QList<FaultRow> faultRows() const { return faultRows_; }
 
     // ---- switch states (additional parameters) ---------------------------------------
@@ -150,29 +180,25 @@ public:
     // On: stops a running display, then the actuator query and qAck only.
     // False (nothing asked) when the ECU has no such actuator.
     bool actuatorOn(int item);
-    // Off: every actuator query removed, one fault read asked.
+    // Off: every actuator query removed, one fault read asked;
+    // actuatorSwitchedOff follows once the ECU has answered that read.
     void actuatorOff();
     bool isActuatorOn() const { return actuatorOn_; }
+    // Off was asked and the ECU has not answered the query after it yet.
+    bool isActuatorOffPending() const { return offPending_; }
 
     // ---- EPROM download ------------------------------------------------------------------
     void startEpromDownload();
     // The EPROM page is left: the worker drops the rest of its batch.
     void leaveEprom();
     QByteArray epromImage() const { return eprom_.image(); }
+    int epromLength() const { return eprom_.length(); }
     QString epromFileBase() const { return epromFileBase_; }
 
     // ---- what the ECU told ---------------------------------------------------------------
     IdentTexts identTexts() const { return ident_; }
 
-    // ---- parts (for the window while it moves over, and for tests) --------------------------
-    SharedFlags &flags() { return flags_; }
-    InterpretControl &control() { return control_; }
-    FaultDescriptions &faultDescriptions() { return faultDesc_; }
-    IdentLists &identLists() { return identLists_; }
-    ParamSelection &selection() { return selection_; }
-    EpromDownload &eprom() { return eprom_; }
-    Theater &theater() { return theater_; }
-    Connection *connection() const { return connection_.get(); }
+    const FaultDescriptions &faultDescriptions() const { return faultDesc_; }
     const QLocale &numberLocale() const { return locale_; }
 
 signals:
@@ -191,6 +217,9 @@ signals:
     void stateChanged(kalverin::Session::State state);
     // A worker ended because of an error.
     void workerError(const QString &message);
+    // The connection's failures alone (also reported as workerError);
+    // linkLost and connectionLost follow.
+    void linkError(const QString &message);
     // The interpreter's failures alone (also reported as workerError).
     void interpreterError(const QString &message);
 
@@ -212,8 +241,23 @@ signals:
     void switchTextsChanged(const kalverin::SwitchTexts &texts);
     void epromProgress(int bytes);
     void epromCompleted();
+    // The ECU answered the query after an actuator's off: it is off.
+    void actuatorSwitchedOff();
+    // After an erase: the ECU answered it and a whole fault read followed;
+    // faultRows() is what the memory holds now.
+    void eraseConfirmed();
 
 private:
+    // Tests reach the parts through it (tests/support); nothing else does.
+    friend class SessionProbe;
+    void QListClear() { queryList_.QListClear(); }
+    void QListAdd(const TQueryRec &r) { queryList_.QListAdd(r); }
+    void QListDelete(std::uint8_t code) { queryList_.QListDelete(code); }
+    void QueryPut() { queryList_.handOver(); }
+    // On the interpreter's thread, for shutdown's wait.
+    void countAnswer(int queryCode);
+    quint64 faultReadAnswers() const;
+
     void prepareConnect();
     void onConnected(int ecuType);
     void onNoConnection(const QString &reason);
@@ -234,6 +278,11 @@ private:
     EpromDownload eprom_;
     InterpretControl control_;
     InterpretEvents events_;
+    // Fault-read answers interpreted so far, counted on the interpreter's
+    // thread; shutdown waits on it without the event loop.
+    mutable std::mutex answerMutex_;
+    std::condition_variable answerCv_;
+    quint64 faultReadAnswers_ = 0;
     std::unique_ptr<Interpreter> interpreter_;
     std::unique_ptr<TAnswerInterpret> interp_;
     std::unique_ptr<Connection> connection_;
@@ -256,7 +305,11 @@ private:
     bool playing_ = false;
     bool switchReading_ = false;
     bool actuatorOn_ = false;
+    bool offPending_ = false;
+    quint64 offMark_ = 0;   // faultReadAnswers() when off was asked
+    enum class Erase { None, Sent, Answered, ReadAfter } erase_ = Erase::None;
     IdentTexts ident_;
+    QString heldDevice_;
     QString epromFileBase_;
     QList<FaultRow> faultRows_;
     std::function<QString(int)> hintSource_;

@@ -116,6 +116,22 @@ QList<int> testerTitles(const QString &trace)
     return titles;
 }
 
+// Every block of an emulator trace in order: the title, negative for the
+// ECU's blocks.
+QList<int> wireTitles(const QString &trace)
+{
+    QList<int> titles;
+    static const QRegularExpression re(QStringLiteral("ECU (<-|->) ([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2})"));
+    for (const QString &l : trace.split('\n')) {
+        const auto m = re.match(l);
+        if (m.hasMatch()) {
+            const int t = m.captured(4).toInt(nullptr, 16);
+            titles.append(m.captured(1) == QLatin1String("->") ? -t : t);
+        }
+    }
+    return titles;
+}
+
 // A pseudo-terminal with nothing behind it: what the tester sees of an
 // adapter with no car, or a car with the ignition off.
 struct BarePty {
@@ -1057,11 +1073,14 @@ private slots:
         QVERIFY2(err.contains("Adsorber: off"), qPrintable(err));
         QTest::qWait(300);
         stopSim(sim);
-        const QList<int> titles = testerTitles(QString::fromUtf8(sim.readAllStandardError()));
+        const QList<int> titles = wireTitles(QString::fromUtf8(sim.readAllStandardError()));
         const int lastOn = titles.lastIndexOf(0x04);
         QVERIFY(lastOn >= 0);
-        // The query after the actuator's went out: the ECU stopped driving it.
-        QVERIFY2(titles.indexOf(0x07, lastOn) > lastOn, qPrintable(QString::number(titles.size())));
+        // The query after the actuator's went out: the ECU stopped driving
+        // it, and answered before the port closed.
+        const int off = titles.indexOf(0x07, lastOn);
+        QVERIFY2(off > lastOn, qPrintable(QString::number(titles.size())));
+        QVERIFY(titles.indexOf(-0xFC, off) > off);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "ParamSelection.h"
 #include "PortList.h"
 #include "QueryCatalogue.h"
+#include "QueryEdits.h"
 #include "SharedFlags.h"
 
 #include <QSettings>
@@ -47,6 +48,23 @@ public:
     TQueryContainer container;
     QueryList list{container};
     int handOvers = 0;
+    bool actuatorRunning = false;
+    // The device the session would hold (the adapter check says "in use").
+    QString heldPort;
+    // The list edits as the session makes them: each hand-over counted.
+    struct Edits final : QueryListEdits {
+        explicit Edits(TestHost &h) : h_(h) {}
+        void QListClear() override { h_.list.QListClear(); }
+        void QListAdd(const TQueryRec &r) override { h_.list.QListAdd(r); }
+        void QListDelete(std::uint8_t code) override { h_.list.QListDelete(code); }
+        void handOver() override
+        {
+            h_.list.handOver();
+            ++h_.handOvers;
+            h_.log << QStringLiteral("handover");
+        }
+        TestHost &h_;
+    } edits{*this};
     bool playing = false;
     ParamSelection selection;
     int sampleIndex = 1000;
@@ -72,15 +90,28 @@ public:
     int detectedEcuType() const override { return detected; }
     int ecuTypeSetting() const override { return setting; }
     void setEcuTypeSetting(int s) override { setting = s; }
-    void QListClear() override { list.QListClear(); }
-    void QListAdd(const TQueryRec &r) override { list.QListAdd(r); }
-    void QListDelete(std::uint8_t code) override { list.QListDelete(code); }
-    void handOver() override
+    // The session's switch and actuator actions, over the same shared
+    // edits the session makes.
+    void startSwitchReading() override
     {
-        list.handOver();
-        ++handOvers;
-        log << QStringLiteral("handover");
+        queryedits::addSwitchQueries(edits, detected);
     }
+    void stopSwitchReading() override
+    {
+        queryedits::removeSwitchQueries(edits, detected, selectedParamCodes());
+    }
+    bool actuatorOn(int item) override
+    {
+        actuatorRunning = queryedits::putActuatorQueries(edits, item, detected);
+        return actuatorRunning;
+    }
+    void actuatorOff() override
+    {
+        queryedits::removeActuatorQueries(edits);
+        actuatorRunning = false;
+    }
+    bool isActuatorOn() const override { return actuatorRunning; }
+    bool portInUse(const QString &device) const override { return !heldPort.isEmpty() && device == heldPort; }
     bool isPlaying() const override { return playing; }
     void stopPlaying() override
     {
@@ -114,10 +145,10 @@ public:
         log << QStringLiteral("rebuild:") + text.join(QLatin1Char(','));
     }
     void layoutStrips() override { log << QStringLiteral("layout"); }
-    void setSampleIndex(int index) override
+    void resetSampleIndex() override
     {
-        sampleIndex = index;
-        log << QStringLiteral("sample:%1").arg(index);
+        sampleIndex = 51;
+        log << QStringLiteral("sample:51");
     }
     void setValueAxisLabelsVisible(bool visible) override
     {

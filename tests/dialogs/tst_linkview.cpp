@@ -2,6 +2,7 @@
 // shows, the trace's tail, both languages, and "Save trace..." writing a
 // file that reads back as the recording, or saying why it could not.
 #include "LinkView.h"
+#include "SerialLine.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

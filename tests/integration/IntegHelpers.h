@@ -74,7 +74,7 @@ inline bool connectAndIdentify(kalverin::TFormMain &w)
     QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
     auto *ecu = w.findChild<QLineEdit *>("edECU");
     return QTest::qWaitFor(
-        [&] { return w.isConnected() && w.flags().TabChangeAllowed.load() && !ecu->text().isEmpty(); }, kConnectMs);
+        [&] { return w.isConnected() && w.session().tabChangeAllowed() && !ecu->text().isEmpty(); }, kConnectMs);
 }
 
 // Runs `act` on the modal dialog named `name` once it is up (polled from the

@@ -60,7 +60,7 @@ private slots:
         w.resize(900, 640);
         QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
         auto *lInfo = w.findChild<QLabel *>("lInfo");
-        QTRY_VERIFY2_WITH_TIMEOUT(w.isConnected() && w.flags().TabChangeAllowed.load(),
+        QTRY_VERIFY2_WITH_TIMEOUT(w.isConnected() && w.session().tabChangeAllowed(),
                                   qPrintable(QStringLiteral("not connected: ") + lInfo->text()), 60000);
         auto *tabs = w.findChild<QTabWidget *>("PageControl1");
 

@@ -6,6 +6,7 @@
 #include "HelpWindow.h"
 #include "PlotStrip.h"
 #include "QueryCatalogue.h"
+#include "SessionProbe.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
 
@@ -35,7 +36,7 @@ namespace {
 Sweep sweepOf(TFormMain &w, int sample, const QList<QPair<int, double>> &values)
 {
     Sweep s;
-    s.generation = w.selection().generation();
+    s.generation = w.session().selectionGeneration();
     s.sampleIndex = sample;
     for (const auto &v : values) {
         SweepEntry e;
@@ -287,14 +288,14 @@ private slots:
     void languageSwitchKeepsBoundHints()
     {
         auto w = make();
-        const int before = w->faultDescriptions().list().size();
+        const int before = w->session().faultDescriptions().list().size();
         QVERIFY2(before > 0, "ErrR.lst from the data folder");
         w->changeInterfaceLanguage("ENG");
         w->changeInterfaceLanguage("RUS");
         w->changeInterfaceLanguage("ENG");
-        QVERIFY(w->faultDescriptions().list().size() > 0);
+        QVERIFY(w->session().faultDescriptions().list().size() > 0);
         // Loaded twice in a row: still exactly one copy of each code.
-        const QList<TError> list = w->faultDescriptions().list();
+        const QList<TError> list = w->session().faultDescriptions().list();
         QSet<int> seen;
         for (const TError &e : list)
             seen.insert(e.Code);
@@ -606,7 +607,7 @@ private slots:
         QFETCH(QList<int>, selection);
         QFETCH(QList<int>, queries);
         auto w = make();
-        w->flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
+        SessionProbe(w->session()).flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
         w->rebuildSelectedParams(selection);
         w->pressPlay();
         QCOMPARE(codes(w->queryListCopy()), queries);

@@ -13,6 +13,7 @@
 #include "LinkTrace.h"
 #include "LinkView.h"
 #include "PortList.h"
+#include "PtyEcuServer.h"
 #include "Settings.h"
 #include "TFormMain.h"
 #include "VirtualEcuPort.h"
@@ -31,6 +32,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -99,7 +101,7 @@ class TstWindowLink : public QObject {
     {
         QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
         return QTest::qWaitFor([&] {
-            return w.isConnected() && w.connection()->counters().ecuBlocks.load() >= blocks;
+            return w.isConnected() && w.session().counters().ecuBlocks.load() >= blocks;
         }, kConnectMs);
     }
 
@@ -129,7 +131,7 @@ private slots:
             w = make(&h, true);
         }
         QVERIFY(w);
-        QSignalSpy failed(w->connection(), &Connection::connectFailed);
+        QSignalSpy failed(&w->session(), &Session::connectFailed);
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QToolButton *>("btConn")->isEnabled() && failed.size() == 1, kConnectMs);
         QCoreApplication::processEvents();
@@ -183,7 +185,7 @@ private slots:
         PortHandle h;
         auto w = make(&h);
         QVERIFY(w);
-        QSignalSpy lost(w->connection(), &Connection::linkLost);
+        QSignalSpy lost(&w->session(), &Session::linkLost);
         QVERIFY(connectAndWaitBlocks(*w, 5));
         QVERIFY(!w->findChild<QLabel *>("lLinkReason")->isVisible());
         {
@@ -205,7 +207,7 @@ private slots:
         QTest::qWait(500);
         QVERIFY(!messageBoxShown());
         // A new connection clears the reason.
-        QSignalSpy connected(w->connection(), &Connection::connected);
+        QSignalSpy connected(&w->session(), &Session::connected);
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
         QVERIFY(!w->findChild<QLabel *>("lLinkReason")->isVisible());
@@ -223,8 +225,8 @@ private slots:
         auto w = make(&h);
         QVERIFY(w);
         // Window sessions record their link, in a bounded ring.
-        QVERIFY(w->connection()->trace());
-        QVERIFY(w->connection()->trace()->capacity() <= LinkTrace::kDefaultCapacity);
+        QVERIFY(w->session().trace());
+        QVERIFY(w->session().trace()->capacity() <= LinkTrace::kDefaultCapacity);
         QVERIFY(connectAndWaitBlocks(*w, 20));
         auto *bt = w->findChild<QToolButton *>("btLink");
         QVERIFY(bt && bt->isVisible());
@@ -266,13 +268,34 @@ private slots:
         QTest::newRow("pseudo-terminal, English") << "ENG" << "pty";
         QTest::newRow("missing device") << "ENG" << "missing";
         QTest::newRow("virtual ECU") << "RUS" << "virtual";
+        QTest::newRow("held by the session, Russian") << "RUS" << "held";
+        QTest::newRow("held by the session, English") << "ENG" << "held";
     }
     void checkAdapterButton()
     {
         QFETCH(QString, language);
         QFETCH(QString, port);
         env.set("IFace", language);
+        // An ECU on a device the window connects to by its stored path.
+        std::unique_ptr<emu::PtyEcuServer> server;
+        std::thread serving;
+        if (port == "held") {
+            server = std::make_unique<emu::PtyEcuServer>(emu::defaultConfig(EcuML41));
+            QString error;
+            QVERIFY2(server->open(&error), qPrintable(error));
+            serving = std::thread([&] { server->run(); });
+            env.set("PortPath", server->slavePath());
+            env.set("DetermType", 1);
+        }
         auto w = make(nullptr);
+        const auto stopServer = qScopeGuard([&] {
+            if (server) {
+                if (w)
+                    w->session().shutdown();
+                server->stop();
+                serving.join();
+            }
+        });
         QVERIFY(w);
         int master = -1, slave = -1;
         char name[256] = {};
@@ -284,12 +307,19 @@ private slots:
         } else if (port == "missing") {
             path = QStringLiteral("/dev/kalverin-no-such-adapter");
         }
+        if (port == "held") {
+            path = server->slavePath();
+            QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), 30000);
+            QVERIFY(w->session().holdsDevice(path));
+        }
         TfmSettings dlg(*w, w.get());
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         if (!path.isEmpty()) {
             auto *ed = dlg.findChild<QLineEdit *>("edPortPath");
             ed->setFocus();
+            ed->clear();
             QTest::keyClicks(ed, path);
         } else {
             dlg.findChild<QRadioButton *>("ComRadioGroup1_item0")->setChecked(true);
@@ -314,6 +344,12 @@ private slots:
         if (port == "virtual") {
             QVERIFY(check->items().empty());
             QVERIFY2(report.contains(QStringLiteral("адаптера для проверки нет")), qPrintable(report));
+        } else if (port == "held") {
+            // Not opened a second time under the running link.
+            QVERIFY(check->items().empty());
+            QVERIFY2(report.contains(language == "RUS" ? QStringLiteral("Порт занят") : QStringLiteral("in use")),
+                     qPrintable(report));
+            QVERIFY(w->isConnected());
         } else {
             QVERIFY(!check->items().empty());
             QCOMPARE(report, formatAdapterReport(check->items(), language));

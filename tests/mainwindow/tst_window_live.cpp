@@ -12,6 +12,7 @@
 #include "AdParams.h"
 #include "DevicesActivate.h"
 #include "QueryCatalogue.h"
+#include "SessionProbe.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
 #include "VirtualEcuPort.h"
@@ -91,7 +92,7 @@ class TstWindowLive : public QObject {
     {
         QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
         return QTest::qWaitFor([&] {
-            return w.isConnected() && w.flags().TabChangeAllowed.load() && !field(w, "edECU").isEmpty();
+            return w.isConnected() && w.session().tabChangeAllowed() && !field(w, "edECU").isEmpty();
         }, kConnectMs);
     }
 
@@ -115,7 +116,7 @@ private slots:
         tabs(*w)->setCurrentIndex(1);
         QCOMPARE(tabs(*w)->currentIndex(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
-        QTRY_VERIFY_WITH_TIMEOUT(w->flags().TabChangeAllowed.load(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->session().tabChangeAllowed(), 10000);
         // The interpreter unlocks the tabs on its own thread; the fields
         // follow with the queued update of the same block.
         QTRY_VERIFY_WITH_TIMEOUT(!field(*w, "edECU").isEmpty(), 10000);
@@ -148,7 +149,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
         QTRY_VERIFY_WITH_TIMEOUT(!field(*w, "edEPROM").isEmpty(), 10000);
         QTest::qWait(1500);
-        QVERIFY(!w->flags().TabChangeAllowed.load());
+        QVERIFY(!w->session().tabChangeAllowed());
         QVERIFY(field(*w, "edACode").isEmpty());
         tabs(*w)->setCurrentIndex(1);
         QCOMPARE(tabs(*w)->currentIndex(), 0);
@@ -235,7 +236,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(pic(), blank, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(pic() != blank, 5000);
         // The tip of a row is the long description of its code.
-        const auto tip = w->faultDescriptions().infoTip(lv->topLevelItem(0)->text(0));
+        const auto tip = w->session().faultDescriptions().infoTip(lv->topLevelItem(0)->text(0));
         if (tip && !tip->isEmpty()) {
             const QRect r = lv->visualItemRect(lv->topLevelItem(0));
             QHelpEvent he(QEvent::ToolTip, r.center(), lv->viewport()->mapToGlobal(r.center()));
@@ -309,14 +310,14 @@ private slots:
         d->prepare(w->epromFileBase());
         d->show();
         QTest::mouseClick(d->findChild<QPushButton *>("btDownload"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w->eprom().length() > 1000, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->session().epromLength() > 1000, 60000);
         QTest::mouseClick(d->findChild<QPushButton *>("btExit"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
         QTest::qWait(1000);
-        const int stopped = w->eprom().length();
+        const int stopped = w->session().epromLength();
         QVERIFY(stopped < 32768);
         QTest::qWait(1500);
-        QCOMPARE(w->eprom().length(), stopped);
+        QCOMPARE(w->session().epromLength(), stopped);
         // The link stays up, polling the acknowledge query.
         QVERIFY(w->isConnected());
         QCOMPARE(w->findChild<QLabel *>("lInfo")->text(), QString());
@@ -360,7 +361,7 @@ private slots:
         QCOMPARE(w->findChild<IndicatorShape *>("Shape1")->brushColor(),
                  QApplication::palette().color(QPalette::Button));
         QVERIFY(!w->findChild<QLabel *>("lVirtual")->isVisible());
-        QVERIFY(!w->flags().DialogueRunning.load());
+        QVERIFY(!w->session().dialogueRunning());
         // A new attempt makes a new connection.
         QVERIFY(connectAndIdentify(*w));
     }
@@ -398,7 +399,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lInfo->text().startsWith(QStringLiteral("Нет связи с ЭБУ или неизвестный тип ЭБУ\n")),
                                  kConnectMs);
         QVERIFY(lInfo->text().contains("1000"));
-        QVERIFY(w->flags().TabChangeAllowed.load());
+        QVERIFY(w->session().tabChangeAllowed());
         QCOMPARE(w->detectedEcuType(), int(EcuNone));
         tabs(*w)->setCurrentIndex(1);
         QCOMPARE(tabs(*w)->currentIndex(), 1);
@@ -436,9 +437,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(d->progress() > 0, 30000);
         QTest::keyClick(d, Qt::Key_Escape);
         QVERIFY(d->isVisible());
-        QVERIFY(!w->flags().ClearPending.load());
-        const int seen = w->eprom().length();
-        QTRY_VERIFY_WITH_TIMEOUT(w->eprom().length() > seen, 30000);
+        QVERIFY(!SessionProbe(w->session()).flags().ClearPending.load());
+        const int seen = w->session().epromLength();
+        QTRY_VERIFY_WITH_TIMEOUT(w->session().epromLength() > seen, 30000);
         // Exit still stops it; with no download running Escape leaves.
         QTest::mouseClick(d->findChild<QPushButton *>("btExit"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
@@ -537,6 +538,16 @@ private slots:
         QCOMPARE(w->plotStrip(0)->lossMarkX(), w->plotStrip(0)->lastX() + 0.5);
         QVERIFY(w->plotStrip(0)->lossMarkX() > w->plotStrip(0)->windowMin()
                 && w->plotStrip(0)->lossMarkX() < w->plotStrip(0)->windowMax());
+        // Every tab says so, and the fault list is grey like the values:
+        // nothing passes for live; nothing can be erased.
+        for (int tab : {0, 2, 1}) {
+            tabs(*w)->setCurrentIndex(tab);
+            QVERIFY(lLinkLost->isVisible());
+        }
+        QVERIFY(lvErr->topLevelItemCount() > 0);
+        QVERIFY(w->faultPage()->isStale());
+        QCOMPARE(lvErr->palette().color(QPalette::Text), QColor(128, 128, 128));
+        QVERIFY(!w->findChild<QPushButton *>("btErrClear")->isEnabled());
         w->changeInterfaceLanguage("ENG");
         QCOMPARE(lLinkLost->text(), QStringLiteral("Connection lost"));
 
@@ -557,8 +568,13 @@ private slots:
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
         answer.stop();
         QVERIFY(asked);
+        // The last ECU's identification goes as the attempt starts.
+        QVERIFY(!w->isConnected());
+        QVERIFY(field(*w, "edBoschN").isEmpty() && field(*w, "edECU").isEmpty());
+        QVERIFY(!lLinkLost->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
         QCOMPARE(lvErr->topLevelItemCount(), 0);
+        QVERIFY(!w->faultPage()->isStale());
         for (int i = 0; i < 7; ++i)
             QVERIFY(w->plotStrip(i)->valueBox()->text().isEmpty());
         QVERIFY(!box->property("stale").toBool());
@@ -568,9 +584,36 @@ private slots:
         QVERIFY(lEcuType->isVisible());
         QCOMPARE(lEcuType->text(), QStringLiteral("M1.5, 9600 baud"));
         QVERIFY(!w->shownDataVirtual());
-        QTRY_VERIFY_WITH_TIMEOUT(w->flags().TabChangeAllowed.load() && !field(*w, "edBoschN").isEmpty(), kConnectMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w->session().tabChangeAllowed() && !field(*w, "edBoschN").isEmpty(), kConnectMs);
         QCOMPARE(field(*w, "edBoschN").remove(' '), emu::defaultConfig(EcuM15).ident.bosch);
         QCOMPARE(lvErr->topLevelItemCount(), 0);
+    }
+
+    // Ending the link oneself is not a loss: no red badge, no grey
+    // values; and Erase is there only while an ECU is on the line.
+    void disconnectIsNoLoss()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        auto *erase = w->findChild<QPushButton *>("btErrClear");
+        auto *lLinkLost = w->findChild<QLabel *>("lLinkLost");
+        auto *lvErr = w->findChild<QTreeWidget *>("lvErr");
+        QVERIFY(!erase->isEnabled());
+        QVERIFY(connectAndIdentify(*w));
+        QVERIFY(erase->isEnabled());
+        tabs(*w)->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(lvErr->topLevelItemCount() > 0, 20000);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected() && !w->session().connectionActive(), 20000);
+        QVERIFY(!w->linkLostShown());
+        QVERIFY(!lLinkLost->isVisible());
+        QVERIFY(!w->faultPage()->isStale());
+        QVERIFY(!erase->isEnabled());
+        // A click on the disabled button changes nothing: the list stays.
+        const int rows = lvErr->topLevelItemCount();
+        QTest::mouseClick(erase, Qt::LeftButton);
+        QCOMPARE(lvErr->topLevelItemCount(), rows);
     }
 
     void storedPathWinsOverPosition_data()
@@ -649,9 +692,87 @@ private slots:
         QVERIFY(!w->devicesDialog()->isVisible());
         for (const TQueryRec &q : w->queryListCopy())
             QVERIFY(q.code < 29 || q.code > 35);
-        QVERIFY(!w->connection()->isActive());
-        QVERIFY(w->theater().allEnded());
+        QVERIFY(!w->session().connectionActive());
         QCOMPARE(env.stored("IFace"), QStringLiteral("ENG"));
+    }
+
+    // However the window ends while the actuator dialog has an actuator
+    // on, the ECU gets the query after the actuator's and answers it
+    // before the port closes: read off the emulator's own record of the
+    // wire, not the window's state.
+    void actuatorOffOnEveryWayOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("SIGTERM") << "SIGTERM";
+        QTest::newRow("SIGINT") << "SIGINT";
+        QTest::newRow("window close") << "close";
+        QTest::newRow("disconnect") << "disconnect";
+    }
+    void actuatorOffOnEveryWayOut()
+    {
+        QFETCH(QString, way);
+        struct Wire {
+            std::mutex m;
+            QList<int> titles;   // negative: the ECU's blocks
+        };
+        auto wire = std::make_shared<Wire>();
+        auto w = std::make_unique<TFormMain>();
+        w->setEndpointChooser([wire](int, bool *isVirtual, QString *) {
+            *isVirtual = true;
+            return virtualEcuFactory(emu::defaultConfig(EcuML41), [wire](std::shared_ptr<emu::EcuEmulator> e) {
+                e->setTraceSink([wire](bool fromEcu, const QByteArray &b, qint64) {
+                    if (b.size() < 3)
+                        return;
+                    std::lock_guard<std::mutex> l(wire->m);
+                    wire->titles.append(fromEcu ? -int(quint8(b[2])) : int(quint8(b[2])));
+                });
+            });
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        SignalClose onSignal([&w](int) { w->closeOnSignal(); });
+        QVERIFY(connectAndIdentify(*w));
+        tabs(*w)->setCurrentIndex(1);
+        bool shownOn = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != QLatin1String("fmDevicesActivate"))
+                return;
+            QTest::mouseClick(d->findChild<QPushButton *>("btOn"), Qt::LeftButton);
+            shownOn = w->session().isActuatorOn() && w->devicesDialog()->actuatorShownOn()
+                && d->findChild<QLabel *>("lActuatorState")->text().contains("Форсунка");
+            // The ECU drives the actuator before anything ends.
+            QVERIFY(QTest::qWaitFor([&] {
+                std::lock_guard<std::mutex> l(wire->m);
+                return wire->titles.count(0x04) >= 2;
+            }, 10000));
+            if (way == QLatin1String("SIGTERM"))
+                ::kill(::getpid(), SIGTERM);
+            else if (way == QLatin1String("SIGINT"))
+                ::kill(::getpid(), SIGINT);
+            else if (way == QLatin1String("close"))
+                w->close();
+            else {
+                w->btConnClick();
+                QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected() && !w->session().connectionActive(), 20000);
+                QVERIFY(!w->devicesDialog()->actuatorShownOn());
+                static_cast<QDialog *>(d)->reject();
+            }
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>("btDevices"), Qt::LeftButton);
+        QVERIFY(shownOn);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session().connectionActive(), 20000);
+        QList<int> titles;
+        {
+            std::lock_guard<std::mutex> l(wire->m);
+            titles = wire->titles;
+        }
+        const int lastOn = titles.lastIndexOf(0x04);
+        QVERIFY(lastOn >= 0);
+        const int off = titles.indexOf(title::FaultRead, lastOn);
+        QVERIFY2(off > lastOn, qPrintable(QStringLiteral("%1 blocks after the last actuator block")
+                                              .arg(titles.size() - lastOn - 1)));
+        QVERIFY(titles.indexOf(-int(title::FaultAnswer), off) > off);
     }
 
     void closeLeavesNoThread_data()
@@ -681,8 +802,7 @@ private slots:
             t.start();
             w->close();
             QVERIFY(t.elapsed() < 10000);
-            QVERIFY(w->theater().allEnded());
-            QVERIFY(!w->connection()->isActive());
+            QVERIFY(!w->session().connectionActive());
         }
         QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 10000);
     }

@@ -125,7 +125,7 @@ class TstWindowRec : public QObject {
     {
         QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
         return QTest::qWaitFor([&] {
-            return w.isConnected() && w.flags().TabChangeAllowed.load()
+            return w.isConnected() && w.session().tabChangeAllowed()
                 && !w.findChild<QLineEdit *>("edECU")->text().isEmpty();
         }, kConnectMs);
     }

@@ -3,14 +3,19 @@
 #include "EmuConfig.h"
 #include "QueryCatalogue.h"
 #include "Session.h"
+#include "SessionProbe.h"
+#include "PtyEcuServer.h"
 #include "VirtualEcuPort.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace kalverin;
 
@@ -94,9 +99,9 @@ private slots:
         QFETCH(QList<int>, selection);
         QFETCH(QList<int>, queries);
         Session s;
-        s.flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
-        s.QListClear();
-        s.QListAdd(qAck);
+        SessionProbe(s).flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
+        SessionProbe(s).QListClear();
+        SessionProbe(s).QListAdd(qAck);
         s.rebuildSelectedParams(selection);
         QSignalSpy changed(&s, &Session::selectionChanged);
         s.play();
@@ -118,7 +123,7 @@ private slots:
     {
         // The window rebuilds from its stored flags instead.
         Session s;
-        s.flags().DetectedEcuType = EcuML41;
+        SessionProbe(s).flags().DetectedEcuType = EcuML41;
         s.rebuildSelectedParams({0, 12});
         s.setMl41Reselect([] { return QList<int>{4, 6}; });
         s.play();
@@ -163,16 +168,16 @@ private slots:
         QFETCH(QList<int>, during);
         QFETCH(QList<int>, after);
         Session s;
-        s.flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
+        SessionProbe(s).flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
         s.rebuildSelectedParams(selection);
         s.play();
         s.startSwitchReading();
-        QVERIFY(s.control().adParamsShowing());
+        QVERIFY(SessionProbe(s).control().adParamsShowing());
         QCOMPARE(codesOf(s.queryListCopy()), during);
         s.startSwitchReading();   // twice doubles nothing
         QCOMPARE(codesOf(s.queryListCopy()), during);
         s.stopSwitchReading();
-        QVERIFY(!s.control().adParamsShowing());
+        QVERIFY(!SessionProbe(s).control().adParamsShowing());
         QCOMPARE(codesOf(s.queryListCopy()), after);
     }
 
@@ -195,7 +200,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(int, code);
         Session s;
-        s.flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
+        SessionProbe(s).flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
         s.rebuildSelectedParams({0});
         s.play();
         QVERIFY(s.actuatorOn(item));
@@ -213,18 +218,18 @@ private slots:
     void eprom()
     {
         Session s;
-        s.flags().DetectedEcuType = EcuM15;
-        s.flags().ClearPending = true;
+        SessionProbe(s).flags().DetectedEcuType = EcuM15;
+        SessionProbe(s).flags().ClearPending = true;
         s.startEpromDownload();
-        QVERIFY(!s.flags().ClearPending.load());
+        QVERIFY(!SessionProbe(s).flags().ClearPending.load());
         const auto list = s.queryListCopy();
         const auto plan = epromReadPlan(EcuM15);
         QCOMPARE(list.size(), plan.size() + 1);
         QCOMPARE(list.front().block, plan.front().block);
         QCOMPARE(list.back().code, qcode::Ack);
-        QCOMPARE(s.eprom().length(), 0);
+        QCOMPARE(SessionProbe(s).eprom().length(), 0);
         s.leaveEprom();
-        QVERIFY(s.flags().ClearPending.load());
+        QVERIFY(SessionProbe(s).flags().ClearPending.load());
     }
 
     void portNames_data()
@@ -236,6 +241,7 @@ private slots:
         QTest::newRow("m15 any case") << "Virtual:M15" << true << true;
         QTest::newRow("unknown virtual") << "virtual:m21" << false << false;
         QTest::newRow("device") << "/dev/ttyUSB0" << true << false;
+        QTest::newRow("virtual caption") << "Virtual ECU M1.5" << true << true;
         QTest::newRow("empty") << "  " << false << false;
     }
     void portNames()
@@ -243,7 +249,7 @@ private slots:
         QFETCH(QString, port);
         QFETCH(bool, usable);
         QFETCH(bool, isVirtual);
-        const PortChoice c = choosePort(port);
+        const PortChoice c = portcatalogue::resolve(port);
         QCOMPARE(bool(c.factory), usable);
         QCOMPARE(c.isVirtual, isVirtual);
         QCOMPARE(c.error.isEmpty(), usable);
@@ -424,7 +430,7 @@ private slots:
         QVERIFY(lost.wait(15000));
         QCOMPARE(s.state(), Session::State::Disconnected);
         QVERIFY(!s.isPlaying());
-        QVERIFY(!s.flags().DialogueRunning.load());
+        QVERIFY(!SessionProbe(s).flags().DialogueRunning.load());
         // A new connection starts over.
         h->get()->setSilent(false);
         QVERIFY(connectAndIdentify(s, virtualWithHandle(EcuML41, h)));
@@ -482,6 +488,49 @@ private slots:
         disconnectAndWait(s);
         QCOMPARE(order, (QStringList{"linkLost", "connectionLost"}));
         QCOMPARE(loss.kind, LossKind::Stopped);
+    }
+
+    // One device, two testers: the second is refused with the system's
+    // busy reason instead of disturbing the first; the first knows it
+    // holds the device until its port is closed.
+    void secondSessionOnOneDeviceIsBusy()
+    {
+        emu::PtyEcuServer server(emu::defaultConfig(EcuML41));
+        QString error;
+        QVERIFY2(server.open(&error), qPrintable(error));
+        std::thread serving([&] { server.run(); });
+        const auto stop = qScopeGuard([&] {
+            server.stop();
+            serving.join();
+        });
+        const QString device = server.slavePath();
+        Session a;
+        a.setEcuTypeSetting(SettingML41);
+        QSignalSpy identA(&a, &Session::identificationCompleted);
+        QVERIFY(a.connectToPort(device));
+        QVERIFY(a.holdsDevice(device));
+        QVERIFY(identA.wait(30000));
+
+        Session b;
+        b.setEcuTypeSetting(SettingML41);
+        QSignalSpy failed(&b, &Session::connectFailed);
+        QSignalSpy noB(&b, &Session::noConnection);
+        QVERIFY(b.connectToPort(device));
+        QVERIFY(noB.wait(30000));
+        const QString reason = noB.at(0).at(0).toString();
+        QVERIFY2(reason.contains(QString::fromLocal8Bit(std::strerror(EBUSY))), qPrintable(reason));
+        QVERIFY2(!reason.contains("dialout"), qPrintable(reason));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).value<ConnectFailure>().stage, ConnectStage::Open);
+        QVERIFY(!b.holdsDevice(device));
+
+        // The first link went on undisturbed.
+        QVERIFY(a.isConnected());
+        QSignalSpy pulses(&a, &Session::indicatorPulse);
+        QVERIFY(pulses.wait(5000));
+        a.shutdown();
+        QVERIFY(!a.connectionActive());
+        QVERIFY(!a.holdsDevice(device));
     }
 };
 

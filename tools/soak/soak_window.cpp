@@ -247,7 +247,7 @@ int main(int argc, char **argv)
             }
             break;
         case State::Connecting:
-            if (w.isConnected() && w.flags().TabChangeAllowed.load()) {
+            if (w.isConnected() && w.session().tabChangeAllowed()) {
                 if (cycle > 1)
                     ++reconnects;
                 state = State::Connected;

@@ -1,0 +1,81 @@
+#include "PortCatalogue.h"
+
+#include "VirtualEcuPort.h"
+
+#include <QFileInfo>
+
+namespace kalverin::portcatalogue {
+
+QList<PortEntry> list(const QString &typedPath) { return buildPortList(typedPath); }
+
+namespace {
+
+PortChoice virtualChoice(int ecu)
+{
+    PortChoice c;
+    c.factory = virtualEcuFactory(ecu);
+    c.isVirtual = true;
+    return c;
+}
+
+PortChoice deviceChoice(const QString &path)
+{
+    PortChoice c;
+    c.device = path;
+    c.factory = [path] { return std::make_unique<DevicePathEndpoint>(path); };
+    return c;
+}
+
+// The virtual ECU a caption names, or -1.
+int virtualByCaption(const QString &name)
+{
+    for (const PortEntry &e : buildPortList(QString()))
+        if (e.virtualEcu >= 0 && e.caption == name)
+            return e.virtualEcu;
+    return -1;
+}
+
+} // namespace
+
+PortChoice resolve(const QString &name)
+{
+    const QString p = name.trimmed();
+    for (int ecu = 0; ecu < 2; ++ecu)
+        if (p.compare(QLatin1String(kVirtualNames[ecu]), Qt::CaseInsensitive) == 0)
+            return virtualChoice(ecu);
+    PortChoice c;
+    if (p.startsWith(QLatin1String("virtual:"), Qt::CaseInsensitive)) {
+        c.error = QStringLiteral("unknown virtual ECU %1 (virtual:ml41 or virtual:m15)").arg(p);
+        return c;
+    }
+    if (p.isEmpty()) {
+        c.error = QStringLiteral("no port given");
+        return c;
+    }
+    const int ecu = virtualByCaption(p);
+    return ecu >= 0 ? virtualChoice(ecu) : deviceChoice(p);
+}
+
+PortChoice resolveStored(int position, const QString &storedPath, const QString &notFound)
+{
+    if (!storedPath.isEmpty()) {
+        const int ecu = virtualByCaption(storedPath);
+        return ecu >= 0 ? virtualChoice(ecu) : deviceChoice(storedPath);
+    }
+    const QList<PortEntry> ports = buildPortList(QString());
+    if (position < 0 || position >= ports.size()) {
+        PortChoice c;
+        c.error = notFound.arg(qint64(position) + 1);
+        return c;
+    }
+    const PortEntry &e = ports[position];
+    return e.virtualEcu >= 0 ? virtualChoice(e.virtualEcu) : deviceChoice(e.device);
+}
+
+QString canonicalDevice(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace kalverin::portcatalogue
