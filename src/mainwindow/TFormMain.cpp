@@ -436,8 +436,6 @@ void TFormMain::btConnClick()
         // the user asked for, not a loss.
         topBar_->setConnEnabled(false);
         userDisconnect_ = true;
-        if (session_->isActuatorOn())
-            session_->actuatorOff();
         session_->disconnectFromEcu();
     }
 }

@@ -20,6 +20,9 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
 {
     registerInterpretMetaTypes();
     qRegisterMetaType<kalverin::Session::State>();
+    offBound_.setSingleShot(true);
+    // No answer within the bound: the port closes anyway.
+    connect(&offBound_, &QTimer::timeout, this, &Session::finishDeferredDisconnect);
     Interpreter::Parts parts{flags_, selection_, identLists_, faultDesc_, eprom_, control_, events_};
     interpreter_ = std::make_unique<Interpreter>(parts, locale_);
     interp_ = std::make_unique<TAnswerInterpret>(answerContainer_, *interpreter_, events_, &theater_);
@@ -99,6 +102,8 @@ void Session::prepareConnect()
     switchReading_ = false;
     actuatorOn_ = false;
     offPending_ = false;
+    disconnectAfterOff_ = false;
+    offBound_.stop();
     erase_ = Erase::None;
     control_.setAdParamsShowing(false);
     ident_ = {};
@@ -151,6 +156,23 @@ bool Session::holdsDevice(const QString &path) const
 
 void Session::disconnectFromEcu()
 {
+    if (actuatorOn_)
+        actuatorOff();
+    if (offPending_ && flags_.DialogueRunning.load()) {
+        // The ECU drives the actuator until it has had another query.
+        disconnectAfterOff_ = true;
+        offBound_.start(kShutdownBoundMs);
+        return;
+    }
+    connection_->disconnectFromEcu();
+}
+
+void Session::finishDeferredDisconnect()
+{
+    if (!disconnectAfterOff_)
+        return;
+    disconnectAfterOff_ = false;
+    offBound_.stop();
     connection_->disconnectFromEcu();
 }
 
@@ -224,6 +246,8 @@ void Session::onConnectionLost()
     playing_ = false;
     actuatorOn_ = false;
     offPending_ = false;
+    disconnectAfterOff_ = false;
+    offBound_.stop();
     erase_ = Erase::None;
     setState(State::Disconnected);
     emit connectionLost();
@@ -254,6 +278,7 @@ void Session::onAnswer(int title, int code, int faultBlockCount)
     if (offPending_ && code == qcode::FaultRead) {
         offPending_ = false;
         emit actuatorSwitchedOff();
+        finishDeferredDisconnect();
     }
     // The answer to the erase may still be followed by the rest of a set
     // read before it: only a fault read answered after it tells what

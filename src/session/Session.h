@@ -31,6 +31,7 @@
 
 #include <QLocale>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <atomic>
@@ -97,7 +98,9 @@ public:
     // Whether path names the device this session holds (links resolved).
     bool holdsDevice(const QString &path) const;
     // Asks the worker to close the port; connectionLost (or noConnection
-    // while still connecting) follows.
+    // while still connecting) follows.  An actuator that is on is switched
+    // off first, and the port closes once the ECU has answered the query
+    // after it (or after kShutdownBoundMs without an answer).
     void disconnectFromEcu();
     State state() const { return state_; }
     bool isConnected() const { return state_ == State::Connected; }
@@ -256,6 +259,7 @@ private:
     void QueryPut() { queryList_.handOver(); }
     // On the interpreter's thread, for shutdown's wait.
     void countAnswer(int queryCode);
+    void finishDeferredDisconnect();
     quint64 faultReadAnswers() const;
 
     void prepareConnect();
@@ -307,6 +311,9 @@ private:
     bool actuatorOn_ = false;
     bool offPending_ = false;
     quint64 offMark_ = 0;   // faultReadAnswers() when off was asked
+    // A disconnect waits for the actuator's off to be answered.
+    bool disconnectAfterOff_ = false;
+    QTimer offBound_;
     enum class Erase { None, Sent, Answered, ReadAfter } erase_ = Erase::None;
     IdentTexts ident_;
     QString heldDevice_;
