@@ -1,7 +1,7 @@
 # Debian package: cmake --build <dir> --target package  (or: cd <dir> && cpack -G DEB)
-# Build with -DCMAKE_INSTALL_PREFIX=/usr for a package that installs where
-# Debian expects it; the package always uses the prefix the program was built
-# for, because the data directory is compiled into the tester.
+# The package installs under /usr whatever CMAKE_INSTALL_PREFIX the build
+# folder has: the programs find their data beside their binary
+# (<bin>/../share/kalverin).  tools/check-package.sh checks the result.
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "kalverin")
@@ -15,11 +15,15 @@ K-line adapter on the 10-pin diagnostic plug: identification, live data
 plots with recording and markers, fault memory, actuator tests and EPROM
 download. Two virtual control units and the kalverin-ecusim emulator let it
 be tried without a car.")
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+# Installed through DESTDIR with the prefix /usr itself, so the install rules
+# see the package's prefix (the udev rule goes to /lib/udev/rules.d then).
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME "kalverin")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kalverin developers <kalverin@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kalverin developers <kalverin-dev@kalverin.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -4,7 +4,10 @@
 set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-serialport-dev libqcustomplot-dev
       libgl-dev fonts-liberation2 poppler-utils dbus xvfb xauth
-      openbox xdotool x11-utils "$@")
+      openbox xdotool x11-utils
+      # tools/check-package.sh and the checks in tests/package
+      lintian appstream desktop-file-utils man-db groff-base bsdextrautils
+      bash-completion "$@")
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,0 +1,33 @@
+# The newest entry of packaging/changelog dates the release: the manual
+# pages and the AppStream release take their date from it, so the version
+# and its date are written down once.
+set(_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_changelog})
+file(STRINGS ${_changelog} _head LIMIT_COUNT 1)
+file(STRINGS ${_changelog} _trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT _head MATCHES "^kalverin \\(([^)]+)\\)")
+    message(FATAL_ERROR "${_changelog}: the first line is no changelog entry")
+endif()
+set(KALVERIN_CHANGELOG_VERSION ${CMAKE_MATCH_1})
+if(NOT KALVERIN_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+    # The package's checks (lintian, tools/check-package.sh) fail on this too.
+    message(WARNING "${_changelog} ends at ${KALVERIN_CHANGELOG_VERSION}, "
+                    "the project is ${PROJECT_VERSION}: add an entry for it")
+endif()
+if(NOT _trailer MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "${_changelog}: no date in the first entry's trailer line")
+endif()
+set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND _months ${CMAKE_MATCH_2} _m)
+if(_m LESS 0)
+    message(FATAL_ERROR "${_changelog}: unknown month '${CMAKE_MATCH_2}'")
+endif()
+math(EXPR _m "${_m} + 1")
+math(EXPR _d "${CMAKE_MATCH_1}")
+if(_m LESS 10)
+    set(_m 0${_m})
+endif()
+if(_d LESS 10)
+    set(_d 0${_d})
+endif()
+set(KALVERIN_RELEASE_DATE "${CMAKE_MATCH_3}-${_m}-${_d}")
