@@ -7,7 +7,9 @@ pkgs=(build-essential cmake qt6-base-dev qt6-serialport-dev libqcustomplot-dev
       openbox xdotool x11-utils
       # tools/check-package.sh and the checks in tests/package
       lintian appstream desktop-file-utils man-db groff-base bsdextrautils
-      bash-completion "$@")
+      bash-completion
+      # the command-line tests run under a German locale
+      locales "$@")
 missing=()
 for p in "${pkgs[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -21,4 +23,14 @@ if ((${#missing[@]})); then
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -qq </dev/null
     $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+# The command-line tests check that a German locale changes neither the
+# CSV's numbers nor the program's own texts: the locale must exist, or
+# glibc falls back to C and the check proves nothing.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "Generating the de_DE.UTF-8 locale"
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

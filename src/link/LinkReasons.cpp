@@ -1,5 +1,7 @@
 #include "LinkReasons.h"
 
+#include "Wiring.h"
+
 #include "QueryCatalogue.h"
 
 namespace kalverin {
@@ -139,12 +141,12 @@ QString whatToCheck(const ConnectFailure &f, const QString &language)
         break;
     case ConnectStage::NoSync:
         t = r ? QStringLiteral("После сигнала пробуждения на %1 бод блок управления не ответил байтом синхронизации. "
-                               "Проверьте: зажигание включено; K-линия адаптера на контакте A и масса на контакте G "
+                               "Проверьте: зажигание включено; %2 "
                                "диагностического разъёма; тип блока в настройках (ML4.1 отвечает на 8861 бод, M1.5 на 9600).")
-              : QStringLiteral("No sync byte came after the wake-up at %1 baud. Check: ignition on; the adapter's K-line on "
-                               "pin A and ground on pin G of the diagnostic socket; the ECU type in the settings (ML4.1 "
+              : QStringLiteral("No sync byte came after the wake-up at %1 baud. Check: ignition on; %2 "
+                               "of the diagnostic socket; the ECU type in the settings (ML4.1 "
                                "answers at 8861 baud, M1.5 at 9600).");
-        t = t.arg(f.baud);
+        t = t.arg(f.baud).arg(wiring::groundAndKLine(r));
         break;
     case ConnectStage::WrongSync:
         t = r ? QStringLiteral("После сигнала пробуждения на %1 бод пришёл байт %2 вместо 0x55: скорость адаптера или тип "

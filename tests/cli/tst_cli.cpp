@@ -40,10 +40,14 @@ void setUp(QProcess &p, const QString &workDir = QString())
     p.setStandardInputFile(QProcess::nullDevice());
     if (!workDir.isEmpty())
         p.setWorkingDirectory(workDir);
-    // The CSV must use '.' whatever the user's locale says.
+    // The CSV must use '.' whatever the user's locale says: numbers, dates
+    // and the rest German.  The system's messages (strerror) stay English,
+    // so the cases can compare them.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    env.insert(QStringLiteral("LC_NUMERIC"), QStringLiteral("de_DE.UTF-8"));
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
 }
 
@@ -544,6 +548,20 @@ private slots:
             << QStringLiteral("\\d+\\.\\d{3},\\d{3,4},%1,\\d+\\.\\d{2},\\d\\.\\d{2},%1,\\d\\.\\d{2},%1").arg(num);
         QTest::newRow("M1.5 battery only") << "virtual:m15" << "BAT" << "time_s,BATT (V)"
                                            << QStringLiteral("\\d+\\.\\d{3},1\\d\\.\\d");
+    }
+    // The cases run under a German locale only where it exists (the test
+    // command makes it): without it the locale falls back to C and the
+    // separator checks below prove nothing.
+    void germanLocaleInEffect()
+    {
+        QProcess p;
+        setUp(p);
+        p.start(QStringLiteral("locale"), {QStringLiteral("-k"), QStringLiteral("decimal_point")});
+        QVERIFY(p.waitForFinished(10000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        if (out != QLatin1String("decimal_point=\",\""))
+            QSKIP("de_DE.UTF-8 is not installed here (scripts/deps.sh makes it)");
+        QCOMPARE(out, QStringLiteral("decimal_point=\",\""));
     }
     void liveCsv()
     {

@@ -3,8 +3,11 @@
 #include "Connection.h"
 #include "FakeLine.h"
 #include "LinkReasons.h"
+#include "Wiring.h"
 
 #include <QtTest>
+
+#include <iterator>
 
 using namespace kalverin;
 using namespace kalverin::test;
@@ -284,6 +287,63 @@ private slots:
         // Any language other than "RUS" is English.
         QCOMPARE(whatToCheck(reason, QStringLiteral("DEU")), whatToCheck(reason, QStringLiteral("ENG")));
         QVERIFY(whatToCheck(reason, QStringLiteral("RUS")).contains(QRegularExpression(QStringLiteral("[а-я]"))));
+    }
+
+    // One wiring everywhere: the help's pin table in both languages, the
+    // README's steps and every reason that names a pin agree with the
+    // table the reasons are written from.  A mechanic who follows any of
+    // them wires the adapter the same way.
+    void wiringAgreesEverywhere()
+    {
+        const QString src = QStringLiteral(KALVERIN_SOURCE_DIR);
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("ru")}) {
+            QFile help(src + QStringLiteral("/data/help/%1/topic4.html").arg(lang));
+            QVERIFY(help.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(help.readAll());
+            static const QRegularExpression row(
+                QStringLiteral("<tr><td>([A-Z])</td><td>[^<]*</td><td>([^<]*)</td></tr>"));
+            QMap<QChar, QString> table;
+            for (auto it = row.globalMatch(html); it.hasNext();) {
+                const auto m = it.next();
+                table.insert(m.captured(1).at(0), m.captured(2));
+            }
+            QCOMPARE(table.size(), int(std::size(wiring::kPins)));
+            for (const wiring::Pin &p : wiring::kPins)
+                QCOMPARE(table.value(QLatin1Char(p.pin)), QString::fromUtf8(lang == QLatin1String("ru") ? p.ru : p.en));
+        }
+        QFile readme(src + QStringLiteral("/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll()).simplified();
+        QVERIFY(text.contains(QStringLiteral("ground to pin %1").arg(QLatin1Char(wiring::kGroundPin))));
+        QVERIFY(text.contains(QStringLiteral("K-line to pin %1").arg(QLatin1Char(wiring::kKLinePin))));
+
+        // Every reason: a pin named right after ground or the K-line is
+        // that wire's pin.
+        QStringList texts;
+        for (int st = int(ConnectStage::Port); st <= int(ConnectStage::Stopped); ++st)
+            for (const QString &lang : {QStringLiteral("ENG"), QStringLiteral("RUS")}) {
+                ConnectFailure f;
+                f.stage = ConnectStage(st);
+                f.baud = 8861;
+                texts << whatToCheck(f, lang);
+            }
+        for (int k = int(LossKind::NoAnswer); k <= int(LossKind::Stopped); ++k)
+            for (const QString &lang : {QStringLiteral("ENG"), QStringLiteral("RUS")}) {
+                LossReason r;
+                r.kind = LossKind(k);
+                texts << whatToCheck(r, lang);
+            }
+        static const QRegularExpression kline(QStringLiteral("(?:K-line|K-лини[яи])\\s+(?:on\\s+pin|на\\s+контакте)\\s+([A-Z])"));
+        static const QRegularExpression ground(QStringLiteral("(?:ground|масса)(?:\\s+\\S+)?\\s+(?:on\\s+pin|на\\s+контакте)\\s+([A-Z])"));
+        int named = 0;
+        for (const QString &t : texts) {
+            for (auto it = kline.globalMatch(t); it.hasNext(); ++named)
+                QCOMPARE(it.next().captured(1), QString(QLatin1Char(wiring::kKLinePin)));
+            for (auto it = ground.globalMatch(t); it.hasNext(); ++named)
+                QCOMPARE(it.next().captured(1), QString(QLatin1Char(wiring::kGroundPin)));
+        }
+        // The no-sync reason names both wires in both languages.
+        QVERIFY(named >= 4);
     }
 };
 
