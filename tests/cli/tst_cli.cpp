@@ -561,7 +561,13 @@ private slots:
         const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
         if (out != QLatin1String("decimal_point=\",\""))
             QSKIP("de_DE.UTF-8 is not installed here (scripts/deps.sh makes it)");
-        QCOMPARE(out, QStringLiteral("decimal_point=\",\""));
+        // German numbers, English system messages: what the cases compare.
+        QProcess sh;
+        setUp(sh);
+        sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat /nonexistent/kalverin")});
+        QVERIFY(sh.waitForFinished(10000));
+        const QString err = QString::fromLocal8Bit(sh.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("No such file or directory")), qPrintable(err));
     }
     void liveCsv()
     {
