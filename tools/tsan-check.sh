@@ -21,6 +21,6 @@ fi
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVERIN_TSAN=ON \
     -DKALVERIN_BUILD_BENCH=OFF $launcher >/dev/null
 # shellcheck disable=SC2086
-cmake --build "$build" -j"${JOBS:-2}" --target $suites kalverin-ecusim
+cmake --build "$build" -j"${JOBS:-2}" --target $suites kalverin kalverin-cli kalverin-ecusim
 regex="^($(echo $suites | tr ' ' '|'))\$"
 cd "$build" && ctest -R "$regex" --output-on-failure "$@" </dev/null

@@ -477,15 +477,21 @@ void Runner::printFaults()
 void Runner::printIdent()
 {
     const IdentTexts t = session_.identTexts();
+    const QString mismatch = session_.typeMismatchText();
     if (o_.json) {
         QJsonObject j;
         for (IdentField f : identFieldOrder())
             j[identKey(f)] = identValue(t, f).trimmed();
+        if (!mismatch.isEmpty())
+            j[QStringLiteral("typeMismatch")] = mismatch;
         out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Indented)));
         return;
     }
     for (IdentField f : identFieldOrder())
         out(identFieldLabel(f, o_.lang) + QStringLiteral(": ") + identValue(t, f).trimmed() + QLatin1Char('\n'));
+    if (!mismatch.isEmpty())
+        out((o_.lang == Lang::Russian ? QStringLiteral("Внимание: ") : QStringLiteral("Note: ")) + mismatch
+            + QLatin1Char('\n'));
 }
 
 // ---------------------------------------------------------------------------
@@ -561,7 +567,7 @@ void Runner::startLive()
         for (int i = 1; i < header.size(); ++i)
             widths_ << std::max<int>(static_cast<int>(header[i].size()), 8);
         writeTableRow(header);
-    } else if (!csvWriter_->writeHeader(codes)) {
+    } else if (!csvWriter_->writeHeader(codes, session_.provenance())) {
         csvWriteFailed();
         return;
     }

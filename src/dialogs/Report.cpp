@@ -114,6 +114,17 @@ QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &langua
         .arg(rate, segment);
 }
 
+QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, const QString &language)
+{
+    if (!(sweepsPerSecond > 0) || windowSamples <= 0)
+        return {};
+    const QString rate = QString::number(sweepsPerSecond, 'f', 2);
+    const QString segment = QString::number(qRound(windowSamples / sweepsPerSecond));
+    if (isRussian(language))
+        return QStringLiteral("Частота обновления параметров ~%1 Гц; Временной отрезок ~%2 сек.").arg(rate, segment);
+    return QStringLiteral("Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.").arg(rate, segment);
+}
+
 QString reportDateText(const QDate &date)
 {
     QLocale locale;
@@ -147,7 +158,12 @@ ReportPage buildReportPage(const ReportInput &input)
         page.emulatedMark = reportEmulatedMark(input.language);
     page.dateText = reportDateText(input.printDate);
     const int n = int(input.strips.size());
-    page.refreshLine = reportRefreshLine(input.ecuType, n, input.language);
+    // What was measured wins; the fixed table only where nothing was.
+    page.refreshLine = input.measuredRate > 0
+        ? reportMeasuredRefreshLine(input.measuredRate, input.windowSamples, input.language)
+        : reportRefreshLine(input.ecuType, n, input.language);
+    page.identLines = provenanceTextLines(input.provenance,
+                                          isRussian(input.language) ? Lang::Russian : Lang::English);
     const int h = reportPictureHeight(n);
     const int shown = std::min(n, kReportMaxRegions);
     for (int k = 0; k < shown; ++k) {
@@ -232,6 +248,11 @@ void paintReport(QPrinter &printer, const ReportPage &page)
     }
     // Between the rules: which file a reviewed recording came from.
     drawLabel(kTitleLeftMm, kRule1TopMm + 2.0, page.recordingLine, reportFont(10, false));
+    // Right of the rules: which ECU the page is about, so that a page
+    // filed with a car's papers names its car.
+    for (int i = 0; i < page.identLines.size() && i < 2; ++i)
+        drawLabel(kRule1LeftMm + kRule1WidthMm + 6.0, kRule1TopMm + 0.5 + i * 4.6, page.identLines.at(i),
+                  reportFont(9, false));
     QPen rule(Qt::black);
     rule.setWidthF(kRulePenPt / 72.0 * printer.resolution());
     painter.setPen(rule);
@@ -347,12 +368,16 @@ ReportPage collectReport(ReportHost &host, const QDate &printDate)
     const QString recording = host.recordingFile();
     if (!recording.isEmpty()) {
         // A reviewed file: nothing runs, so nothing is stopped or played.
-        // No refresh rate: the file does not say which ECU it came from.
+        // The rate is what the file's own times say; no fixed table, the file may
+        // not say which ECU it came from.
         ReportInput input;
         input.ecuType = EcuNone;
         input.language = host.interfaceLanguage();
         input.printDate = printDate;
         input.recordingFile = recording;
+        input.provenance = host.provenance();
+        input.emulated = input.provenance.isVirtual();
+        input.measuredRate = host.measuredSweepRate();
         const int n = std::min(host.selectedCount(), kReportMaxRegions);
         for (int k = 0; k < n; ++k)
             input.strips.append(host.strip(k));
@@ -367,6 +392,8 @@ ReportPage collectReport(ReportHost &host, const QDate &printDate)
     input.language = host.interfaceLanguage();
     input.printDate = printDate;
     input.emulated = host.emulatedData();
+    input.provenance = host.provenance();
+    input.measuredRate = host.measuredSweepRate();
     const int n = std::min(host.selectedCount(), kReportMaxRegions);
     for (int k = 0; k < n; ++k)
         input.strips.append(host.strip(k));

@@ -4,6 +4,7 @@
 // in millimetres on an A4 landscape page.
 #pragma once
 
+#include "Provenance.h"
 #include "QueryCatalogue.h"
 
 #include <QDate>
@@ -18,6 +19,9 @@ class QPrintPreviewDialog;
 class QWidget;
 
 namespace kalverin {
+
+// The samples a strip shows, for the time segment of a measured rate.
+constexpr int kReportWindowSamples = 50;
 
 // One plot strip as the window hands it over.
 struct ReportStrip {
@@ -37,6 +41,11 @@ struct ReportInput {
     QDate printDate;
     bool emulated = false; // the values come from a virtual ECU
     QString recordingFile; // the strips show this file (a review), else empty
+    Provenance provenance; // the ECU and where its data came from
+    // Sweeps per second measured over the sweeps on the page (0: none
+    // measured) and the samples one strip shows.
+    double measuredRate = 0;
+    int windowSamples = kReportWindowSamples;
 };
 
 // The finished contents of one report: pictures already taken, so the
@@ -52,6 +61,7 @@ struct ReportPage {
     QString refreshLine; // empty where no rate is known
     QString emulatedMark; // in the header when the data are emulated, else empty
     QString recordingLine; // names the reviewed file, else empty
+    QStringList identLines; // the identification block under the title
     QList<Region> regions;
 };
 
@@ -64,6 +74,9 @@ int reportPictureHeight(int parameterCount);
 // the language by the "RUS" rule; empty where no rate is known (M1.5 with
 // three or more parameters, no ECU, no parameters).
 QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &language);
+// The same line from a measured rate (sweeps per second) and the samples a
+// strip shows; empty when nothing was measured.
+QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, const QString &language);
 
 // The print date as the report shows it: the locale's short date, always
 // with a four-digit year.
@@ -115,6 +128,10 @@ public:
     // The file the strips show for review (empty: live data).  A review is
     // no running display: Print then stops and plays nothing.
     virtual QString recordingFile() const { return {}; }
+    // The ECU and the source of the data on the strips.
+    virtual Provenance provenance() const { return {}; }
+    // Sweeps per second over the sweeps the strips show (0: unknown).
+    virtual double measuredSweepRate() const { return 0; }
 };
 
 // The header's line naming a reviewed recording file, in the language.

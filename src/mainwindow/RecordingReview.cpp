@@ -1,5 +1,7 @@
 #include "RecordingReview.h"
 
+#include <algorithm>
+
 #include "PlotStrip.h"
 #include "TFormMain.h"
 
@@ -101,6 +103,23 @@ void RecordingReview::updateControls()
         lRecording->setVisible(reviewing());
     }
     w_.updateEraseEnabled();
+    w_.updateLinkState();
+}
+
+double RecordingReview::sweepRate(int rows) const
+{
+    const qsizetype n = rec_.rowCount();
+    const qsizetype first = std::max<qsizetype>(0, n - rows);
+    if (n - first < 2)
+        return 0;
+    const qint64 spanMs = rec_.timeMs(n - 1) - rec_.timeMs(first);
+    return spanMs > 0 ? double(n - 1 - first) * 1000.0 / double(spanMs) : 0;
+}
+
+Provenance RecordingReview::recordingProvenance() const
+{
+    // Older files have no provenance lines: nothing is claimed for them.
+    return reviewing() ? rec_.provenance() : w_.session().provenance();
 }
 
 // ---------------------------------------------------------------------------
@@ -146,6 +165,9 @@ void RecordingReview::sweep(const Sweep &sweep)
 
 void RecordingReview::sessionEnded()
 {
+    // The session's identification is complete by now.
+    if (live_)
+        rec_.setProvenance(w_.session().provenance());
     active_ = false;
     updateControls();
 }
@@ -213,6 +235,10 @@ void RecordingReview::btSaveRecClick()
 
 bool RecordingReview::saveTo(const QString &path)
 {
+    // A live recording says where it came from; a reviewed one keeps what
+    // its file said.
+    if (live_)
+        rec_.setProvenance(w_.session().provenance());
     QString reason;
     if (!saveRecordingCsv(rec_, path, &reason)) {
         error_ = recordingSaveFailure(path, reason, langFromSetting(language()));

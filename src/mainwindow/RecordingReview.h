@@ -56,6 +56,12 @@ public:
     const Recording &recording() const { return rec_; }
     bool reviewing() const { return !file_.isEmpty(); }
     QString shownFile() const { return file_; }
+    // Where the shown or recorded data came from: the file's own lines for
+    // a review, the session's for a live recording.
+    Provenance recordingProvenance() const;
+    // Sweeps per second over the last `rows` sweeps held (0 with fewer
+    // than two, or no time between them).
+    double sweepRate(int rows) const;
     // The shown recording came from a live session and has not been saved.
     bool unsavedLive() const { return live_ && !saved_ && !rec_.isEmpty(); }
     // Notes of the last open, in the interface language ("" when none).

@@ -43,6 +43,9 @@ public:
     QString interfaceLanguage() const override { return w_.interfaceLanguage(); }
     bool emulatedData() const override { return w_.shownDataVirtual(); }
     QString recordingFile() const override { return w_.recordingReview()->shownFile(); }
+    Provenance provenance() const override { return w_.recordingReview()->recordingProvenance(); }
+    // Over the sweeps a strip shows: the recording behind the strips.
+    double measuredSweepRate() const override { return w_.recordingReview()->sweepRate(kReportWindowSamples + 1); }
 
 private:
     TFormMain &w_;
@@ -152,6 +155,12 @@ void TFormMain::FormCreate()
     connect(s, &Session::connected, this, &TFormMain::onConnected);
     connect(s, &Session::noConnection, this, &TFormMain::onNoConnection);
     connect(s, &Session::connectionLost, this, &TFormMain::onConnectionLost);
+    connect(s, &Session::identificationCompleted, this, [this] {
+        // Said where the identification stands; the answered type decodes.
+        const QString mismatch = session_->typeMismatchText();
+        if (!mismatch.isEmpty())
+            ecuPage_->setInfo((isRussian(language_) ? QStringLiteral("Внимание: ") : QStringLiteral("Note: ")) + mismatch);
+    });
 
     language_ = readSettingLanguage(reg_.raw());
     ChangeIFace();
@@ -242,6 +251,7 @@ void TFormMain::updateLinkState()
     v.virtualEcu = session_->isVirtualConnection();
     v.lost = linkLost_;
     v.ecuType = session_->detectedEcuType();
+    v.virtualFile = review_ && review_->reviewing() && review_->recordingProvenance().isVirtual();
     topBar_->showLink(v, texts_);
 }
 

@@ -95,6 +95,8 @@ public:
     IdentTexts identTexts() const { return ecuPage_->identTexts(); }
     // Erase follows the link and the review (a file has no ECU to erase).
     void updateEraseEnabled();
+    // The top bar's link state (a reviewed virtual recording keeps its mark).
+    void updateLinkState();
     // The link was lost (not ended by the user); shown until the next one.
     bool linkLostShown() const { return linkLost_; }
 
@@ -178,7 +180,7 @@ private:
     void onNoConnection(const QString &reason);
     void onConnectionLost();
     void onWorkerError(const QString &message);
-    void updateLinkState();
+
     void clearSessionViews();
     void returnHelpToWindow();
     PortChoice chooseEndpoint(int comPort, const QString &portPath) const;

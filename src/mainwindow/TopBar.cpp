@@ -138,7 +138,7 @@ void TopBar::showLink(const LinkView &v, const UiTexts &texts)
     lLinkLost->setVisible(v.lost && !v.connected);
     lVirtual->setText(texts.virtualBadge);
     lVirtual->setToolTip(texts.virtualBadge);
-    lVirtual->setVisible(v.virtualEcu && v.connected);
+    lVirtual->setVisible((v.virtualEcu && v.connected) || v.virtualFile);
 }
 
 void TopBar::setConnGlyph(bool disconn)

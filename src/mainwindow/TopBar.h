@@ -38,6 +38,8 @@ public:
     struct LinkView {
         bool connected = false;
         bool virtualEcu = false;
+        // A reviewed recording made from a virtual ECU.
+        bool virtualFile = false;
         bool lost = false;   // an established connection ended
         int ecuType = 2;
     };

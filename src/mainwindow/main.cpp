@@ -10,13 +10,17 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kalverin"));
     QApplication::setApplicationName(QStringLiteral("Kalverin"));
-    kalverin::TFormMain w;
-    // A termination signal closes the window as the user would, then ends
-    // the event loop whatever else is still open.
-    kalverin::SignalClose onSignal([&w](int) {
-        w.closeOnSignal();
+    // Installed before the window is made: a termination signal that comes
+    // while it starts up is held until the event loop runs, and then ends
+    // the program the way closing its window does.
+    kalverin::TFormMain *window = nullptr;
+    kalverin::SignalClose onSignal([&window](int) {
+        if (window)
+            window->closeOnSignal();
         QCoreApplication::quit();
     });
+    kalverin::TFormMain w;
+    window = &w;
     // A desktop that logs out asks for the data first and may end the
     // program without a close: the session ends (actuator off) either way.
     // The logout may still be cancelled, so the window stays usable.

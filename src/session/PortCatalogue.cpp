@@ -15,6 +15,7 @@ PortChoice virtualChoice(int ecu)
     PortChoice c;
     c.factory = virtualEcuFactory(ecu);
     c.isVirtual = true;
+    c.name = QLatin1String(kVirtualNames[ecu]);
     return c;
 }
 
@@ -22,6 +23,7 @@ PortChoice deviceChoice(const QString &path)
 {
     PortChoice c;
     c.device = path;
+    c.name = path;
     c.factory = [path] { return std::make_unique<DevicePathEndpoint>(path); };
     return c;
 }

@@ -16,6 +16,7 @@ struct PortChoice {
     PortEndpointFactory factory;   // empty when the name is not usable
     bool isVirtual = false;
     QString device;                // the device path opened; empty for a virtual ECU
+    QString name;                  // as a file names it: the path, or "virtual:ml41"
     QString error;                 // why factory is empty
 };
 

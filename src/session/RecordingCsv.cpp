@@ -444,6 +444,7 @@ template <typename Flush>
 bool writeCsv(const Recording &rec, QByteArray &out, Flush flush)
 {
     constexpr qsizetype kChunk = 1 << 20;
+    out.append(provenanceCommentLines(rec.provenance()));
     out.append(recordingHeaderLine(rec.columns()));
     const int cols = rec.columnCount();
     char buf[64];
@@ -502,9 +503,9 @@ bool RecordingCsvWriter::put(const QByteArray &line)
     return true;
 }
 
-bool RecordingCsvWriter::writeHeader(const QList<int> &codes)
+bool RecordingCsvWriter::writeHeader(const QList<int> &codes, const Provenance &provenance)
 {
-    return put(recordingHeaderLine(codes));
+    return put(provenanceCommentLines(provenance) + recordingHeaderLine(codes));
 }
 
 bool RecordingCsvWriter::writeRow(double seconds, const QStringList &texts)

@@ -5,13 +5,17 @@
 //   0.000,2400,3.20
 //   0.412,2440,3.25
 //
-// The header is `time_s` followed by each parameter's strip caption; every
+// Comment lines ("# key: value") before the header say where the data came
+// from (see Provenance); files without them read as before.  The header is
+// `time_s` followed by each parameter's strip caption; every
 // further line is one completed sweep: seconds since the first sweep with
 // three decimals, then each value box's text with a '.' decimal separator
 // (empty when the sweep did not cover that parameter).
 #pragma once
 
 #include <InterpretTypes.h>
+
+#include "Provenance.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -40,6 +44,9 @@ public:
     // Sets the columns (parameter codes 0..12, at most seven, no repeats)
     // and drops every row.  Returns false and changes nothing otherwise.
     bool setColumns(const QList<int> &codes);
+    // Where the rows came from; written as comment lines before the header.
+    void setProvenance(const Provenance &p) { provenance_ = p; }
+    const Provenance &provenance() const { return provenance_; }
     QList<int> columns() const { return codes_; }
     int columnCount() const { return int(codes_.size()); }
     int code(int column) const { return codes_.at(column); }
@@ -101,6 +108,7 @@ public:
 
 private:
     QList<int> codes_;
+    Provenance provenance_;
     std::vector<qint64> timesMs_;
     std::vector<std::vector<double>> values_;
     std::vector<std::vector<std::uint8_t>> styles_;
@@ -150,7 +158,8 @@ private:
 class RecordingCsvWriter {
 public:
     explicit RecordingCsvWriter(QIODevice *out) : out_(out) {}
-    bool writeHeader(const QList<int> &codes);
+    // The provenance's comment lines (when given), then the header.
+    bool writeHeader(const QList<int> &codes, const Provenance &provenance = Provenance());
     // Texts in the file's form (see recordingValueText).
     bool writeRow(double seconds, const QStringList &texts);
     // The device's reason for the last failure.

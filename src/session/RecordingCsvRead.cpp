@@ -23,6 +23,8 @@ constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 // What a note quotes of a bad cell or header text.
 constexpr int kQuoteChars = 40;
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+// Comment lines kept as provenance; a file of comments is no more.
+constexpr qsizetype kMaxProvenanceLines = 64;
 // Ten million sweeps are weeks of driving; beyond that the strips' points
 // alone would take gigabytes.
 constexpr qsizetype kMaxRows = 10'000'000;
@@ -201,8 +203,9 @@ RecordingLoad parse(QByteArrayView data)
     if (data.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
         p += 3;
 
-    // The header: the first line that is not blank.
+    // The header: the first line that is neither blank nor a comment.
     qint64 lineNo = 0;
+    QList<QPair<QString, QString>> provenance;
     const char *hb = nullptr, *he = nullptr;
     while (p < end) {
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
@@ -215,6 +218,14 @@ RecordingLoad parse(QByteArrayView data)
         const char *t = b;
         while (t < e && (isBlank(*t) || *t == '\r'))
             ++t;
+        // Comment lines before the header say where the data came from.
+        if (t < e && *t == '#') {
+            QPair<QString, QString> field;
+            if (provenance.size() < kMaxProvenanceLines
+                && parseProvenanceLine(QByteArrayView(t, e - t), &field))
+                provenance.append(field);
+            continue;
+        }
         if (t < e) {
             hb = b;
             he = e;
@@ -233,6 +244,7 @@ RecordingLoad parse(QByteArrayView data)
         return fail(RecordingIssue::Binary);
 
     RecordingLoad res;
+    res.recording.setProvenance(Provenance::fromFields(provenance));
     // A spreadsheet in a decimal-comma locale saves with ';'.
     char sep = ',';
     if (!std::memchr(hb, ',', std::size_t(he - hb)) && std::memchr(hb, ';', std::size_t(he - hb)))

@@ -141,6 +141,13 @@ bool Session::connectTo(PortChoice choice)
     if (connection_->isActive())
         connection_->waitForEnd();
     heldDevice_ = choice.device.isEmpty() ? QString() : portcatalogue::canonicalDevice(choice.device);
+    provenance_ = Provenance();
+    provenance_.source = choice.isVirtual ? Provenance::Source::Virtual : Provenance::Source::Port;
+    provenance_.port = !choice.name.isEmpty() ? choice.name
+        : choice.isVirtual                    ? QStringLiteral("virtual")
+                                              : choice.device;
+    provenance_.program = programVersionText();
+    provenance_.started = QDateTime::currentDateTimeUtc();
     if (!connection_->connectTo(std::move(choice.factory), ecuTypeSetting_)) {
         onNoConnection(QString());
         return false;
@@ -222,8 +229,36 @@ void Session::shutdown(int boundMs)
         waitForConnectionEnd();
 }
 
+Provenance Session::provenance() const
+{
+    Provenance p = provenance_;
+    p.ident = ident_;
+    return p;
+}
+
+QString Session::typeMismatchText() const
+{
+    const int answered = provenance_.ecuType;
+    if (answered != EcuML41 && answered != EcuM15)
+        return {};
+    const QString listed = ident_.ecu;
+    const bool listedMl41 = listed.contains(QLatin1String("ML4.1"), Qt::CaseInsensitive);
+    const bool listedM15 = listed.contains(QLatin1String("M1.5"), Qt::CaseInsensitive);
+    if (listedMl41 == listedM15)   // not listed, or not clear from the list
+        return {};
+    if ((answered == EcuML41) == listedMl41)
+        return {};
+    const QString l = listedMl41 ? QStringLiteral("ML4.1") : QStringLiteral("M1.5");
+    const QString a = answered == EcuML41 ? QStringLiteral("ML4.1") : QStringLiteral("M1.5");
+    return lang_ == Lang::Russian
+        ? QStringLiteral("по списку %1, ответил как %2 на %3 бод").arg(l, a).arg(provenance_.baud)
+        : QStringLiteral("listed as %1, answered as %2 at %3 baud").arg(l, a).arg(provenance_.baud);
+}
+
 void Session::onConnected(int ecuType)
 {
+    provenance_.ecuType = ecuType;
+    provenance_.baud = ecuType == EcuM15 ? kBaudM15 : kBaudML41;
     flags_.DetectedEcuType = static_cast<std::uint8_t>(ecuType);
     selection_.resetSampleIndex();
     virtualConnected_ = virtualAttempt_;

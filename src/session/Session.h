@@ -24,6 +24,7 @@
 #include "Interpreter.h"
 #include "ParamSelection.h"
 #include "PortCatalogue.h"
+#include "Provenance.h"
 #include "PortEndpoint.h"
 #include "QueryEdits.h"
 #include "SerialLine.h"
@@ -200,6 +201,13 @@ public:
 
     // ---- what the ECU told ---------------------------------------------------------------
     IdentTexts identTexts() const { return ident_; }
+    // Where this session's data come from (kept after the link ends,
+    // until the next connect): every file and page made from them says so.
+    Provenance provenance() const;
+    // When the type the ECU answered as is not the one its Bosch number is
+    // listed with: "listed as ML4.1, answered as M1.5 at 9600 baud" in the
+    // language; else empty.  The answered type decodes, as it must.
+    QString typeMismatchText() const;
 
     const FaultDescriptions &faultDescriptions() const { return faultDesc_; }
     const QLocale &numberLocale() const { return locale_; }
@@ -317,6 +325,7 @@ private:
     enum class Erase { None, Sent, Answered, ReadAfter } erase_ = Erase::None;
     IdentTexts ident_;
     QString heldDevice_;
+    Provenance provenance_;
     QString epromFileBase_;
     QList<FaultRow> faultRows_;
     std::function<QString(int)> hintSource_;

@@ -202,11 +202,14 @@ void fakeSysfsTty(const QString &root, const QString &name, const QString &drive
                 root + "/class/tty/" + name + "/device");
 }
 
+// The CSV's lines after its provenance comments: the header, then rows.
 QStringList csvLines(const QString &text)
 {
     QStringList l = text.split('\n');
     if (!l.isEmpty() && l.last().isEmpty())
         l.removeLast();
+    while (!l.isEmpty() && l.first().startsWith(QLatin1Char('#')))
+        l.removeFirst();
     return l;
 }
 
@@ -581,7 +584,12 @@ private slots:
         QVERIFY2(toFile.code == 0, qPrintable(toFile.err));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList lines = csvLines(QString::fromUtf8(f.readAll()));
+        const QString whole = QString::fromUtf8(f.readAll());
+        // Where the data came from comes first, in comment lines.
+        QVERIFY2(whole.startsWith(QStringLiteral("# source: virtual\n# port: %1\n").arg(port)), qPrintable(whole.left(200)));
+        QVERIFY(whole.contains(QStringLiteral("\n# bosch: ")));
+        QVERIFY(whole.contains(QStringLiteral("\n# started: ")));
+        const QStringList lines = csvLines(whole);
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[0], header);
         const QRegularExpression re(QStringLiteral("^") + rowPattern + QStringLiteral("$"));

@@ -9,6 +9,7 @@
 #include "PlotStrip.h"
 #include "RecordingCsv.h"
 #include "RecordingReview.h"
+#include "ParamSelection.h"
 #include "Report.h"
 #include "TFormMain.h"
 #include "VirtualEcuPort.h"
@@ -25,6 +26,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 #include <memory>
 #include <mutex>
@@ -199,7 +203,11 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QCOMPARE(bytes, recordingCsvBytes(live));
-        QVERIFY(bytes.startsWith("time_s," + live.caption(0).toUtf8() + ','));
+        // Where the data came from, then the header as before.
+        QVERIFY(bytes.startsWith("# source: virtual\n# port: "));
+        QVERIFY(bytes.contains("\n# ecu_type: ML4.1\n# baud: 8861\n"));
+        QVERIFY(bytes.contains("\n# program: Kalverin "));
+        QVERIFY(bytes.contains("\ntime_s," + live.caption(0).toUtf8() + ','));
         // Times from the first sweep, never going back.
         QCOMPARE(live.timeMs(0), 0);
         for (qsizetype r = 1; r < live.rowCount(); ++r)
@@ -246,11 +254,63 @@ private slots:
         QProcess text;
         text.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
         QVERIFY(text.waitForFinished(30000));
-        QVERIFY2(QString::fromUtf8(text.readAllStandardOutput()).contains("drive.csv"), "file name not on the page");
+        QString pageText = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(pageText.contains("drive.csv"), "file name not on the page");
+        // The file came from the virtual ECU: reopened, it still says so, on
+        // the top bar and on the page, and names the ECU it came from.
+        QVERIFY(w->findChild<QLabel *>("lVirtual")->isVisible());
+        QVERIFY(!page.emulatedMark.isEmpty());
+        QVERIFY(pageText.contains(QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ")));
+        const QString bosch = emu::defaultConfig(EcuML41).ident.bosch;
+        QVERIFY2(page.identLines.join(' ').remove(' ').contains(bosch), qPrintable(page.identLines.join('|')));
+        QVERIFY2(pageText.remove(' ').contains(QStringLiteral("Bosch:") + bosch), qPrintable(pageText.left(400)));
+        // Its refresh line is what the file's times say.
+        const qsizetype n = live.rowCount();
+        const qsizetype first = std::max<qsizetype>(0, n - 51);
+        const double rate = double(n - 1 - first) * 1000.0 / double(live.timeMs(n - 1) - live.timeMs(first));
+        QCOMPARE(page.refreshLine, reportMeasuredRefreshLine(rate, kReportWindowSamples, "RUS"));
         // English too.
         w->changeInterfaceLanguage("ENG");
         QVERIFY(label->text().contains("not live"));
         QCOMPARE(w->findChild<QPushButton *>("btSaveRec")->text(), QStringLiteral("Save recording…"));
+    }
+
+    // A live session's page names its ECU and gives the rate the sweeps
+    // behind it really came at, whatever the number of strips.
+    void liveReportNamesTheEcuAndItsRate_data()
+    {
+        QTest::addColumn<int>("strips");
+        QTest::newRow("1 strip") << 1;
+        QTest::newRow("4 strips") << 4;
+        QTest::newRow("7 strips") << 7;
+    }
+    void liveReportNamesTheEcuAndItsRate()
+    {
+        QFETCH(int, strips);
+        env.clear();
+        for (int code = 0; code < strips; ++code)
+            env.set(paramFlagName(code), true);
+        auto w = make();
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        tabs(*w)->setCurrentIndex(1);
+        QCOMPARE(w->selectedCount(), strips);
+        QVERIFY(QTest::qWaitFor([&] { return w->recordingReview()->recording().rowCount() >= 12; }, 60000));
+        const ReportPage page = collectReport(w->reportHost(), QDate(2026, 1, 2));
+        const Recording rec = w->recordingReview()->recording();
+        const qsizetype n = rec.rowCount();
+        const double rate = double(n - 1) * 1000.0 / double(rec.timeMs(n - 1) - rec.timeMs(0));
+        static const QRegularExpression hz(QStringLiteral("~([0-9.]+) Гц"));
+        const auto m = hz.match(page.refreshLine);
+        QVERIFY2(m.hasMatch(), qPrintable(page.refreshLine));
+        const double shown = m.captured(1).toDouble();
+        QVERIFY2(std::abs(shown - rate) <= 0.1 * rate, qPrintable(QStringLiteral("%1 against %2").arg(shown).arg(rate)));
+        QString ident = page.identLines.join(' ');
+        QVERIFY2(ident.remove(' ').contains(emu::defaultConfig(EcuML41).ident.bosch), qPrintable(ident));
+        QVERIFY(page.identLines.join(' ').contains(QStringLiteral("virtual:ml41")) || page.identLines.join(' ').contains(QStringLiteral("virtual")));
+        QVERIFY(!page.emulatedMark.isEmpty());
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session().connectionActive(), 10000);
     }
 
     void fileOfTheCommandLineTesterOpens()

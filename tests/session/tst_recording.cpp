@@ -4,7 +4,10 @@
 #include <ParamSelection.h>
 #include <RecordingCsv.h>
 
+#include <QTimeZone>
 #include <QtTest>
+
+#include <cctype>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -88,6 +91,8 @@ private slots:
     void manyUnknownColumnsAreCounted();
     void binaryRowLaterInFile();
     void messagesInBothLanguages();
+    void provenanceRoundTrip_data();
+    void provenanceRoundTrip();
 };
 
 void TestRecording::format()
@@ -561,6 +566,61 @@ void TestRecording::messagesInBothLanguages()
     const QString said = j.notesText(Lang::English);
     QVERIFY(!said.contains(QChar(1)));
     QVERIFY(said.size() < 150);
+}
+
+void TestRecording::provenanceRoundTrip_data()
+{
+    QTest::addColumn<bool>("isVirtual");
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("virtual ML4.1") << true << "C20NE";
+    QTest::newRow("car on a port, a line end in a field") << false << "C20\nNE";
+}
+
+// Where the data came from survives a save and an open; the header and
+// rows read as they always did; a file of today's form has none.
+void TestRecording::provenanceRoundTrip()
+{
+    QFETCH(bool, isVirtual);
+    QFETCH(QString, engine);
+    Provenance p;
+    p.source = isVirtual ? Provenance::Source::Virtual : Provenance::Source::Port;
+    p.port = isVirtual ? QStringLiteral("virtual:ml41") : QStringLiteral("/dev/ttyUSB0");
+    p.ecuType = 0;
+    p.baud = 8861;
+    p.ident = {QStringLiteral("Motronic ML4.1"), engine, QStringLiteral("AB"), QStringLiteral("0 261 200 520"),
+               QStringLiteral("90 123 456"), QStringLiteral("1 267 357 777")};
+    p.program = programVersionText();
+    p.started = QDateTime(QDate(2026, 12, 13), QTime(7, 12, 5), Qt::UTC);
+    Recording rec;
+    QVERIFY(rec.setColumns({0, 4}));
+    rec.appendRow(0.0, {QStringLiteral("800"), QStringLiteral("13.8")});
+    rec.appendRow(0.4, {QStringLiteral("820"), QStringLiteral("13.9")});
+    rec.setProvenance(p);
+    const QByteArray bytes = recordingCsvBytes(rec);
+    QVERIFY(bytes.startsWith(isVirtual ? "# source: virtual\n" : "# source: port\n"));
+    QVERIFY(bytes.contains("\ntime_s,ES (rpm),BATT (V)\n0.000,800,13.8\n"));
+    // Every comment is one line: a field's line end cannot start a row.
+    for (const QByteArray &line : bytes.split('\n'))
+        QVERIFY(line.isEmpty() || line.startsWith("# ") || line.startsWith("time_s") || std::isdigit(line.at(0)));
+
+    const RecordingLoad load = parseRecordingCsv(bytes);
+    QVERIFY(load.ok);
+    QCOMPARE(load.recording, rec);
+    const Provenance back = load.recording.provenance();
+    QCOMPARE(back.isVirtual(), isVirtual);
+    QCOMPARE(back.port, p.port);
+    QCOMPARE(back.ecuType, 0);
+    QCOMPARE(back.baud, 8861);
+    QCOMPARE(back.ident.boschN, p.ident.boschN);
+    QCOMPARE(back.ident.engine, engine.simplified());
+    QCOMPARE(back.started, p.started);
+    QVERIFY(load.notes.isEmpty());
+
+    // A file without comment lines opens as before, claiming nothing.
+    const RecordingLoad plain = parseRecordingCsv(recordingHeaderLine({0, 4}) + "0.000,800,13.8\n");
+    QVERIFY(plain.ok);
+    QVERIFY(plain.recording.provenance().isEmpty());
+    QVERIFY(!plain.recording.provenance().isVirtual());
 }
 
 QTEST_GUILESS_MAIN(TestRecording)
