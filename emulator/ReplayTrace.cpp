@@ -24,7 +24,6 @@ const char *const kLosses[] = {"no-answer", "wrong-complement", "no-echo", "leng
 const char *const kFails[] = {"port", "open", "break", "no-sync", "wrong-sync", "key-bytes", "no-echo", "stopped"};
 enum { RoleRX = 0, RoleRC = 1, RoleEC = 2 };
 enum { MarkSync = 1, MarkDialogue = 3 };
-enum { LossLength = 3 };
 
 struct Event {
     int line = 0;
@@ -209,11 +208,7 @@ public:
             }
             break;
         case Ev::Close: endDialogue(); wake_ = -1; break;
-        case Ev::Lost:
-            if (e.a == LossLength && cur_ == Cur::Ecu)
-                cut();
-            endDialogue();
-            break;
+        case Ev::Lost: endDialogue(); break;
         case Ev::Fail: endDialogue(); wake_ = -1; break;
         case Ev::Mark:
             if (e.a == MarkSync && wake_ >= 0)
@@ -339,8 +334,11 @@ private:
         s_.cuts.push_back({s_.sessions, ecuNo_, ecu_});
         cur_ = Cur::None;
     }
-    // A whole ECU block becomes an answer; anything cut short by the
-    // tester itself (stopped, port gone) tells nothing about the ECU.
+    // A whole ECU block becomes an answer.  One whose length byte no block
+    // can have is where the tester gave up, whatever ended it in the trace
+    // (the close and LOST come after a purge): played as recorded, then
+    // silence.  Anything else cut short by the tester itself (stopped, port
+    // gone) tells nothing about the ECU.
     void finishBlock()
     {
         if (cur_ == Cur::Ecu) {
@@ -352,6 +350,8 @@ private:
                     s_.byKey[replayKey(level, prevEcu_, request_)].push_back(idx);
                 prevEcu_ = b;
                 request_.clear();
+            } else if (!b.empty() && b[0] > kMaxBlockLength) {
+                cut();
             }
         }
         cur_ = Cur::None;
