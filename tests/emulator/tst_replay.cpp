@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+
 using namespace kalverin;
 
 namespace {
@@ -619,6 +621,9 @@ private slots:
         QTest::newRow("bad loss") << head + "10 LOST bored\n" << 2;
         QTest::newRow("rate too large") << head + "10 OPEN 70000\n" << 2;
         QTest::newRow("double space") << head + "10  RX 55\n" << 2;
+        QTest::newRow("a time of a hundred digits") << head + QByteArray(100, '9') + " RX 55\n" << 2;
+        QTest::newRow("long header field without a value") << "KALVERIN-LINK-TRACE 1 " + QByteArray(100, 'k') + "\n"
+                                                           << 1;
     }
     void malformedTrace()
     {
@@ -641,18 +646,94 @@ private slots:
         QVERIFY2(err.contains(QStringLiteral("%1: line %2: ").arg(path).arg(line)), qPrintable(err));
     }
 
-    // Unknown events and header keys of later versions are skipped.
+    // Files the format allows, however odd, are read: a later version's
+    // events and header keys, blanks around the header, CR LF line ends, a
+    // long line, a zero-padded time.
+    void laterVersionsAccepted_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("unknown event and header key")
+            << QByteArray("KALVERIN-LINK-TRACE 1 program=9 ecu=M1.5 baud=9600 colour=red\n10 OPEN 9600\n11 SPARKLE 3\n");
+        QTest::newRow("blanks around the header, CR LF")
+            << QByteArray(" \tKALVERIN-LINK-TRACE 1 ecu=M1.5 x=y\t baud=9600 \t\r\n\r\n# note\r\n10 OPEN 9600\r\n");
+        QTest::newRow("a later event's megabyte line")
+            << "KALVERIN-LINK-TRACE 1 ecu=M1.5 baud=9600 " + QByteArray(100000, 'k') + "=v\n10 OPEN 9600\n11 SPARKLE "
+                   + QByteArray(1 << 20, 'x') + " y\n12 PURGE";
+        QTest::newRow("zero-padded time")
+            << "KALVERIN-LINK-TRACE 1 ecu=M1.5 baud=9600\n" + QByteArray(1000, '0') + "10 OPEN 9600\n";
+    }
     void laterVersionsAccepted()
     {
+        QFETCH(QByteArray, text);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("later.trace"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("KALVERIN-LINK-TRACE 1 program=9 ecu=M1.5 baud=9600 colour=red\n10 OPEN 9600\n11 SPARKLE 3\n");
+        f.write(text);
         f.close();
         QProcess p;
-        QVERIFY(!startSim(p, {"--replay", path, "--replay-timing", "fast"}).isEmpty());
+        QVERIFY2(!startSim(p, {"--replay", path, "--replay-timing", "fast"}).isEmpty(),
+                 qPrintable(p.readAllStandardError()));
         stopSim(p);
+    }
+
+    // A trace is read a piece at a time: what is skipped costs no memory,
+    // and a file above the bound is refused with its size before it is
+    // read.  The files are made quickly: a comment line of zeros as a
+    // sparse file, or lines of a later version's event.
+    void largeTrace_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("line"); // repeated to fill; empty: one comment of zeros
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("300 MB: refused with its size")
+            << qint64(300'000'000) << QByteArray()
+            << "trace too large: 300000000 bytes (287 MiB), at most 256 MiB";
+        QTest::newRow("200 MB comment: read") << qint64(200'000'000) << QByteArray() << QString();
+        QTest::newRow("100 MB of unknown events: read") << qint64(100'000'000) << QByteArray("10 SPARKLE 3\n")
+                                                        << QString();
+    }
+    void largeTrace()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("large.trace"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("KALVERIN-LINK-TRACE 1 ecu=ML4.1 baud=8861\n#") > 0);
+            if (line.isEmpty()) {
+                QVERIFY(f.resize(size));
+            } else {
+                QVERIFY(f.write("\n") == 1);
+                const QByteArray chunk = line.repeated(int((1 << 20) / line.size()));
+                while (f.size() + chunk.size() <= size)
+                    QVERIFY(f.write(chunk) == chunk.size());
+            }
+        }
+        QProcess p;
+        if (refusal.isEmpty()) {
+            QVERIFY2(!startSim(p, {"--replay", path, "--replay-timing", "fast"}).isEmpty(),
+                     qPrintable(p.readAllStandardError()));
+            stopSim(p);
+        } else {
+            p.start(program(), {"--replay", path});
+            QVERIFY(p.waitForFinished(kLong));
+            QCOMPARE(p.exitCode(), 2);
+            QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()).trimmed(),
+                     QStringLiteral("kalverin-ecusim: %1: %2").arg(path, refusal));
+        }
+        // The largest peak of any child this test has waited for: every
+        // other is a small emulator, so this bounds the one just ended.
+        // Holding the file whole would take more than its size.
+        rusage children{};
+        QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
+        const long peakMb = children.ru_maxrss / 1024;
+        QVERIFY2(peakMb < 160, qPrintable(QStringLiteral("peak %1 MB").arg(peakMb)));
+        QVERIFY(dir.remove());
     }
 };
 
