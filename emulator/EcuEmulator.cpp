@@ -343,8 +343,13 @@ void EcuEmulator::startEcuBlock(Bytes block, const std::vector<double> *gapsMs)
     }
     txStop_ = -1;
     if (const ReplayCut *cut = replay_ ? replay_->cut(ecuBlockNo_) : nullptr) {
-        note(QStringLiteral("replay: ECU block %1 stops after %2 bytes, as recorded")
-                 .arg(ecuBlockNo_).arg(cut->bytes.bytes.size()));
+        const Bytes &cutBytes = cut->bytes.bytes;
+        if (!cutBytes.empty() && cutBytes[0] > kMaxBlockLength)
+            note(QStringLiteral("replay: ECU block %1 sent with the length byte %2, as recorded")
+                     .arg(ecuBlockNo_).arg(int(cutBytes[0])));
+        else
+            note(QStringLiteral("replay: ECU block %1 stops after %2 bytes, as recorded")
+                     .arg(ecuBlockNo_).arg(cutBytes.size()));
         if (cut->bytes.bytes.empty()) {
             phase_ = Phase::Silent;
             return;
@@ -637,6 +642,14 @@ bool EcuEmulator::replayWake()
 
 bool EcuEmulator::replayAnswer(const Bytes &previous, const Bytes &request)
 {
+    // Where the recorded ECU's block stopped short or went wrong, that is
+    // what comes whatever was asked: the request before it may have no
+    // recorded answer at all, and a strict replay must not fall silent
+    // sooner than the car did.
+    if (replay_->cut(ecuBlockNo_ + 1)) {
+        startEcuBlock({});
+        return true;
+    }
     if (const ReplayBytes *a = replay_->answer(previous, request)) {
         startEcuBlock(a->bytes, &a->gapsMs);
         return true;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstring>
+#include <optional>
 
 namespace kalverin::emu {
 
@@ -24,7 +27,6 @@ const char *const kLosses[] = {"no-answer", "wrong-complement", "no-echo", "leng
 const char *const kFails[] = {"port", "open", "break", "no-sync", "wrong-sync", "key-bytes", "no-echo", "stopped"};
 enum { RoleRX = 0, RoleRC = 1, RoleEC = 2 };
 enum { MarkSync = 1, MarkDialogue = 3 };
-enum { LossLength = 3 };
 
 struct Event {
     int line = 0;
@@ -62,12 +64,59 @@ int decimal(const QByteArray &w, int max)
     return v <= max ? int(v) : -1;
 }
 
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A word of a line as the reader keeps it: its first kKeep bytes and, when
+// it is longer, "..." after them, so that it matches no name, byte or
+// number of the format and still shows in a message.  Its length and its
+// first '=' count every byte.
+class Word {
+public:
+    static constexpr int kKeep = 64;
+
+    void clear() { size_ = 0, eq_ = -1; }
+    void add(char c)
+    {
+        if (size_ < kKeep)
+            text_[size_] = c;
+        else if (size_ == kKeep)
+            std::memcpy(text_ + kKeep, "...", 3);
+        if (c == '=' && eq_ < 0)
+            eq_ = size_;
+        ++size_;
+    }
+    // Appends a run of blanks (no '=' in it).
+    void add(const Word &blanks)
+    {
+        for (qint64 i = 0; i < std::min<qint64>(blanks.size_, kKeep); ++i)
+            add(blanks.text_[i]);
+        if (blanks.size_ > kKeep) { // past kKeep now: only the count changes
+            size_ += blanks.size_ - kKeep;
+            std::memcpy(text_ + kKeep, "...", 3);
+        }
+    }
+    qint64 size() const { return size_; }
+    qint64 eq() const { return eq_; }
+    // Valid while the word is unchanged.
+    QByteArray view() const { return QByteArray::fromRawData(text_, size_ <= kKeep ? size_ : kKeep + 3); }
+
+private:
+    char text_[kKeep + 3]{};
+    qint64 size_ = 0;
+    qint64 eq_ = -1;
+};
+
 // One event line into ev; an empty reason when it is an unknown event.
-bool parseEvent(const QList<QByteArray> &w, Event &ev, QString *why, bool *skip)
+// words: the line's first ones (up to five, all an event takes); count:
+// how many it has.
+bool parseEvent(const Word *words, int count, Event &ev, QString *why, bool *skip)
 {
     *skip = false;
+    QByteArray w[5];
+    for (int i = 0; i < std::min(count, 5); ++i)
+        w[i] = words[i].view();
     const QByteArray &name = w[1];
-    const int args = int(w.size()) - 2;
+    const int args = count - 2;
     auto needArgs = [&](int n) {
         if (args == n)
             return true;
@@ -150,44 +199,43 @@ bool parseEvent(const QList<QByteArray> &w, Event &ev, QString *why, bool *skip)
     return true;
 }
 
-bool parseHeader(const QByteArray &line, ReplayScript *out, QString *why)
+// Word n of the header line; false with a reason for a word that cannot be.
+bool headerWord(qint64 n, const Word &word, ReplayScript *out, QString *why)
 {
-    const QList<QByteArray> w = line.split(' ');
-    if (w[0] != "KALVERIN-LINK-TRACE" || w.size() < 2) {
-        *why = QStringLiteral("not a link trace");
+    const QByteArray w = word.view();
+    if (n == 0) {
+        if (w != "KALVERIN-LINK-TRACE")
+            *why = QStringLiteral("not a link trace");
+        return why->isEmpty();
+    }
+    if (n == 1) {
+        if (w != "1")
+            *why = QStringLiteral("trace format version \"%1\" is not known").arg(QString::fromLatin1(w));
+        return why->isEmpty();
+    }
+    const qint64 eq = word.eq();
+    if (eq <= 0) {
+        *why = QStringLiteral("bad header field \"%1\"").arg(QString::fromLatin1(w));
         return false;
     }
-    if (w[1] != "1") {
-        *why = QStringLiteral("trace format version \"%1\" is not known").arg(QString::fromLatin1(w[1]));
-        return false;
+    if (eq >= Word::kKeep)
+        return true; // a key longer than any known
+    const QByteArray key = w.left(eq), value = w.mid(eq + 1);
+    if (key == "ecu") {
+        if (value == "ML4.1")
+            out->ecu = EcuML41;
+        else if (value == "M1.5")
+            out->ecu = EcuM15;
+        else if (value == "none")
+            out->ecu = EcuNone;
+        else
+            *why = QStringLiteral("bad ECU type \"%1\"").arg(QString::fromLatin1(value));
+    } else if (key == "baud") {
+        out->baud = decimal(value, 65535);
+        if (out->baud < 0)
+            *why = QStringLiteral("bad rate \"%1\"").arg(QString::fromLatin1(value));
     }
-    for (int i = 2; i < w.size(); ++i) {
-        const int eq = int(w[i].indexOf('='));
-        if (eq <= 0) {
-            *why = QStringLiteral("bad header field \"%1\"").arg(QString::fromLatin1(w[i]));
-            return false;
-        }
-        const QByteArray key = w[i].left(eq), value = w[i].mid(eq + 1);
-        if (key == "ecu") {
-            if (value == "ML4.1")
-                out->ecu = EcuML41;
-            else if (value == "M1.5")
-                out->ecu = EcuM15;
-            else if (value == "none")
-                out->ecu = EcuNone;
-            else {
-                *why = QStringLiteral("bad ECU type \"%1\"").arg(QString::fromLatin1(value));
-                return false;
-            }
-        } else if (key == "baud") {
-            out->baud = decimal(value, 65535);
-            if (out->baud < 0) {
-                *why = QStringLiteral("bad rate \"%1\"").arg(QString::fromLatin1(value));
-                return false;
-            }
-        }
-    }
-    return true;
+    return why->isEmpty();
 }
 
 // Walks the events and keeps the ECU's side.
@@ -209,11 +257,7 @@ public:
             }
             break;
         case Ev::Close: endDialogue(); wake_ = -1; break;
-        case Ev::Lost:
-            if (e.a == LossLength && cur_ == Cur::Ecu)
-                cut();
-            endDialogue();
-            break;
+        case Ev::Lost: endDialogue(); break;
         case Ev::Fail: endDialogue(); wake_ = -1; break;
         case Ev::Mark:
             if (e.a == MarkSync && wake_ >= 0)
@@ -339,8 +383,11 @@ private:
         s_.cuts.push_back({s_.sessions, ecuNo_, ecu_});
         cur_ = Cur::None;
     }
-    // A whole ECU block becomes an answer; anything cut short by the
-    // tester itself (stopped, port gone) tells nothing about the ECU.
+    // A whole ECU block becomes an answer.  One whose length byte no block
+    // can have is where the tester gave up, whatever ended it in the trace
+    // (the close and LOST come after a purge): played as recorded, then
+    // silence.  Anything else cut short by the tester itself (stopped, port
+    // gone) tells nothing about the ECU.
     void finishBlock()
     {
         if (cur_ == Cur::Ecu) {
@@ -348,10 +395,14 @@ private:
             if (!b.empty() && b[0] >= 3 && b[0] <= kMaxBlockLength && int(b.size()) == b[0] + 1) {
                 const int idx = int(s_.answers.size());
                 s_.answers.push_back(ecu_);
+                const bool ack = request_.size() > 2 && request_[2] == title::Ack;
                 for (int level = 0; level < kReplayKeyLevels; ++level)
-                    s_.byKey[replayKey(level, prevEcu_, request_)].push_back(idx);
+                    if (level != 1 || ack) // only an acknowledge is looked up after a block's title
+                        s_.byKey[replayKey(level, prevEcu_, request_)].push_back(idx);
                 prevEcu_ = b;
                 request_.clear();
+            } else if (!b.empty() && b[0] > kMaxBlockLength) {
+                cut();
             }
         }
         cur_ = Cur::None;
@@ -392,46 +443,213 @@ QByteArray replayKey(int level, const std::vector<std::uint8_t> &prev, const std
     return key + '|' + body(request).toHex();
 }
 
+namespace {
+
+// Reads a trace as it comes, a piece at a time, and never holds a line
+// whole: what it costs is what the replay keeps, not the file's size.
+// Lines mean what they always did: the header is split at single spaces
+// once blanks at its ends are gone; an event line loses one '\r' at its
+// end, is skipped when blank or a '#' comment, and is split at single
+// spaces.
+class Reader {
+public:
+    explicit Reader(ReplayScript &s) : s_(s) {}
+
+    // False once the trace is refused (error() says why); later input is
+    // not looked at.
+    bool feed(const char *p, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n && error_.isEmpty(); ++i) {
+            char c = p[i];
+            if (comment_) {
+                const void *nl = std::memchr(p + i, '\n', std::size_t(n - i));
+                if (!nl)
+                    break;
+                i = static_cast<const char *>(nl) - p;
+                c = '\n';
+            }
+            if (c == '\n') {
+                pendingCr_ = false;
+                endLine();
+                continue;
+            }
+            if (pendingCr_) {
+                pendingCr_ = false;
+                put('\r');
+            }
+            if (c == '\r')
+                pendingCr_ = true;
+            else
+                put(c);
+        }
+        return error_.isEmpty();
+    }
+
+    bool finish()
+    {
+        if (error_.isEmpty()) {
+            pendingCr_ = false;
+            endLine();
+        }
+        if (error_.isEmpty() && builder_)
+            builder_->finish();
+        return error_.isEmpty();
+    }
+
+    const QString &error() const { return error_; }
+
+private:
+    void fail(const QString &why) { error_ = QStringLiteral("line %1: %2").arg(line_).arg(why); }
+
+    void put(char c)
+    {
+        if (line_ == 1) {
+            putHeader(c);
+            return;
+        }
+        if (bytes_++ == 0 && c == '#') {
+            comment_ = true;
+            return;
+        }
+        if (!isSpace(c))
+            blank_ = false;
+        if (c == ' ') {
+            if (word().size() == 0)
+                emptyWord_ = true;
+            ++count_;
+            word().clear();
+        } else if (!(c == '0' && count_ == 0 && word().view() == "0")) {
+            // (The time's leading zeros are read as one: they change nothing
+            // and may be any number.)
+            word().add(c);
+        }
+    }
+    Word &word() { return words_[std::min<qint64>(count_, 5)]; }
+
+    // Blanks are held back until a word's byte follows them, so that those
+    // at the line's end can be dropped, like those at its start.  Of a run
+    // of them, spaces split words and the rest belong to the words: those
+    // before the first space to the word before, those after the last to
+    // the word after, and those between the first two make a word of their
+    // own, which no header can have.
+    void putHeader(char c)
+    {
+        Word &w = words_[0];
+        if (isSpace(c)) {
+            if (count_ == 0 && w.size() == 0)
+                return; // before the first word
+            if (c == ' ') {
+                if (spaces_ == 1)
+                    between_ = after_;
+                after_.clear();
+                ++spaces_;
+            } else {
+                (spaces_ == 0 ? before_ : after_).add(c);
+            }
+            return;
+        }
+        if (spaces_ > 0 || before_.size() > 0) {
+            w.add(before_);
+            if (spaces_ > 0) {
+                endHeaderWord(w);
+                if (spaces_ > 1)
+                    endHeaderWord(between_);
+                w.clear();
+                w.add(after_);
+            }
+            spaces_ = 0;
+            before_.clear();
+            between_.clear();
+            after_.clear();
+        }
+        w.add(c);
+    }
+    void endHeaderWord(const Word &w)
+    {
+        QString why;
+        if (error_.isEmpty() && !headerWord(count_++, w, &s_, &why))
+            fail(why);
+    }
+    void endHeader()
+    {
+        if (count_ > 0 || words_[0].size() > 0)
+            endHeaderWord(words_[0]); // the blanks after it are dropped
+        if (error_.isEmpty() && count_ < 2)
+            fail(QStringLiteral("not a link trace"));
+        if (error_.isEmpty())
+            builder_.emplace(s_);
+    }
+
+    void endLine()
+    {
+        if (line_ == 1)
+            endHeader();
+        else if (!comment_)
+            endEvent();
+        ++line_;
+        bytes_ = 0;
+        count_ = 0;
+        words_[0].clear();
+        blank_ = true;
+        emptyWord_ = false;
+        comment_ = false;
+    }
+
+    void endEvent()
+    {
+        if (word().size() == 0)
+            emptyWord_ = true;
+        const int count = int(std::min<qint64>(count_ + 1, 1000)); // beyond five, only "too many" matters
+        if (blank_)
+            return;
+        if (count < 2 || emptyWord_)
+            return fail(QStringLiteral("expected \"<time> <EVENT> [arguments]\" separated by single spaces"));
+        const QByteArray time = words_[0].view();
+        Event ev;
+        ev.line = int(std::min<qint64>(line_, INT_MAX));
+        bool ok = false;
+        ev.us = time.toLongLong(&ok);
+        if (!ok || ev.us < 0 || !std::all_of(time.begin(), time.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return fail(QStringLiteral("bad time \"%1\"").arg(QString::fromLatin1(time)));
+        if (ev.us < lastUs_)
+            return fail(QStringLiteral("time %1 goes back (after %2)").arg(ev.us).arg(lastUs_));
+        lastUs_ = ev.us;
+        QString why;
+        bool skip = false;
+        if (!parseEvent(words_, count, ev, &why, &skip))
+            return fail(why);
+        if (!skip && builder_)
+            builder_->take(ev);
+    }
+
+    ReplayScript &s_;
+    std::optional<Builder> builder_; // once the header is read
+    QString error_;
+    qint64 line_ = 1;
+    qint64 bytes_ = 0;     // of the current line
+    bool pendingCr_ = false;
+    bool comment_ = false;
+    bool blank_ = true;
+    bool emptyWord_ = false;
+    qint64 count_ = 0;     // words ended (spaces seen, in an event line)
+    Word words_[6];        // the first five words; the sixth takes the rest in turn
+    qint64 lastUs_ = 0;
+    // The header's held-back blanks.
+    int spaces_ = 0;
+    Word before_, between_, after_;
+};
+
+} // namespace
+
 bool parseReplayTrace(const QByteArray &text, ReplayScript *out, QString *error)
 {
     ReplayScript s;
-    const QList<QByteArray> lines = text.split('\n');
-    auto fail = [&](int line, const QString &why) {
+    Reader reader(s);
+    if (!reader.feed(text.constData(), text.size()) || !reader.finish()) {
         if (error)
-            *error = QStringLiteral("line %1: %2").arg(line).arg(why);
+            *error = reader.error();
         return false;
-    };
-    QString why;
-    if (lines.isEmpty() || !parseHeader(lines[0].trimmed(), &s, &why))
-        return fail(1, why.isEmpty() ? QStringLiteral("not a link trace") : why);
-
-    Builder builder(s);
-    qint64 lastUs = 0;
-    for (int i = 1; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith('#'))
-            continue;
-        const QList<QByteArray> w = line.split(' ');
-        if (w.size() < 2 || std::any_of(w.begin(), w.end(), [](const QByteArray &x) { return x.isEmpty(); }))
-            return fail(i + 1, QStringLiteral("expected \"<time> <EVENT> [arguments]\" separated by single spaces"));
-        Event ev;
-        ev.line = i + 1;
-        bool ok = false;
-        ev.us = w[0].toLongLong(&ok);
-        if (!ok || ev.us < 0 || !std::all_of(w[0].begin(), w[0].end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return fail(i + 1, QStringLiteral("bad time \"%1\"").arg(QString::fromLatin1(w[0])));
-        if (ev.us < lastUs)
-            return fail(i + 1, QStringLiteral("time %1 goes back (after %2)").arg(ev.us).arg(lastUs));
-        lastUs = ev.us;
-        bool skip = false;
-        if (!parseEvent(w, ev, &why, &skip))
-            return fail(i + 1, why);
-        if (!skip)
-            builder.take(ev);
     }
-    builder.finish();
     if (out)
         *out = std::move(s);
     return true;
@@ -439,13 +657,42 @@ bool parseReplayTrace(const QByteArray &text, ReplayScript *out, QString *error)
 
 bool loadReplayTrace(const QString &path, ReplayScript *out, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    auto refuse = [error](const QString &why) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
+    };
+    auto tooLarge = [&](qint64 bytes) {
+        const qint64 mib = qint64(1) << 20;
+        return refuse(QStringLiteral("trace too large: %1 bytes (%2 MiB), at most %3 MiB")
+                          .arg(bytes).arg((bytes + mib - 1) / mib).arg(kMaxReplayTraceBytes / mib));
+    };
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return refuse(f.errorString());
+    if (!f.isSequential() && f.size() > kMaxReplayTraceBytes)
+        return tooLarge(f.size());
+    ReplayScript s;
+    Reader reader(s);
+    std::vector<char> buffer(std::size_t(1) << 20);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0)
+            return refuse(f.errorString());
+        if (n == 0)
+            break;
+        total += n;
+        if (total > kMaxReplayTraceBytes) // grown since, or a pipe
+            return tooLarge(total);
+        if (!reader.feed(buffer.data(), n))
+            return refuse(reader.error());
     }
-    return parseReplayTrace(f.readAll(), out, error);
+    if (!reader.finish())
+        return refuse(reader.error());
+    if (out)
+        *out = std::move(s);
+    return true;
 }
 
 } // namespace kalverin::emu

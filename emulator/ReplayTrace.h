@@ -72,7 +72,17 @@ QByteArray replayKey(int level, const std::vector<std::uint8_t> &previousEcuBloc
                      const std::vector<std::uint8_t> &request);
 
 // Reads a trace; false with a one-line reason naming the line otherwise.
+// The text is taken as it comes, never a whole line at once, so memory
+// goes to what the script keeps.
 bool parseReplayTrace(const QByteArray &text, ReplayScript *out, QString *error);
+
+// The largest trace file read.  The tester's ring, full, writes some
+// 150 MB (2^23 events, nearly all byte lines of 17 bytes at most); a file
+// beyond this is refused before it is read ("trace too large: N bytes
+// (M MiB), at most 256 MiB").
+constexpr qint64 kMaxReplayTraceBytes = qint64(256) << 20;
+// Reads the file a piece at a time; false with a one-line reason (the
+// system's, the size's, or a line's as above).
 bool loadReplayTrace(const QString &path, ReplayScript *out, QString *error);
 
 } // namespace kalverin::emu

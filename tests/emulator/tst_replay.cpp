@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+
 using namespace kalverin;
 
 namespace {
@@ -166,25 +168,48 @@ QString writeTrace(const QTemporaryDir &dir, const Tester &t, const QString &nam
 class TstReplay : public QObject {
     Q_OBJECT
 private slots:
+    // faults: of the recorded ECU; lossAfter: whole ECU blocks before the
+    // loss; readsFaults: the recording got as far as the fault memory.
     void replaySameSession_data()
     {
         QTest::addColumn<int>("ecu");
         QTest::addColumn<QStringList>("faults");
-        QTest::addColumn<QString>("timing");
+        QTest::addColumn<QStringList>("replayArgs");
+        QTest::addColumn<int>("lossKind");
         QTest::addColumn<int>("lossAfter");
+        QTest::addColumn<bool>("readsFaults");
         const QStringList ml41{"--wrong-complement", "6", "--silent-after", "13"};
-        QTest::newRow("ML4.1, fast") << int(EcuML41) << ml41 << "fast" << 13;
-        QTest::newRow("ML4.1, recorded delays") << int(EcuML41) << ml41 << "recorded" << 13;
+        const QStringList fast{"--replay-timing", "fast"}, strict{"--replay-timing", "fast", "--replay-strict"};
+        const int noAnswer = int(LossKind::NoAnswer);
+        QTest::newRow("ML4.1, fast") << int(EcuML41) << ml41 << fast << noAnswer << 13 << true;
+        QTest::newRow("ML4.1, recorded delays")
+            << int(EcuML41) << ml41 << QStringList{"--replay-timing", "recorded"} << noAnswer << 13 << true;
         QTest::newRow("M1.5, faults in two blocks, cut block")
-            << int(EcuM15) << QStringList{"--split-faults", "--wrong-complement", "5", "--cut-block", "9"} << "fast"
-            << 8;
+            << int(EcuM15) << QStringList{"--split-faults", "--wrong-complement", "5", "--cut-block", "9"} << fast
+            << noAnswer << 8 << true;
+        const QStringList longBlock{"--long-block", "10"};
+        QTest::newRow("length byte out of range")
+            << int(EcuML41) << longBlock << fast << int(LossKind::LengthOutOfRange) << 9 << false;
+        QTest::newRow("length byte out of range, strict")
+            << int(EcuML41) << longBlock << strict << int(LossKind::LengthOutOfRange) << 9 << false;
+        QTest::newRow("length byte out of range, M1.5, recorded delays")
+            << int(EcuM15) << longBlock << QStringList{"--replay-timing", "recorded"}
+            << int(LossKind::LengthOutOfRange) << 9 << false;
+        QTest::newRow("wrong complement, then silence")
+            << int(EcuML41) << QStringList{"--wrong-complement", "6", "--silent-after", "6"} << strict
+            << int(LossKind::WrongComplement) << 6 << false;
+        QTest::newRow("missing echo, then silence")
+            << int(EcuML41) << QStringList{"--drop-echo", "6", "--silent-after", "6"} << strict
+            << int(LossKind::NoEcho) << 6 << false;
     }
     void replaySameSession()
     {
         QFETCH(int, ecu);
         QFETCH(QStringList, faults);
-        QFETCH(QString, timing);
+        QFETCH(QStringList, replayArgs);
+        QFETCH(int, lossKind);
         QFETCH(int, lossAfter);
+        QFETCH(bool, readsFaults);
         const auto type = static_cast<EcuType>(ecu);
         const QList<TQueryRec> queries = type == EcuML41
                                              ? QList<TQueryRec>{times(qMem003A, 5), times(qChannel1, 5), times(qFaultRead, 1)}
@@ -204,17 +229,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(first.finished, kLong);
         stopSim(rec);
         QCOMPARE(first.losses.size(), 1);
+        QCOMPARE(int(first.losses[0].kind), lossKind);
         QCOMPARE(first.losses[0].ecuBlocks, lossAfter);
-        QVERIFY(first.conn.counters().wrongComplements.load() > 0);
+        if (faults.contains("--wrong-complement"))
+            QVERIFY(first.conn.counters().wrongComplements.load() > 0);
         QCOMPARE(first.identFields.value(IdentField::BoschN), QStringLiteral("0 261 200 520"));
         QCOMPARE(first.identFields.value(IdentField::GMN), QStringLiteral("90 001 234"));
-        QVERIFY(!first.sweeps.isEmpty());
-        QVERIFY(first.faultRows.contains(QStringLiteral("44 picture 4 count 1")));
+        if (readsFaults) {
+            QVERIFY(!first.sweeps.isEmpty());
+            QVERIFY(first.faultRows.contains(QStringLiteral("44 picture 4 count 1")));
+        }
         const QString path = writeTrace(dir, first, QStringLiteral("car.trace"));
 
         // The replay.
         QProcess play;
-        const QString playSlave = startSim(play, {"--replay", path, "--replay-timing", timing});
+        const QString playSlave = startSim(play, QStringList{"--replay", path} + replayArgs);
         QVERIFY2(!playSlave.isEmpty(), qPrintable(play.readAllStandardError()));
         Tester second;
         drive(second, playSlave, type, queries);
@@ -383,22 +412,47 @@ private slots:
         QCOMPARE(titles, QStringList(3, QStringLiteral("RX F6")) + QStringList(7, QStringLiteral("RX 09")));
     }
 
-    // A recorded block cut short: its bytes go out, then nothing but the
-    // adapter's echo; the tester's complement of the last byte is not
-    // taken for the start of its own block.
+    // A recorded ECU block that stopped short or began with a length no
+    // block can have: its bytes go out, then nothing but the adapter's
+    // echo, even where the request before it has no recorded answer; the
+    // tester's complement of the last byte is not taken for the start of
+    // its own block.
+    void cutBlockThenSilence_data()
+    {
+        QTest::addColumn<QByteArray>("block"); // ECU block 1 onwards
+        QTest::addColumn<QList<int>>("sent");
+        QTest::addColumn<bool>("strict");
+        const QByteArray stops = "8 RX 03\n8 TC FC\n9 EC FC\n10 RX 01\n10 TC FE\n11 EC FE\n"
+                                 "500000 TIMEOUT RX\n500001 CLOSE\n500001 LOST no-answer\n";
+        // As the tester records it: the close and the loss come after a purge.
+        const QByteArray tooLong = "8 RX 40\n8 TC BF\n9 EC BF\n9 BREAK OFF\n9 PURGE\n10 CLOSE\n"
+                                   "10 LOST length-out-of-range\n";
+        for (bool strict : {false, true}) {
+            const char *mode = strict ? ", strict" : "";
+            QTest::addRow("stops after the counter byte%s", mode) << stops << QList<int>{0x03, 0x01} << strict;
+            QTest::addRow("length byte out of range%s", mode) << tooLong << QList<int>{0x40} << strict;
+        }
+    }
     void cutBlockThenSilence()
     {
+        QFETCH(QByteArray, block);
+        QFETCH(QList<int>, sent);
+        QFETCH(bool, strict);
         auto script = std::make_shared<emu::ReplayScript>();
         QString err;
         QVERIFY2(emu::parseReplayTrace("KALVERIN-LINK-TRACE 1 ecu=ML4.1 baud=8861\n"
                                        "1 OPEN 8861\n2 PURGE\n3 RX 55\n3 RX 01\n4 TC FE\n5 EC FE\n"
                                        "6 RX 8A\n6 TC 75\n7 EC 75\n7 MARK dialogue\n7 BLOCK ECU 1\n"
-                                       "8 RX 03\n8 TC FC\n9 EC FC\n10 RX 01\n10 TC FE\n11 EC FE\n"
-                                       "500000 TIMEOUT RX\n500001 CLOSE\n500001 LOST no-answer\n",
+                                           + block,
                                        script.get(), &err),
                  qPrintable(err));
+        QCOMPARE(int(script->cuts.size()), 1);
+        QCOMPARE((QList<int>{script->cuts[0].session, script->cuts[0].block}), (QList<int>{1, 1}));
+        QCOMPARE(QList<int>(script->cuts[0].bytes.bytes.begin(), script->cuts[0].bytes.bytes.end()), sent);
+        QVERIFY(script->answers.empty());
         emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
         cfg.replay = script;
+        cfg.replayStrict = strict;
         emu::EcuEmulator e(cfg);
         auto step = [&e](int tester) {
             if (tester >= 0)
@@ -408,12 +462,14 @@ private slots:
                 out << (o.echo ? 0x100 | o.byte : o.byte);
             return out;
         };
+        auto comp = [](int b) { return ~b & 0xFF; };
         e.wake(0);
         QCOMPARE(step(-1), (QList<int>{0x55, 0x01}));
         QCOMPARE(step(0xFE), (QList<int>{0x1FE, 0x8A}));
-        QCOMPARE(step(0x75), (QList<int>{0x175, 0x03}));
-        QCOMPARE(step(0xFC), (QList<int>{0x1FC, 0x01}));
-        QCOMPARE(step(0xFE), (QList<int>{0x1FE}));
+        QCOMPARE(step(0x75), (QList<int>{0x175, sent[0]}));
+        for (int i = 1; i < sent.size(); ++i)
+            QCOMPARE(step(comp(sent[i - 1])), (QList<int>{0x100 | comp(sent[i - 1]), sent[i]}));
+        QCOMPARE(step(comp(sent.last())), (QList<int>{0x100 | comp(sent.last())}));
         QCOMPARE(e.phase(), emu::EcuEmulator::Phase::Silent);
         QCOMPARE(step(0x03), (QList<int>{0x103}));
         QCOMPARE(e.stats().protocolErrors, 0);
@@ -565,6 +621,9 @@ private slots:
         QTest::newRow("bad loss") << head + "10 LOST bored\n" << 2;
         QTest::newRow("rate too large") << head + "10 OPEN 70000\n" << 2;
         QTest::newRow("double space") << head + "10  RX 55\n" << 2;
+        QTest::newRow("a time of a hundred digits") << head + QByteArray(100, '9') + " RX 55\n" << 2;
+        QTest::newRow("long header field without a value") << "KALVERIN-LINK-TRACE 1 " + QByteArray(100, 'k') + "\n"
+                                                           << 1;
     }
     void malformedTrace()
     {
@@ -587,18 +646,94 @@ private slots:
         QVERIFY2(err.contains(QStringLiteral("%1: line %2: ").arg(path).arg(line)), qPrintable(err));
     }
 
-    // Unknown events and header keys of later versions are skipped.
+    // Files the format allows, however odd, are read: a later version's
+    // events and header keys, blanks around the header, CR LF line ends, a
+    // long line, a zero-padded time.
+    void laterVersionsAccepted_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("unknown event and header key")
+            << QByteArray("KALVERIN-LINK-TRACE 1 program=9 ecu=M1.5 baud=9600 colour=red\n10 OPEN 9600\n11 SPARKLE 3\n");
+        QTest::newRow("blanks around the header, CR LF")
+            << QByteArray(" \tKALVERIN-LINK-TRACE 1 ecu=M1.5 x=y\t baud=9600 \t\r\n\r\n# note\r\n10 OPEN 9600\r\n");
+        QTest::newRow("a later event's megabyte line")
+            << "KALVERIN-LINK-TRACE 1 ecu=M1.5 baud=9600 " + QByteArray(100000, 'k') + "=v\n10 OPEN 9600\n11 SPARKLE "
+                   + QByteArray(1 << 20, 'x') + " y\n12 PURGE";
+        QTest::newRow("zero-padded time")
+            << "KALVERIN-LINK-TRACE 1 ecu=M1.5 baud=9600\n" + QByteArray(1000, '0') + "10 OPEN 9600\n";
+    }
     void laterVersionsAccepted()
     {
+        QFETCH(QByteArray, text);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("later.trace"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("KALVERIN-LINK-TRACE 1 program=9 ecu=M1.5 baud=9600 colour=red\n10 OPEN 9600\n11 SPARKLE 3\n");
+        f.write(text);
         f.close();
         QProcess p;
-        QVERIFY(!startSim(p, {"--replay", path, "--replay-timing", "fast"}).isEmpty());
+        QVERIFY2(!startSim(p, {"--replay", path, "--replay-timing", "fast"}).isEmpty(),
+                 qPrintable(p.readAllStandardError()));
         stopSim(p);
+    }
+
+    // A trace is read a piece at a time: what is skipped costs no memory,
+    // and a file above the bound is refused with its size before it is
+    // read.  The files are made quickly: a comment line of zeros as a
+    // sparse file, or lines of a later version's event.
+    void largeTrace_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("line"); // repeated to fill; empty: one comment of zeros
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("300 MB: refused with its size")
+            << qint64(300'000'000) << QByteArray()
+            << "trace too large: 300000000 bytes (287 MiB), at most 256 MiB";
+        QTest::newRow("200 MB comment: read") << qint64(200'000'000) << QByteArray() << QString();
+        QTest::newRow("100 MB of unknown events: read") << qint64(100'000'000) << QByteArray("10 SPARKLE 3\n")
+                                                        << QString();
+    }
+    void largeTrace()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("large.trace"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("KALVERIN-LINK-TRACE 1 ecu=ML4.1 baud=8861\n#") > 0);
+            if (line.isEmpty()) {
+                QVERIFY(f.resize(size));
+            } else {
+                QVERIFY(f.write("\n") == 1);
+                const QByteArray chunk = line.repeated(int((1 << 20) / line.size()));
+                while (f.size() + chunk.size() <= size)
+                    QVERIFY(f.write(chunk) == chunk.size());
+            }
+        }
+        QProcess p;
+        if (refusal.isEmpty()) {
+            QVERIFY2(!startSim(p, {"--replay", path, "--replay-timing", "fast"}).isEmpty(),
+                     qPrintable(p.readAllStandardError()));
+            stopSim(p);
+        } else {
+            p.start(program(), {"--replay", path});
+            QVERIFY(p.waitForFinished(kLong));
+            QCOMPARE(p.exitCode(), 2);
+            QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()).trimmed(),
+                     QStringLiteral("kalverin-ecusim: %1: %2").arg(path, refusal));
+        }
+        // The largest peak of any child this test has waited for: every
+        // other is a small emulator, so this bounds the one just ended.
+        // Holding the file whole would take more than its size.
+        rusage children{};
+        QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
+        const long peakMb = children.ru_maxrss / 1024;
+        QVERIFY2(peakMb < 160, qPrintable(QStringLiteral("peak %1 MB").arg(peakMb)));
+        QVERIFY(dir.remove());
     }
 };
 
