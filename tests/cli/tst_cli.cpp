@@ -360,6 +360,38 @@ private slots:
         QVERIFY(j.contains("ecu") && j.contains("engine"));
     }
 
+    // An M1.5 whose Bosch number the list gives as an ML4.1: the answered
+    // type decodes, and the difference is said, not hidden.
+    void identTypeMismatchIsSaid_data()
+    {
+        QTest::addColumn<QString>("simEcu");
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("listed ML4.1, answers as M1.5")
+            << "m15" << QStringList{} << "Note: listed as ML4.1, answered as M1.5 at 9600 baud";
+        QTest::newRow("in Russian") << "m15" << QStringList{"--lang", "ru"}
+                                    << QStringLiteral("Внимание: по списку ML4.1, ответил как M1.5 на 9600 бод");
+        QTest::newRow("listed ML4.1, answers as ML4.1") << "ml41" << QStringList{} << "";
+    }
+    void identTypeMismatchIsSaid()
+    {
+        QFETCH(QString, simEcu);
+        QFETCH(QStringList, extra);
+        QFETCH(QString, note);
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", simEcu, "--ident", "0 261 200 104,1 267 357 777,AB,90 123 456"});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli(QStringList{"ident", "--port", pty} + extra);
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.join('\n').contains("ML4.1"));   // the list's ECU name stays as listed
+        if (note.isEmpty())
+            QVERIFY2(!r.out.contains("listed as"), qPrintable(r.out));
+        else
+            QCOMPARE(lines.last(), note);
+    }
+
     void noConnection_data()
     {
         QTest::addColumn<QStringList>("simArgs");
