@@ -1,5 +1,7 @@
 #include "AnswerInterpret.h"
 
+#include "ThreadCheck.h"
+
 namespace kalverin {
 
 TAnswerInterpret::TAnswerInterpret(TAnswerContainer &answers, Interpreter &interpreter,
@@ -25,6 +27,7 @@ void TAnswerInterpret::body()
         interpreter_.dispatch(rec);
         // From this thread, so it is queued behind the interpreter's own
         // events of the same answer.
+        threadcheck::handOver(&events_);
         emit events_.answerInterpreted(rec.block[2], rec.code, interpreter_.faults().errBlockCount());
         rec.block.fill(0);   // the query code stays
     }

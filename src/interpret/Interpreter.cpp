@@ -1,5 +1,8 @@
 #include "Interpreter.h"
 
+// Each event is marked as a hand-over right before it is posted.
+#include "ThreadCheck.h"
+
 #include "Decoders.h"
 
 #include <QueryCatalogue.h>
@@ -37,7 +40,7 @@ void Interpreter::dispatch(const TAnswerRec &rec)
         eraseAwaited_ = false;
     }
 
-    emit p_.events.indicatorPulse();
+    threadcheck::handOver(&p_.events), emit p_.events.indicatorPulse();
 
     // Positions after the end byte read as 0 whatever the link left there.
     Block b = rec.block;
@@ -114,7 +117,7 @@ void Interpreter::interpretIdent(const Block &b)
         p_.flags.TabChangeAllowed.store(true);
         u.tabChangeAllowed = true;
     }
-    emit p_.events.identUpdated(u);
+    threadcheck::handOver(&p_.events), emit p_.events.identUpdated(u);
 }
 
 void Interpreter::interpretParams(const Block &b)
@@ -122,25 +125,25 @@ void Interpreter::interpretParams(const Block &b)
     if (b[2] == title::M15Frame12Answer) {
         const Sweep s = p_.selection.takeM15Frame12(b, locale_);
         if (!s.entries.isEmpty() || s.advances)
-            emit p_.events.sweepCompleted(s);
+            threadcheck::handOver(&p_.events), emit p_.events.sweepCompleted(s);
         if (p_.control.adParamsShowing()) {
             const auto &w = StateWords::forLang(p_.control.language());
-            emit p_.events.switchTextsChanged(switchTextsM15Frame12(b, w, lzondText_));
+            threadcheck::handOver(&p_.events), emit p_.events.switchTextsChanged(switchTextsM15Frame12(b, w, lzondText_));
         }
     } else {
-        emit p_.events.sweepCompleted(p_.selection.takeM15Frame1C(b, locale_));
+        threadcheck::handOver(&p_.events), emit p_.events.sweepCompleted(p_.selection.takeM15Frame1C(b, locale_));
     }
 }
 
 void Interpreter::interpretValue(std::uint8_t code, const Block &b)
 {
     if (auto s = p_.selection.takeML41Value(code, b, locale_))
-        emit p_.events.sweepCompleted(*s);
+        threadcheck::handOver(&p_.events), emit p_.events.sweepCompleted(*s);
     if (p_.control.adParamsShowing()) {
         const auto &w = StateWords::forLang(p_.control.language());
         const SwitchTexts t = switchTextsML41(code, b, w, lzondText_);
         if (!t.isEmpty())
-            emit p_.events.switchTextsChanged(t);
+            threadcheck::handOver(&p_.events), emit p_.events.switchTextsChanged(t);
     }
 }
 
@@ -149,7 +152,7 @@ void Interpreter::interpretFuelPump(const Block &b)
     // Written whether or not the dialog shows, so it is current on opening.
     if (ecuType() != EcuM15)
         return;
-    emit p_.events.switchTextsChanged(
+    threadcheck::handOver(&p_.events), emit p_.events.switchTextsChanged(
         switchTextsFuelPumpM15(b, StateWords::forLang(p_.control.language())));
 }
 
@@ -157,7 +160,7 @@ void Interpreter::interpretErrors(const Block &b)
 {
     const Lang lang = p_.control.language();
     if (auto rows = faults_.take(b, p_.faultDescriptions, lang))
-        emit p_.events.faultRowsReplaced(*rows);
+        threadcheck::handOver(&p_.events), emit p_.events.faultRowsReplaced(*rows);
 }
 
 void Interpreter::interpretEprom(const Block &b)
@@ -165,9 +168,9 @@ void Interpreter::interpretEprom(const Block &b)
     const auto t = p_.eprom.take(b, ecuType());
     if (!t.taken)
         return;
-    emit p_.events.epromProgress(t.length);
+    threadcheck::handOver(&p_.events), emit p_.events.epromProgress(t.length);
     if (t.completed)
-        emit p_.events.epromCompleted();
+        threadcheck::handOver(&p_.events), emit p_.events.epromCompleted();
 }
 
 } // namespace kalverin

@@ -2,7 +2,10 @@
 
 #include "AnswerInterpret.h"
 #include "Connection.h"
+#include "ThreadCheck.h"
 #include "QueryCatalogue.h"
+
+#include <QEvent>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +23,7 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
 {
     registerInterpretMetaTypes();
     qRegisterMetaType<kalverin::Session::State>();
+    installEventFilter(this);
     offBound_.setSingleShot(true);
     // No answer within the bound: the port closes anyway.
     connect(&offBound_, &QTimer::timeout, this, &Session::finishDeferredDisconnect);
@@ -64,6 +68,13 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     // The port is free once the worker that closed it is gone.
     connect(connection_.get(), &Connection::finished, this, [this] { heldDevice_.clear(); });
     setLanguage(lang_);
+}
+
+bool Session::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::MetaCall)
+        threadcheck::takeOver(&events_);
+    return QObject::eventFilter(watched, event);
 }
 
 Session::~Session()

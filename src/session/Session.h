@@ -258,6 +258,11 @@ signals:
     // faultRows() is what the memory holds now.
     void eraseConfirmed();
 
+protected:
+    // The interpreter's queued events arrive here: each is a take-over of
+    // what its thread handed over (see ThreadCheck.h).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // Tests reach the parts through it (tests/support); nothing else does.
     friend class SessionProbe;
