@@ -2,7 +2,8 @@
 // Saves it (atomic write), opens it again (parse into the compact form),
 // and copies it into plot series the way the strips hold their points.
 // Prints wall and processor times, ratios, and bytes per stored value.
-#include <Decoders.h>
+#include <LongDrive.h>
+#include <ProcessUsage.h>
 #include <RecordingCsv.h>
 
 #include <qcustomplot.h>
@@ -15,31 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 using namespace kalverin;
+using kalverin::bench::cpuMs;
+using kalverin::bench::rssKiB;
 
 namespace {
-
-long rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// Processor time of this process: on a machine shared with other work the
-// wall-clock figures include waiting for a core.
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 struct Stopwatch {
     QElapsedTimer wall;
@@ -53,27 +35,6 @@ struct Stopwatch {
     double cpuMsNow() const { return cpuMs() - cpu0; }
 };
 
-// An M1.5 drive: the texts the value boxes would show, some sweeps
-// missing the 0xEE half.
-Recording drive(int rows)
-{
-    Recording rec;
-    rec.setColumns({0, 1, 2, 3, 4, 6, 9});
-    rec.reserve(rows);
-    static const char *words[] = {"IDLE", "MID", "FULL"};
-    const QLocale c = QLocale::c();
-    for (int r = 0; r < rows; ++r) {
-        const int raw = (r * 37) % 256;
-        QStringList t;
-        t << formatGeneral(raw * 40.0, c) << formatGeneral(IgnTable[std::size_t(raw)], c)
-          << (r % 5 == 2 ? QString() : formatFixed(raw * 0.0625, 2, c))
-          << formatFixed(raw * 5.0 / 256.0, 2, c) << formatFixed(raw / 15.0 + 0.4, 1, c)
-          << formatGeneral(TempTable[std::size_t(raw)], c) << QString::fromLatin1(words[r % 3]);
-        rec.appendRow(r * 0.2071, t);
-    }
-    return rec;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,7 +43,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drive.csv"));
 
-    const Recording rec = drive(rows);
+    const Recording rec = bench::longDrive(rows, EcuM15);
     const qint64 points = qint64(rec.rowCount()) * rec.columnCount();
     Stopwatch sw;
 

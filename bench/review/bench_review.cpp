@@ -2,8 +2,9 @@
 // parameters, from the file into the strips (the recording kept for saving
 // plus the plot series) and drawn once; then saves it again.  Prints wall
 // and processor times and the memory the window took per point.
-#include "Decoders.h"
+#include "LongDrive.h"
 #include "PlotStrip.h"
+#include "ProcessUsage.h"
 #include "RecordingCsv.h"
 #include "RecordingReview.h"
 #include "TFormMain.h"
@@ -16,50 +17,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <ctime>
 
 using namespace kalverin;
-
-namespace {
-
-long rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-double cpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// An ML4.1 drive with seven parameters, as the value boxes show them.
-Recording drive(int rows)
-{
-    Recording rec;
-    rec.setColumns({0, 1, 2, 3, 4, 5, 6});
-    rec.reserve(rows);
-    const QLocale c = QLocale::c();
-    for (int r = 0; r < rows; ++r) {
-        const int raw = (r * 37) % 256;
-        QStringList t;
-        t << formatGeneral(raw * 40.0, c) << formatGeneral(IgnTable[std::size_t(raw)], c)
-          << formatFixed(raw * 0.0625, 2, c) << formatFixed(raw * 5.0 / 256.0, 2, c)
-          << formatFixed(raw / 15.0 + 0.4, 1, c) << formatGeneral(TempTable[std::size_t(raw)], c)
-          << formatGeneral(TempTable[std::size_t(255 - raw)], c);
-        rec.appendRow(r * 0.2071, t);
-    }
-    return rec;
-}
-
-} // namespace
+using kalverin::bench::cpuMs;
+using kalverin::bench::rssKiB;
 
 int main(int argc, char **argv)
 {
@@ -75,7 +36,7 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("drive.csv"));
     {
         QString reason;
-        if (!saveRecordingCsv(drive(rows), path, &reason)) {
+        if (!saveRecordingCsv(bench::longDrive(rows, EcuML41), path, &reason)) {
             std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(reason));
             return 1;
         }

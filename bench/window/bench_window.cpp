@@ -8,6 +8,7 @@
 //
 //   bench_window [--sweeps N] [--fast-sweeps N]   (default 100 and 10000)
 #include "PlotStrip.h"
+#include "ProcessUsage.h"
 #include "TFormMain.h"
 #include "VirtualEcuPort.h"
 
@@ -21,7 +22,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,19 +30,10 @@
 #include <vector>
 
 using namespace kalverin;
+using kalverin::bench::cpuMs;
+using kalverin::bench::rssKiB;
 
 namespace {
-
-long rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 // Median time (ns) of one sweep of seven values plus the replot of the
 // dirty strips, over `rounds` rounds.
@@ -64,13 +55,6 @@ double measure(TFormMain &w, int firstSample, int rounds)
     }
     std::sort(t.begin(), t.end());
     return double(t[t.size() / 2]);
-}
-
-double cpuSeconds()
-{
-    rusage ru{};
-    ::getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 // CPU ticks of every thread by name (threads of one name added up).
@@ -128,12 +112,12 @@ bool liveRun(TFormMain &w, int sweeps, LiveRun *out)
         pointsBefore += w.plotStrip(i)->pointCount();
     QElapsedTimer wall;
     const long rss0 = rssKiB();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = cpuMs();
     const auto ticks0 = threadTicks();
     wall.start();
     const bool ok = waitFor([&] { return s0->pointCount() >= first + sweeps || !w.isConnected(); },
                             std::max(60000, sweeps * 2000));
-    out->cpuS = cpuSeconds() - cpu0;
+    out->cpuS = (cpuMs() - cpu0) / 1000.0;
     out->wallS = double(wall.nsecsElapsed()) / 1e9;
     out->rssGrowthKiB = rssKiB() - rss0;
     out->sweeps = s0->pointCount() - first;

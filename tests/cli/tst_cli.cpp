@@ -1,6 +1,7 @@
 // kalverin-cli as a user runs it: against the built-in virtual ECUs and
 // against kalverin-ecusim on a pseudo-terminal.
 #include "CliOptions.h"
+#include "EcuSimProcess.h"
 #include "LinkReasons.h"
 #include "LinkTrace.h"
 #include "RecordingCsv.h"
@@ -27,7 +28,6 @@ using namespace kalverin::cli;
 namespace {
 
 QString cliProgram() { return QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin-cli"); }
-QString simProgram() { return QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin-ecusim"); }
 
 struct Run {
     int code = -1;
@@ -66,28 +66,6 @@ Run runCli(const QStringList &args, int timeoutMs = 120000, const QString &workD
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
-}
-
-// kalverin-ecusim on a pseudo-terminal; its slave path, or empty.
-QString startSim(QProcess &p, const QStringList &args)
-{
-    p.start(simProgram(), args);
-    if (!p.waitForStarted(10000))
-        return {};
-    QElapsedTimer t;
-    t.start();
-    while (!p.canReadLine() && t.elapsed() < 10000)
-        p.waitForReadyRead(100);
-    const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
-    return line.startsWith(QLatin1String("PTY ")) ? line.mid(4) : QString();
-}
-
-void stopSim(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(p.processId()), SIGTERM);
-    p.waitForFinished(10000);
 }
 
 // Waits until the process's collected output (read so far into buf)

@@ -2,44 +2,15 @@
 // trace, actuator log, clean exit on SIGTERM, and the real link on it.
 #include "CommandLine.h"
 #include "Connection.h"
+#include "EcuSimProcess.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
 using namespace kalverin;
 using namespace kalverin::emu;
-
-namespace {
-
-QString program() { return QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin-ecusim"); }
-
-// Starts the program and reads its first line; the slave path or empty.
-QString startSim(QProcess &p, const QStringList &args)
-{
-    p.start(program(), args);
-    if (!p.waitForStarted(10000))
-        return {};
-    QElapsedTimer t;
-    t.start();
-    while (!p.canReadLine() && t.elapsed() < 10000)
-        p.waitForReadyRead(100);
-    const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
-    return line.startsWith(QLatin1String("PTY ")) ? line.mid(4) : QString();
-}
-
-void stopSim(QProcess &p)
-{
-    ::kill(pid_t(p.processId()), SIGTERM);
-    QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 0);
-}
-
-} // namespace
 
 class TstEcusim : public QObject {
     Q_OBJECT
@@ -110,7 +81,7 @@ private slots:
     void badOptionsExitWithTwo()
     {
         QProcess p;
-        p.start(program(), {"--ecu", "ml41", "--faults", "x"});
+        p.start(simProgram(), {"--ecu", "ml41", "--faults", "x"});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 2);
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -121,7 +92,7 @@ private slots:
     void helpListsEveryOption()
     {
         QProcess p;
-        p.start(program(), {"--help"});
+        p.start(simProgram(), {"--help"});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -156,7 +127,7 @@ private slots:
         f.write("keep me");
         f.close();
         QProcess p;
-        p.start(program(), {"--ecu", "ml41", "--link", path});
+        p.start(simProgram(), {"--ecu", "ml41", "--link", path});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains("not a symbolic link"));

@@ -6,6 +6,7 @@
 #include <CommandLine.h>
 #include <EcuEmulator.h>
 #include <Connection.h>
+#include <EcuSimProcess.h>
 #include <LinkTrace.h>
 #include <ReplayTrace.h>
 
@@ -22,28 +23,6 @@ using namespace kalverin;
 namespace {
 
 constexpr int kLong = 60000;
-
-QString program() { return QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin-ecusim"); }
-
-QString startSim(QProcess &p, const QStringList &args)
-{
-    p.start(program(), args);
-    if (!p.waitForStarted(10000))
-        return {};
-    QElapsedTimer t;
-    t.start();
-    while (!p.canReadLine() && t.elapsed() < 10000)
-        p.waitForReadyRead(100);
-    const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
-    return line.startsWith(QLatin1String("PTY ")) ? line.mid(4) : QString();
-}
-
-void stopSim(QProcess &p)
-{
-    ::kill(pid_t(p.processId()), SIGTERM);
-    QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitCode(), 0);
-}
 
 TQueryRec times(TQueryRec q, int n)
 {
@@ -636,7 +615,7 @@ private slots:
         f.write(text);
         f.close();
         QProcess p;
-        p.start(program(), {"--replay", path});
+        p.start(simProgram(), {"--replay", path});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 2);

@@ -1,6 +1,7 @@
 // Shared pieces of the end-to-end suites: the real main window with its
 // settings in a temporary folder, optionally wired to an in-process virtual
-// ECU, and a driver for the modal dialogs its buttons open.
+// ECU through an EmuHandle, and a driver for the modal dialogs its buttons
+// open.
 #pragma once
 
 #include "../mainwindow/WindowTestEnv.h"
@@ -9,6 +10,7 @@
 #include "EmuConfig.h"
 #include "QueryCatalogue.h"
 #include "TFormMain.h"
+#include "VirtualEcuHandle.h"
 #include "VirtualEcuPort.h"
 
 #include <QAbstractButton>
@@ -22,28 +24,14 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace integ {
-
-constexpr int kConnectMs = 30000;
-
-// Keeps the emulator of the newest virtual connection.
-struct EmuHandle {
-    std::mutex m;
-    std::shared_ptr<kalverin::emu::EcuEmulator> emu;
-    std::shared_ptr<kalverin::emu::EcuEmulator> get()
-    {
-        std::lock_guard<std::mutex> l(m);
-        return emu;
-    }
-};
 
 // A shown main window; with a handle, every connect goes to a virtual ECU
 // made from cfg whatever the port setting says.
 // asCar: the emulator stands in for a car on an adapter (the window does
 // not know it as a virtual ECU), as the database export needs.
-inline std::unique_ptr<kalverin::TFormMain> makeWindow(EmuHandle *handle,
+inline std::unique_ptr<kalverin::TFormMain> makeWindow(kalverin::EmuHandle *handle,
                                                         kalverin::emu::EmuConfig cfg
                                                         = kalverin::emu::defaultConfig(kalverin::EcuML41),
                                                         bool asCar = false)
@@ -53,10 +41,7 @@ inline std::unique_ptr<kalverin::TFormMain> makeWindow(EmuHandle *handle,
     if (handle) {
         w->setEndpointChooser([handle, cfg, asCar](int, bool *isVirtual, QString *) {
             *isVirtual = !asCar;
-            return virtualEcuFactory(cfg, [handle](std::shared_ptr<emu::EcuEmulator> e) {
-                std::lock_guard<std::mutex> l(handle->m);
-                handle->emu = std::move(e);
-            });
+            return handle->factory(cfg);
         });
     }
     w->resize(900, 700);
@@ -64,17 +49,6 @@ inline std::unique_ptr<kalverin::TFormMain> makeWindow(EmuHandle *handle,
     if (!QTest::qWaitForWindowExposed(w.get()))
         return nullptr;
     return w;
-}
-
-// Clicks connect and waits until the identification is complete and shown:
-// the worker unlocks the tabs before the window has handled the queued
-// updates of the boxes, so the ECU name box is waited for as well.
-inline bool connectAndIdentify(kalverin::TFormMain &w)
-{
-    QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
-    auto *ecu = w.findChild<QLineEdit *>("edECU");
-    return QTest::qWaitFor(
-        [&] { return w.isConnected() && w.session().tabChangeAllowed() && !ecu->text().isEmpty(); }, kConnectMs);
 }
 
 // Runs `act` on the modal dialog named `name` once it is up (polled from the

@@ -5,11 +5,11 @@
 
 #include "PlotStrip.h"
 #include "TFormMain.h"
+#include "VirtualEcuHandle.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -58,10 +58,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.resize(900, 640);
-        QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        // The ECU tab is shot once its boxes are filled.
+        QVERIFY(connectAndIdentify(w, 60000));
         auto *lInfo = w.findChild<QLabel *>("lInfo");
-        QTRY_VERIFY2_WITH_TIMEOUT(w.isConnected() && w.session().tabChangeAllowed(),
-                                  qPrintable(QStringLiteral("not connected: ") + lInfo->text()), 60000);
         auto *tabs = w.findChild<QTabWidget *>("PageControl1");
 
         const auto shoot = [&](const QString &name) {

@@ -15,6 +15,7 @@
 #include "SessionProbe.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
+#include "VirtualEcuHandle.h"
 #include "VirtualEcuPort.h"
 
 #include <qcustomplot.h>
@@ -43,20 +44,7 @@ using namespace kalverin;
 
 namespace {
 
-constexpr int kConnectMs = 30000;
-
 int threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
-
-// Keeps the emulator of the newest virtual connection.
-struct EmuHandle {
-    std::mutex m;
-    std::shared_ptr<emu::EcuEmulator> emu;
-    std::shared_ptr<emu::EcuEmulator> get()
-    {
-        std::lock_guard<std::mutex> l(m);
-        return emu;
-    }
-};
 
 } // namespace
 
@@ -71,10 +59,7 @@ class TstWindowLive : public QObject {
         if (handle) {
             w->setEndpointChooser([handle, cfg](int, bool *isVirtual, QString *) {
                 *isVirtual = true;
-                return virtualEcuFactory(cfg, [handle](std::shared_ptr<emu::EcuEmulator> e) {
-                    std::lock_guard<std::mutex> l(handle->m);
-                    handle->emu = std::move(e);
-                });
+                return handle->factory(cfg);
             });
         }
         w->resize(800, 600);
@@ -86,15 +71,6 @@ class TstWindowLive : public QObject {
 
     static QTabWidget *tabs(TFormMain &w) { return w.findChild<QTabWidget *>("PageControl1"); }
     static QString field(TFormMain &w, const char *n) { return w.findChild<QLineEdit *>(n)->text(); }
-
-    // Clicks connect and waits until the identification is complete.
-    static bool connectAndIdentify(TFormMain &w)
-    {
-        QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
-        return QTest::qWaitFor([&] {
-            return w.isConnected() && w.session().tabChangeAllowed() && !field(w, "edECU").isEmpty();
-        }, kConnectMs);
-    }
 
 private slots:
     void init() { env.clear(); }

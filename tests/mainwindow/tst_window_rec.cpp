@@ -12,6 +12,7 @@
 #include "ParamSelection.h"
 #include "Report.h"
 #include "TFormMain.h"
+#include "VirtualEcuHandle.h"
 #include "VirtualEcuPort.h"
 
 #include <qcustomplot.h>
@@ -31,18 +32,10 @@
 #include <cmath>
 
 #include <memory>
-#include <mutex>
 
 using namespace kalverin;
 
 namespace {
-
-constexpr int kConnectMs = 30000;
-
-struct EmuHandle {
-    std::mutex m;
-    std::shared_ptr<emu::EcuEmulator> emu;
-};
 
 QLocale valueLocale()
 {
@@ -124,15 +117,6 @@ class TstWindowRec : public QObject {
     }
 
     static QTabWidget *tabs(TFormMain &w) { return w.findChild<QTabWidget *>("PageControl1"); }
-
-    static bool connectAndIdentify(TFormMain &w)
-    {
-        QTest::mouseClick(w.findChild<QToolButton *>("btConn"), Qt::LeftButton);
-        return QTest::qWaitFor([&] {
-            return w.isConnected() && w.session().tabChangeAllowed()
-                && !w.findChild<QLineEdit *>("edECU")->text().isEmpty();
-        }, kConnectMs);
-    }
 
     // Connects, plays on the parameters tab until `rows` sweeps are
     // recorded, then disconnects.

@@ -5,6 +5,7 @@
 #include "Session.h"
 #include "SessionProbe.h"
 #include "PtyEcuServer.h"
+#include "VirtualEcuHandle.h"
 #include "VirtualEcuPort.h"
 
 #include <QSignalSpy>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 using namespace kalverin;
@@ -29,35 +29,13 @@ QList<int> codesOf(const std::vector<TQueryRec> &v)
     return c;
 }
 
-// A virtual ECU whose emulator the test can reach.
-struct EmuHandle {
-    std::mutex m;
-    std::shared_ptr<emu::EcuEmulator> emu;
-    std::shared_ptr<emu::EcuEmulator> get()
-    {
-        std::lock_guard l(m);
-        return emu;
-    }
-};
-
 PortEndpointFactory virtualWithHandle(EcuType ecu, const std::shared_ptr<EmuHandle> &h,
                                       std::vector<emu::FaultEntry> faults = {})
 {
     emu::EmuConfig c = emu::defaultConfig(ecu);
     if (!faults.empty())
         c.faults = std::move(faults);
-    return virtualEcuFactory(c, [h](std::shared_ptr<emu::EcuEmulator> e) {
-        std::lock_guard l(h->m);
-        h->emu = std::move(e);
-    });
-}
-
-bool connectAndIdentify(Session &s, PortEndpointFactory f)
-{
-    QSignalSpy ident(&s, &Session::identificationCompleted);
-    if (!s.connectTo(std::move(f), true))
-        return false;
-    return ident.wait(30000) && s.isConnected();
+    return virtualEcuFactory(c, [h](std::shared_ptr<emu::EcuEmulator> e) { h->set(std::move(e)); });
 }
 
 void disconnectAndWait(Session &s)

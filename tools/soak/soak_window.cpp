@@ -13,6 +13,7 @@
 //
 // Exit status 0 when every fault was followed by a loss and a reconnect.
 #include "PlotStrip.h"
+#include "ProcessUsage.h"
 #include "TFormMain.h"
 #include "VirtualEcuPort.h"
 
@@ -28,47 +29,23 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
 using namespace kalverin;
+using kalverin::bench::cpuMs;
+using kalverin::bench::rssKiB;
 
 namespace {
-
-long statusKiB(const char *key)
-{
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long v = -1;
-    const std::size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, n) == 0) {
-            v = std::strtol(line + n, nullptr, 10);
-            break;
-        }
-    std::fclose(f);
-    return v;
-}
 
 int countDir(const char *dir)
 {
     return int(QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-}
-
-double cpuSeconds()
-{
-    rusage ru{};
-    ::getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 enum class Fault { Silence, CutBlock, LongBlock, WrongComplement, DropEcho, Unplug };
@@ -196,7 +173,7 @@ int main(int argc, char **argv)
     long long sweepsDone = 0;
     double faultAt = 0;
 
-    double lastCpu = cpuSeconds(), lastWall = 0;
+    double lastCpu = cpuMs() / 1000.0, lastWall = 0;
     long firstRss = -1;
     int firstThreads = -1, firstFds = -1;
     int maxThreadsDelta = 0, maxFdsDelta = 0;
@@ -331,10 +308,10 @@ int main(int argc, char **argv)
 
         if (t >= nextReport) {
             nextReport += reportEvery;
-            const long rss = statusKiB("VmRSS:");
+            const long rss = rssKiB();
             const int threads = countDir("/proc/self/task");
             const int fds = countDir("/proc/self/fd");
-            const double cpu = cpuSeconds();
+            const double cpu = cpuMs() / 1000.0;
             const double pct = 100.0 * (cpu - lastCpu) / (t - lastWall);
             lastCpu = cpu;
             lastWall = t;
@@ -363,7 +340,7 @@ int main(int argc, char **argv)
             tick.stop();
             const bool connected = state == State::Connected;
             const int pending = connected && faultInjected ? 1 : 0;
-            const long rss = statusKiB("VmRSS:");
+            const long rss = rssKiB();
             std::printf("end: %.1f min, %d faults, %d losses, %d tolerated, %d reconnects, %d failed attempts, %d faults "
                         "without a loss, %d error boxes; RSS %ld KiB (first report %ld), threads %+d, fds %+d at most over the first "
                         "report\n",
