@@ -699,7 +699,7 @@ private slots:
                      qPrintable(p.readAllStandardError()));
             stopSim(p);
         } else {
-            p.start(program(), {"--replay", path});
+            p.start(simProgram(), {"--replay", path});
             QVERIFY(p.waitForFinished(kLong));
             QCOMPARE(p.exitCode(), 2);
             QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()).trimmed(),
