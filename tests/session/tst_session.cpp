@@ -500,7 +500,8 @@ private slots:
         QVERIFY2(!reason.contains("dialout"), qPrintable(reason));
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(0).value<ConnectFailure>().stage, ConnectStage::Open);
-        QVERIFY(!b.holdsDevice(device));
+        // Its claim goes once its worker has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!b.holdsDevice(device), 10000);
 
         // The first link went on undisturbed.
         QVERIFY(a.isConnected());
