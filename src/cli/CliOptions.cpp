@@ -18,7 +18,7 @@ const QStringList kCommands = {QStringLiteral("ports"), QStringLiteral("ident"),
 QStringList optionsOf(const QString &cmd)
 {
     const QStringList link = {QStringLiteral("--port"), QStringLiteral("--ecu"), QStringLiteral("--lang"),
-                              QStringLiteral("--trace")};
+                              QStringLiteral("--trace"), QStringLiteral("--force")};
     if (cmd == QLatin1String("adapter"))
         return {QStringLiteral("--port"), QStringLiteral("--lang"), QStringLiteral("--sysfs")};
     if (cmd == QLatin1String("ident") || cmd == QLatin1String("switches"))
@@ -37,7 +37,8 @@ QStringList optionsOf(const QString &cmd)
 
 bool takesValue(const QString &opt)
 {
-    return opt != QLatin1String("--json") && opt != QLatin1String("--erase") && opt != QLatin1String("--help");
+    return opt != QLatin1String("--json") && opt != QLatin1String("--erase") && opt != QLatin1String("--help")
+        && opt != QLatin1String("--force");
 }
 
 } // namespace
@@ -147,7 +148,9 @@ ParseResult parseCommandLine(const QStringList &args)
             return r;
         }
 
-        if (a == QLatin1String("--port")) {
+        if (a == QLatin1String("--force")) {
+            o.force = true;
+        } else if (a == QLatin1String("--port")) {
             if (value.trimmed().isEmpty()) {
                 r.error = QStringLiteral("--port needs a device path or virtual:ml41 / virtual:m15");
                 return r;
@@ -282,16 +285,6 @@ ParseResult parseCommandLine(const QStringList &args)
         r.error = QStringLiteral("the adapter check needs a serial device, not %1").arg(o.port);
         return r;
     }
-    if (!o.trace.isEmpty() && o.command == QLatin1String("eprom")
-        && QFileInfo(o.trace).absoluteFilePath() == QFileInfo(o.out).absoluteFilePath()) {
-        r.error = QStringLiteral("--trace and --out name the same file");
-        return r;
-    }
-    if (!o.trace.isEmpty() && o.command == QLatin1String("live") && o.csv != QLatin1String("-")
-        && QFileInfo(o.trace).absoluteFilePath() == QFileInfo(o.csv).absoluteFilePath()) {
-        r.error = QStringLiteral("--trace and --csv name the same file");
-        return r;
-    }
     return r;
 }
 
@@ -299,13 +292,13 @@ QString usageLine(const QString &command)
 {
     static const char *const lines[][2] = {
         {"ports", "kalverin-cli ports"},
-        {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru] [--json] [--trace FILE]"},
-        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru] [--json] [--trace FILE]"},
-        {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru] [--json] [--trace FILE]"},
+        {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru] [--json] [--trace FILE] [--force]"},
+        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru] [--json] [--trace FILE] [--force]"},
+        {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru] [--json] [--trace FILE] [--force]"},
         {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-] "
-                 "[--trace FILE]"},
-        {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE [--trace FILE]"},
-        {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N [--trace FILE]"},
+                 "[--trace FILE] [--force]"},
+        {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE [--trace FILE] [--force]"},
+        {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N [--trace FILE] [--force]"},
         {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru]"},
     };
     QString all;
@@ -325,7 +318,10 @@ QString helpText(const QString &command)
         "  --ecu TYPE    ml41, m15 or auto (default: auto, M1.5 first, then ML4.1)\n"
         "  --lang LANG   en or ru: language of descriptions, states and messages (default en)\n"
         "  --trace FILE  record every byte and line event of the run and write it to FILE at\n"
-        "                the end (also when interrupted or lost); format: docs/link-trace.md\n");
+        "                the end (also when interrupted or lost); format: docs/link-trace.md\n"
+        "  --force       replace existing output files without asking; without it an existing\n"
+        "                file is replaced only after a 'y' on a terminal, and refused (status 3)\n"
+        "                otherwise.  Every output is checked before the ECU is woken.\n");
     const QString statuses = QStringLiteral(
         "\nExit status: 0 success, 1 no connection or connection lost (on standard error: the\n"
         "message, the stage where it stopped and what to check), 2 usage error, 3 a file\n"
@@ -385,8 +381,8 @@ QString helpText(const QString &command)
     else if (command == QLatin1String("eprom"))
         t += QStringLiteral(
             "  --out FILE    the image file; the description goes to FILE with 'txt' for its\n"
-            "                last three characters.  Both are written through a temporary file.\n"
-            "                An existing FILE is replaced only after a 'y' on a terminal.\n");
+            "                last three characters.  Both are written through a temporary file;\n"
+            "                a failed run leaves neither behind.\n");
     else if (command == QLatin1String("actuator"))
         t += QStringLiteral(
             "  --seconds N   how long the actuator stays on: 1 to 10\n"

@@ -18,6 +18,7 @@ struct Options {
     Lang lang = Lang::English;
     bool json = false;
     bool erase = false;
+    bool force = false;              // replace existing output files without asking
     QList<int> params;               // live: parameter codes, ascending
     int sweeps = 0;                  // live: 0 = no limit
     double seconds = 0;              // live: 0 = no limit; actuator: 1..10

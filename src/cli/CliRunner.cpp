@@ -2,6 +2,8 @@
 
 #include "Eprom.h"
 #include "LinkTrace.h"
+#include "OutputPlan.h"
+#include "Provenance.h"
 #include "QueryCatalogue.h"
 #include "SessionTexts.h"
 
@@ -12,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <csignal>
@@ -92,7 +93,6 @@ QString identValue(const IdentTexts &t, IdentField f)
     return {};
 }
 
-QString osReason(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
 int g_signalFd = -1;
 
@@ -215,40 +215,47 @@ void Runner::err(const QString &s)
 
 int Runner::prepare()
 {
+    // Every file of the run is checked before the ECU is woken: a download
+    // that takes minutes must not end in "cannot write".
+    const bool live = o_.command == QLatin1String("live");
+    const bool csvToFile = live && o_.csvGiven && o_.csv != QLatin1String("-");
+    QList<PlannedOutput> outputs;
+    if (o_.command == QLatin1String("eprom")) {
+        outputs.append({OutputKind::Image, o_.out});
+        outputs.append({OutputKind::Description, epromInfoFileName(o_.out)});
+    }
+    if (csvToFile)
+        outputs.append({OutputKind::Recording, o_.csv, false});   // rows are written as they come
+    if (!o_.trace.isEmpty())
+        outputs.append({OutputKind::Trace, o_.trace});
+    if (!outputs.isEmpty()) {
+        const ExistingFiles policy = o_.force                ? ExistingFiles::Replace
+            : ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO) ? ExistingFiles::Ask
+                                                              : ExistingFiles::Refuse;
+        const OutputDecision d = planOutputs(outputs, policy, o_.lang, [this](const QStringList &, const QString &question) {
+            err(question + QStringLiteral(" [y/N] "));
+            char line[64] = {};
+            return std::fgets(line, sizeof line, stdin) && (line[0] == 'y' || line[0] == 'Y');
+        });
+        if (!d.go) {
+            bool existing = false;
+            for (const OutputRefusal &r : d.refusals) {
+                err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(r.path, outputRefusalReason(r, o_.lang)));
+                existing = existing || r.why == OutputRefusal::Why::Exists;
+            }
+            if (existing && !d.declined)
+                err(QStringLiteral("kalverin-cli: --force replaces existing files\n"));
+            return ExitFile;
+        }
+    }
     if (!o_.trace.isEmpty()) {
-        // Whether the trace's folder takes files, before the run: the file
-        // itself is written once, at the end, through a temporary file.
-        const QFileInfo fi(o_.trace);
-        if (fi.isDir()) {
-            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.trace, osReason(EISDIR)));
-            return ExitFile;
-        }
-        QTemporaryFile probe(fi.absoluteDir().filePath(QStringLiteral(".kalverin-cli-XXXXXX")));
-        if (!probe.open()) {
-            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.trace, probe.errorString()));
-            return ExitFile;
-        }
         trace_ = std::make_shared<LinkTrace>();
         session_.setTrace(trace_);
     }
-    if (o_.command == QLatin1String("live")) {
-        if (o_.csvGiven && o_.csv != QLatin1String("-")) {
-            // Found out now whether the file can be written, but emptied only
-            // once there is something to record: a failed connection leaves
-            // an earlier recording as it was.
-            const QByteArray name = QFile::encodeName(o_.csv);
-            bool created = true;
-            int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno == EEXIST) {
-                created = false;
-                fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-            }
-            if (fd < 0) {
-                err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.csv, osReason(errno)));
-                return ExitFile;
-            }
-            ::close(fd);
-            csvCreated_ = created;
+    if (live) {
+        if (csvToFile) {
+            // Emptied only once there is something to record: a failed
+            // connection leaves an earlier recording as it was.
             csvOwned_ = true;
         } else {
             tableMode_ = !o_.csvGiven && ::isatty(STDOUT_FILENO);
@@ -261,31 +268,6 @@ int Runner::prepare()
                 }
                 csvWriter_ = std::make_unique<RecordingCsvWriter>(csvFile_.get());
             }
-        }
-    } else if (o_.command == QLatin1String("eprom")) {
-        const QFileInfo fi(o_.out);
-        if (fi.exists()) {
-            if (fi.isDir()) {
-                err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.out, osReason(EISDIR)));
-                return ExitFile;
-            }
-            bool yes = false;
-            if (::isatty(STDIN_FILENO)) {
-                err(overwriteQuestion(o_.out, o_.lang) + QStringLiteral(" [y/N] "));
-                char line[64] = {};
-                if (std::fgets(line, sizeof line, stdin))
-                    yes = line[0] == 'y' || line[0] == 'Y';
-            }
-            if (!yes) {
-                err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.out, osReason(EEXIST)));
-                return ExitFile;
-            }
-        }
-        // Whether the folder takes files at all, before a long download.
-        QTemporaryFile probe(fi.absoluteDir().filePath(QStringLiteral(".kalverin-cli-XXXXXX")));
-        if (!probe.open()) {
-            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.out, probe.errorString()));
-            return ExitFile;
         }
     } else if (o_.command == QLatin1String("actuator")) {
         err(actuatorWarning(o_.lang) + QLatin1Char('\n'));
@@ -650,7 +632,7 @@ void Runner::onEpromCompleted()
     if (progressBar_)
         err(QStringLiteral("\n"));
     session_.leaveEprom();
-    const SaveResult r = saveEprom(o_.out, session_.epromImage(), session_.identTexts(), o_.lang, true);
+    const SaveResult r = saveEpromFiles(o_.out, session_.epromImage(), epromDescriptionText(session_.provenance()), o_.lang);
     if (r.step == SaveStep::Saved) {
         out(r.message + QLatin1Char('\n'));
         finish(ExitOk);
@@ -765,9 +747,6 @@ void Runner::done()
             err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.csv, csvFile_->errorString()));
             status_ = ExitFile;
         }
-    } else if (csvOwned_ && csvCreated_) {
-        // Made empty by the check above and never used.
-        QFile::remove(o_.csv);
     }
     writeTrace();
     QCoreApplication::exit(status_);

@@ -105,7 +105,6 @@ private:
     std::unique_ptr<RecordingCsvWriter> csvWriter_;
     SweepRows rows_;
     bool csvOwned_ = false;
-    bool csvCreated_ = false;   // the check made the file
     QList<TParameter> columns_;
     QList<int> widths_;
     bool firstSweep_ = true;

@@ -1,5 +1,8 @@
 #include "Report.h"
 
+#include "Eprom.h"
+#include "OutputPlan.h"
+
 #include <sys/stat.h>
 
 #include <qcustomplot.h>
@@ -342,8 +345,26 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
                 QStringLiteral("PDF (*.pdf)"));
             if (fileName.isEmpty())
                 return;
-            if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            // The file dialog asked about the name it returned; a name that
+            // gets ".pdf" here is another file, asked about anew.
+            const bool renamed = !fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+            if (renamed)
                 fileName += QLatin1String(".pdf");
+            const Lang lang = russian ? Lang::Russian : Lang::English;
+            const OutputDecision d = planOutputs(
+                {{OutputKind::Report, fileName}}, renamed ? ExistingFiles::Ask : ExistingFiles::Replace, lang,
+                [dialog](const QStringList &, const QString &question) {
+                    return QMessageBox::question(dialog, QStringLiteral("Kalverin"), question,
+                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                        == QMessageBox::Yes;
+                });
+            if (!d.go) {
+                if (!d.declined && !d.refusals.isEmpty())
+                    QMessageBox::warning(dialog, QStringLiteral("Kalverin"),
+                                         saveFailure(QDir::toNativeSeparators(fileName),
+                                                     outputRefusalReason(d.refusals.first(), lang), lang));
+                return;
+            }
             if (!saveReportPdf(page, fileName))
                 QMessageBox::warning(dialog, QStringLiteral("Kalverin"),
                                      (russian ? QStringLiteral("Не удалось сохранить файл %1")

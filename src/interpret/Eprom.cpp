@@ -119,14 +119,22 @@ namespace {
 // aside (a case-insensitive file system, or a user who does not mind case).
 bool sameFile(const QString &a, const QString &b)
 {
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath())
-        return true;
-    return QDir::cleanPath(fa.absoluteFilePath()).compare(QDir::cleanPath(fb.absoluteFilePath()),
-                                                          Qt::CaseInsensitive)
-        == 0;
+    return resolvedFilePath(a).compare(resolvedFilePath(b), Qt::CaseInsensitive) == 0;
 }
 } // namespace
+
+QString resolvedFilePath(const QString &path)
+{
+    // Links are followed even where they lead to no file yet: writing
+    // through one creates its target.
+    QFileInfo fi(path);
+    for (int hops = 0; hops < 40 && fi.isSymLink(); ++hops)
+        fi = QFileInfo(fi.symLinkTarget());
+    if (fi.exists())
+        return fi.canonicalFilePath();
+    const QString dir = fi.absoluteDir().canonicalPath();
+    return dir.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : dir + QLatin1Char('/') + fi.fileName();
+}
 
 QString epromInfoFileName(const QString &imageName)
 {
@@ -207,14 +215,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     return true;
 }
 
-namespace {
 QString saveFailure(const QString &file, const QString &reason, Lang lang)
 {
     return (lang == Lang::Russian ? QStringLiteral("Не удалось записать файл ")
                                   : QStringLiteral("Cannot write file "))
         + file + QStringLiteral(": ") + reason;
 }
-} // namespace
 
 SaveResult saveEprom(const QString &name, const QByteArray &image, const IdentTexts &ident,
                      Lang lang, bool overwriteConfirmed, bool emulated)
@@ -227,19 +233,45 @@ SaveResult saveEprom(const QString &name, const QByteArray &image, const IdentTe
         r.message = overwriteQuestion(name, lang);
         return r;
     }
+    return saveEpromFiles(name, image, epromInfoText(ident, emulated), lang);
+}
+
+SaveResult saveEpromFiles(const QString &name, const QByteArray &image, const QByteArray &infoText, Lang lang)
+{
+    SaveResult r;
+    if (trimControl(name).isEmpty())
+        return r;
     QByteArray bytes = image.left(kEpromImageSize);
     if (bytes.size() < kEpromImageSize)
         bytes.append(QByteArray(kEpromImageSize - bytes.size(), '\0'));
-    QString error;
-    if (!writeFileAtomically(name, bytes, &error)) {
-        r.step = SaveStep::Failed;
-        r.message = saveFailure(name, error, lang);
-        return r;
-    }
     const QString info = epromInfoFileName(name);
-    if (!writeFileAtomically(info, epromInfoText(ident, emulated), &error)) {
+    // Both files are written in full before either replaces anything, so a
+    // failure leaves neither a new image without its description nor a
+    // half-written file.
+    QSaveFile imageFile(name);
+    QSaveFile infoFile(info);
+    imageFile.setDirectWriteFallback(false);
+    infoFile.setDirectWriteFallback(false);
+    const auto failed = [&](QSaveFile &f, const QString &file) {
         r.step = SaveStep::Failed;
-        r.message = saveFailure(info, error, lang);
+        r.message = saveFailure(file, f.errorString(), lang);
+        imageFile.cancelWriting();
+        infoFile.cancelWriting();
+        return r;
+    };
+    if (!imageFile.open(QIODevice::WriteOnly) || imageFile.write(bytes) != bytes.size())
+        return failed(imageFile, name);
+    if (!infoFile.open(QIODevice::WriteOnly) || infoFile.write(infoText) != infoText.size())
+        return failed(infoFile, info);
+    const bool imageExisted = QFileInfo::exists(name);
+    if (!imageFile.commit())
+        return failed(imageFile, name);
+    if (!infoFile.commit()) {
+        r.step = SaveStep::Failed;
+        r.message = saveFailure(info, infoFile.errorString(), lang);
+        // A new image without its description is a file of a failed job.
+        if (!imageExisted)
+            QFile::remove(name);
         return r;
     }
     r.step = SaveStep::Saved;

@@ -80,6 +80,9 @@ QString defaultEpromFileName(const QString &epromFileBase);
 // The default name of an image downloaded from a virtual ECU: the same with
 // "_VIRTUAL" before ".bin", so that the file cannot pass for a car's.
 QString emulatedEpromFileName(const QString &epromFileBase);
+// Where a write to path lands: links followed (also to a file not there
+// yet), "." and ".." resolved.
+QString resolvedFilePath(const QString &path);
 // The image name with its last three characters replaced by "txt"; where
 // that would name the image itself or leave nothing before "txt" in the
 // file's own name, the image name followed by ".txt".
@@ -90,6 +93,8 @@ QByteArray epromInfoText(const IdentTexts &t);
 QByteArray epromInfoText(const IdentTexts &t, bool emulated);
 // What follows the saved message: the description file's name.
 QString savedInfoNote(const QString &infoName, Lang lang);
+// "Cannot write file <name>: <reason>" in the language.
+QString saveFailure(const QString &file, const QString &reason, Lang lang);
 // "File <name> exists. Overwrite?" in the language.
 QString overwriteQuestion(const QString &name, Lang lang);
 
@@ -110,6 +115,10 @@ struct SaveResult {
 // so an existing file survives any failure.
 SaveResult saveEprom(const QString &name, const QByteArray &image, const IdentTexts &ident,
                      Lang lang, bool overwriteConfirmed, bool emulated = false);
+
+// Writes the image and the description text (to epromInfoFileName(name))
+// with no question: the caller has planned its outputs.
+SaveResult saveEpromFiles(const QString &name, const QByteArray &image, const QByteArray &infoText, Lang lang);
 
 // Writes a whole file through a temporary file in the same folder; on
 // failure returns false with the OS reason in error.

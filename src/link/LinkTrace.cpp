@@ -208,9 +208,48 @@ void LinkTrace::setSession(int ecuType, int baud) noexcept
     baud_.store(baud, std::memory_order_relaxed);
 }
 
+void LinkTrace::setFields(const QList<QPair<QString, QString>> &fields)
+{
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    fields_ = fields;
+}
+
+QByteArray formatCommentFields(const QList<QPair<QString, QString>> &fields)
+{
+    QByteArray out;
+    for (const auto &kv : fields) {
+        QString v = kv.second;
+        for (QChar &c : v)
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
+        out += "# " + kv.first.toUtf8() + ": " + v.trimmed().toUtf8() + '\n';
+    }
+    return out;
+}
+
+bool parseCommentField(QByteArrayView line, QPair<QString, QString> *field)
+{
+    if (!line.startsWith('#'))
+        return false;
+    const QString text = QString::fromUtf8(line.sliced(1)).trimmed();
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    const QString key = text.left(colon).trimmed();
+    for (QChar c : key)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    *field = {key, text.mid(colon + 1).trimmed()};
+    return true;
+}
+
 TraceHeader LinkTrace::header(std::uint64_t dropped) const
 {
     TraceHeader h;
+    {
+        std::lock_guard<std::mutex> lock(fieldsMutex_);
+        h.fields = fields_;
+    }
     h.program = programVersion();
     const int ecu = ecu_.load(std::memory_order_relaxed);
     h.ecu = ecu == 0 ? QStringLiteral("ML4.1") : ecu == 1 ? QStringLiteral("M1.5") : QStringLiteral("none");
@@ -265,6 +304,7 @@ QByteArray formatTrace(const TraceHeader &h, const std::vector<TraceEvent> &even
         out += " started=" + h.started.toUtf8();
     out += " dropped=" + QByteArray::number(qulonglong(h.dropped));
     out += '\n';
+    out += formatCommentFields(h.fields);
     for (const TraceEvent &e : events) {
         out += QByteArray::number(qlonglong(e.us));
         out += ' ';
@@ -316,8 +356,14 @@ bool parseTrace(const QByteArray &text, TraceHeader *h, std::vector<TraceEvent> 
     ev.reserve(std::size_t(lines.size()));
     for (int n = 1; n < lines.size(); ++n) {
         const QByteArray line = lines[n].trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
+        if (line.isEmpty())
             continue;
+        if (line.startsWith('#')) {
+            QPair<QString, QString> f;
+            if (ev.empty() && parseCommentField(line, &f))
+                hh.fields.append(f);
+            continue;
+        }
         const QList<QByteArray> t = line.split(' ');
         if (t.size() < 2)
             return fail(n + 1, QStringLiteral("no event"));

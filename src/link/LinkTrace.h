@@ -5,10 +5,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace kalverin {
@@ -53,6 +57,9 @@ struct TraceHeader {
     int baud = 0;       // of the last connection, 0 if none
     QString started;    // wall-clock start, ISO 8601 UTC (informative)
     std::uint64_t dropped = 0; // events that left the ring before the copy
+    // Where the session's data came from, as "# key: value" lines after
+    // the first line; readers that do not know them skip them as comments.
+    QList<QPair<QString, QString>> fields;
     friend bool operator==(const TraceHeader &, const TraceHeader &) = default;
 };
 
@@ -81,6 +88,8 @@ public:
 
     // Header fields the worker sets when it knows them.
     void setSession(int ecuType, int baud) noexcept;
+    // The session's provenance fields, written into every header.
+    void setFields(const QList<QPair<QString, QString>> &fields);
     // The header for a copy taken now; dropped counts events before the
     // copy's first one.
     TraceHeader header(std::uint64_t dropped = 0) const;
@@ -96,6 +105,8 @@ private:
     QString started_;
     std::atomic<int> ecu_{2};
     std::atomic<int> baud_{0};
+    mutable std::mutex fieldsMutex_;
+    QList<QPair<QString, QString>> fields_;
 };
 
 // Figures drawn from a stretch of trace: the tester's turnaround (an ECU
@@ -108,6 +119,11 @@ struct TraceFigures {
 };
 // windowUs: how far back from the last event the block rate looks.
 TraceFigures traceFigures(const std::vector<TraceEvent> &events, std::int64_t windowUs = 10'000'000);
+
+// "# key: value" lines, one per field, and one such line back (without its
+// line end); false if the line is none.
+QByteArray formatCommentFields(const QList<QPair<QString, QString>> &fields);
+bool parseCommentField(QByteArrayView line, QPair<QString, QString> *field);
 
 // The program version written into trace headers.
 QString programVersion();

@@ -1,6 +1,7 @@
 #include "TfmROMRead.h"
 
 #include "Eprom.h"
+#include "OutputPlan.h"
 #include "QueryCatalogue.h"
 #include "TFormMain.h"
 
@@ -117,24 +118,31 @@ void TfmROMRead::btDownloadClick()
     main_->session().startEpromDownload();
     // Without a connection nothing is read, and Escape stays a way out.
     downloading_ = main_->isConnected();
-    downloadEmulated_ = main_->isVirtualConnection();
+    downloadProvenance_ = main_->session().provenance();
 }
 
 void TfmROMRead::btSaveClick()
 {
     const Lang lang = langFromSetting(main_->interfaceLanguage());
     const QString name = edFName->text();
-    const QByteArray image = main_->session().epromImage();
-    SaveResult r = saveEprom(name, image, main_->identTexts(), lang, false, downloadEmulated_);
-    if (r.step == SaveStep::AskOverwrite) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("EPROM"), r.message,
-                        QMessageBox::Yes | QMessageBox::No, this);
+    if (name.trimmed().isEmpty())
+        return;
+    // The image and its description are checked together, and one question
+    // names every file that would be replaced.
+    const QList<PlannedOutput> outputs = {{OutputKind::Image, name},
+                                          {OutputKind::Description, epromInfoFileName(name)}};
+    const OutputDecision d = planOutputs(outputs, ExistingFiles::Ask, lang, [this](const QStringList &, const QString &question) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("EPROM"), question, QMessageBox::Yes | QMessageBox::No, this);
         box.setObjectName(QStringLiteral("overwriteQuestion"));
         box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes)
-            return;
-        r = saveEprom(name, image, main_->identTexts(), lang, true, downloadEmulated_);
+        return box.exec() == QMessageBox::Yes;
+    });
+    if (!d.go) {
+        if (!d.declined && !d.refusals.isEmpty())
+            lInfo->setText(saveFailure(d.refusals.first().path, outputRefusalReason(d.refusals.first(), lang), lang));
+        return;
     }
+    const SaveResult r = saveEpromFiles(name, main_->session().epromImage(), epromDescriptionText(downloadProvenance_), lang);
     if (r.step == SaveStep::Saved || r.step == SaveStep::Failed)
         lInfo->setText(r.message);
 }

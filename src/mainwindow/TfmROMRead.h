@@ -2,6 +2,8 @@
 // Save and Exit.
 #pragma once
 
+#include "Provenance.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -44,7 +46,7 @@ private:
 
     TFormMain *main_;
     bool downloading_ = false;
-    bool downloadEmulated_ = false;   // the buffer's bytes came from a virtual ECU
+    Provenance downloadProvenance_;   // what the description file says of them
     QLabel *lFName, *lInfo;
     QLineEdit *edFName;
     QProgressBar *Gauge1;

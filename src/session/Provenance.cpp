@@ -1,5 +1,6 @@
 #include "Provenance.h"
 
+#include "Eprom.h"
 #include "LinkTrace.h"
 
 namespace kalverin {
@@ -95,26 +96,31 @@ QByteArray provenanceCommentLines(const Provenance &p)
 {
     if (p.isEmpty())
         return {};
-    QByteArray out;
-    for (const auto &kv : p.fields())
-        out += "# " + kv.first.toUtf8() + ": " + kv.second.toUtf8() + '\n';
-    return out;
+    return formatCommentFields(p.fields());
 }
 
 bool parseProvenanceLine(QByteArrayView line, QPair<QString, QString> *field)
 {
-    if (!line.startsWith('#'))
-        return false;
-    const QString text = QString::fromUtf8(line.sliced(1)).trimmed();
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return false;
-    const QString key = text.left(colon).trimmed();
-    for (QChar c : key)
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-            return false;
-    *field = {key, text.mid(colon + 1).trimmed()};
-    return true;
+    return parseCommentField(line, field);
+}
+
+QByteArray epromDescriptionText(const Provenance &p)
+{
+    QByteArray text = epromInfoText(p.ident, p.isVirtual());
+    if (p.isEmpty())
+        return text;
+    // After the six identification lines (and the virtual mark), the same
+    // facts a recording's and a trace's header carry.
+    const auto add = [&text](const char *label, const QString &value) {
+        if (!value.trimmed().isEmpty())
+            text += QByteArray("\r\n") + label + value.trimmed().toUtf8();
+    };
+    const QString type = ecuTypeName(p.ecuType);
+    add("Port: \t\t", p.port);
+    add("Link: \t\t", type.isEmpty() ? QString() : p.baud > 0 ? QStringLiteral("%1, %2 baud").arg(type).arg(p.baud) : type);
+    add("Program: \t", p.program);
+    add("Started: \t", p.started.isValid() ? p.started.toUTC().toString(Qt::ISODate) : QString());
+    return text;
 }
 
 QStringList provenanceTextLines(const Provenance &p, Lang lang)

@@ -43,6 +43,10 @@ QByteArray provenanceCommentLines(const Provenance &p);
 // Reads one such line (without its line end); false if it is none.
 bool parseProvenanceLine(QByteArrayView line, QPair<QString, QString> *field);
 
+// The EPROM description file: the six identification lines, the virtual
+// mark when emulated, then port, link, program and start time.
+QByteArray epromDescriptionText(const Provenance &p);
+
 // "ECU: …; engine: …; Bosch: …" in the language, for a page or a box;
 // only the fields that are known.
 QStringList provenanceTextLines(const Provenance &p, Lang lang);

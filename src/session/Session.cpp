@@ -159,6 +159,7 @@ bool Session::connectTo(PortChoice choice)
                                               : choice.device;
     provenance_.program = programVersionText();
     provenance_.started = QDateTime::currentDateTimeUtc();
+    publishProvenance();
     if (!connection_->connectTo(std::move(choice.factory), ecuTypeSetting_)) {
         onNoConnection(QString());
         return false;
@@ -203,7 +204,18 @@ void Session::waitForConnectionEnd()
 
 bool Session::connectionActive() const { return connection_->isActive(); }
 
-void Session::setTrace(std::shared_ptr<LinkTrace> trace) { connection_->setTrace(std::move(trace)); }
+void Session::setTrace(std::shared_ptr<LinkTrace> trace)
+{
+    connection_->setTrace(std::move(trace));
+    publishProvenance();
+}
+
+void Session::publishProvenance()
+{
+    // Every trace saved from now on names where its bytes came from.
+    if (const auto t = connection_->trace())
+        t->setFields(provenance().fields());
+}
 std::shared_ptr<LinkTrace> Session::trace() const { return connection_->trace(); }
 const LinkCounters &Session::counters() const { return connection_->counters(); }
 
@@ -270,6 +282,7 @@ void Session::onConnected(int ecuType)
 {
     provenance_.ecuType = ecuType;
     provenance_.baud = ecuType == EcuM15 ? kBaudM15 : kBaudML41;
+    publishProvenance();
     flags_.DetectedEcuType = static_cast<std::uint8_t>(ecuType);
     selection_.resetSampleIndex();
     virtualConnected_ = virtualAttempt_;
@@ -313,6 +326,8 @@ void Session::onIdent(const IdentUpdate &u)
     }
     if (u.hasEpromFileBase)
         epromFileBase_ = u.epromFileBase;
+    if (!u.fields.isEmpty())
+        publishProvenance();
     emit identUpdated(u);
     if (u.tabChangeAllowed)
         emit identificationCompleted();

@@ -330,6 +330,7 @@ private:
     enum class Erase { None, Sent, Answered, ReadAfter } erase_ = Erase::None;
     IdentTexts ident_;
     QString heldDevice_;
+    void publishProvenance();
     Provenance provenance_;
     QString epromFileBase_;
     QList<FaultRow> faultRows_;

@@ -231,10 +231,6 @@ private slots:
         QTest::newRow("stray argument") << QStringList{"ident", "--port", "x", "extra"} << "extra" << "ident";
         QTest::newRow("json with value") << QStringList{"ident", "--port", "x", "--json=1"} << "no value" << "ident";
         QTest::newRow("trace without file") << QStringList{"faults", "--port", "x", "--trace"} << "needs a value" << "faults";
-        QTest::newRow("trace over the CSV")
-            << QStringList{"live", "--port", "x", "--params", "ES", "--csv", "a.csv", "--trace", "a.csv"} << "same file" << "live";
-        QTest::newRow("trace over the image")
-            << QStringList{"eprom", "--port", "x", "--out", "a.bin", "--trace", "./a.bin"} << "same file" << "eprom";
         QTest::newRow("adapter without port") << QStringList{"adapter"} << "--port is required" << "kalverin-cli adapter";
         QTest::newRow("adapter of a virtual ECU") << QStringList{"adapter", "--port", "virtual:ml41"} << "serial device" << "adapter";
         QTest::newRow("adapter takes no ECU type") << QStringList{"adapter", "--port", "x", "--ecu", "ml41"} << "--ecu" << "adapter";
@@ -710,7 +706,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("time_s,ES (rpm)\n0.000,900\n");
         f.close();
-        const Run r = runCli({"live", "--port", "/nonexistent/tty", "--params", "ES", "--csv", file});
+        // Even when told to replace it, a run that never connects leaves it.
+        const Run r = runCli({"live", "--port", "/nonexistent/tty", "--params", "ES", "--csv", file, "--force"});
         QCOMPARE(r.code, 1);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("time_s,ES (rpm)\n0.000,900\n"));
@@ -834,8 +831,12 @@ private slots:
         QFile info(dir.filePath("dump.txt"));
         QVERIFY(info.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = info.readAll().split('\n');
-        QCOMPARE(lines.size(), 6);
+        QVERIFY(lines.size() >= 6);
         QVERIFY(lines[3].startsWith("Bosch#: \t\t0 261 200 001"));
+        // Then where the image came from, as a recording's header says it.
+        QVERIFY2(lines.contains("Port: \t\t" + pty.toUtf8() + "\r"), lines.join('|').constData());
+        QVERIFY(lines.contains("Link: \t\tM1.5, 9600 baud\r"));
+        QVERIFY(!lines.join('\n').contains("VIRTUAL"));
         // Not a terminal: no progress bar, and an existing image is kept.
         QVERIFY(!r.err.contains('\r'));
         const Run again = runCli({"eprom", "--port", "virtual:m15", "--out", "dump.bin"}, 60000, dir.path());
@@ -843,6 +844,128 @@ private slots:
         QVERIFY2(again.err.contains("dump.bin: File exists"), qPrintable(again.err));
         QVERIFY(out.seek(0));
         QCOMPARE(out.readAll(), image);
+    }
+
+    // Every file of a run is checked before the ECU is woken: a refusal
+    // comes before any byte on the line (the emulator sees no block), and
+    // leaves no file behind.
+    void outputsPlannedBeforeWakeUp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("existing");     // "name" a file, "name/" a folder, made first
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("errPart");
+        QTest::addColumn<QStringList>("after");    // the folder's entries afterwards
+        const QString longName = QString(5000, QLatin1Char('a')) + QStringLiteral(".bin");
+        QTest::newRow("trace = description")
+            << QStringList{"eprom", "--out", "col2.bin", "--trace", "col2.txt"} << "" << 3
+            << "col2.txt: the same file as the ECU description (col2.txt)" << QStringList{};
+        QTest::newRow("trace = description, other case")
+            << QStringList{"eprom", "--out", "col2.bin", "--trace", "COL2.TXT"} << "" << 3 << "the same file as the ECU description"
+            << QStringList{};
+        QTest::newRow("trace = image by another path")
+            << QStringList{"eprom", "--out", "a.bin", "--trace", "sub/../a.bin"} << "sub/" << 3 << "the same file as the EPROM image"
+            << QStringList{"sub"};
+        QTest::newRow("CSV = trace")
+            << QStringList{"live", "--params", "ES", "--csv", "a.csv", "--trace", "./a.csv"} << "" << 3
+            << "the same file as the recording" << QStringList{};
+        QTest::newRow("folder as description")
+            << QStringList{"eprom", "--out", "dd.bin"} << "dd.txt/" << 3 << "dd.txt: Is a directory" << QStringList{"dd.txt"};
+        QTest::newRow("5000-character name")
+            << QStringList{"eprom", "--out", longName} << "" << 3 << "File name too long" << QStringList{};
+        QTest::newRow("trace in a missing folder")
+            << QStringList{"faults", "--trace", "none/f.trace"} << "" << 3 << "none/f.trace: No such file or directory"
+            << QStringList{};
+        QTest::newRow("existing description, no terminal")
+            << QStringList{"eprom", "--out", "dump.bin"} << "dump.txt" << 3 << "dump.txt: File exists" << QStringList{"dump.txt"};
+        QTest::newRow("existing CSV, no terminal")
+            << QStringList{"live", "--params", "ES", "--sweeps", "2", "--csv", "old.csv"} << "old.csv" << 3
+            << "old.csv: File exists" << QStringList{"old.csv"};
+        QTest::newRow("existing trace, no terminal")
+            << QStringList{"ident", "--trace", "t.trace"} << "t.trace" << 3 << "t.trace: File exists" << QStringList{"t.trace"};
+        QTest::newRow("existing description, --force")
+            << QStringList{"eprom", "--out", "dump.bin", "--force"} << "dump.txt" << 0 << "" << QStringList{"dump.bin", "dump.txt"};
+        QTest::newRow("existing CSV, --force")
+            << QStringList{"live", "--params", "ES", "--sweeps", "2", "--csv", "old.csv", "--force"} << "old.csv" << 0 << ""
+            << QStringList{"old.csv"};
+    }
+    void outputsPlannedBeforeWakeUp()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, existing);
+        QFETCH(int, code);
+        QFETCH(QString, errPart);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        const QByteArray old("kept as it was\n");
+        if (existing.endsWith('/')) {
+            QVERIFY(QDir(dir.path()).mkdir(existing.chopped(1)));
+        } else if (!existing.isEmpty()) {
+            QFile f(dir.filePath(existing));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        // Refused runs are watched on the wire; the emulator's block log of
+        // a whole download would fill its pipe while the run is waited for.
+        QProcess sim;
+        const QString pty = startSim(sim, code == 3 ? QStringList{"--ecu", "m15", "--trace"} : QStringList{"--ecu", "m15"});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli(args + QStringList{"--port", pty}, 300000, dir.path());
+        stopSim(sim);
+        QVERIFY(r.finished);
+        QVERIFY2(r.code == code, qPrintable(r.err));
+        QVERIFY2(r.err.contains(errPart), qPrintable(r.err));
+        const QString wire = QString::fromUtf8(sim.readAllStandardError());
+        if (code == 3) {
+            QVERIFY2(!wire.contains("ECU ->"), "the ECU was woken before the outputs were refused");
+            if (existing.contains('.') && !existing.endsWith('/')) {
+                QFile f(dir.filePath(existing));
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), old);
+            }
+        } else {
+            QFile f(dir.filePath(existing));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() != old);   // replaced, as --force asked
+        }
+        QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        entries.sort();
+        after.sort();
+        QCOMPARE(entries, after);
+    }
+
+    void existingFilesAskedOnceOnATerminal()
+    {
+        // script(1) gives the program a terminal; the answer is typed into it.
+        if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+            QSKIP("script(1) is not installed");
+        QTemporaryDir dir;
+        for (const char *name : {"q.bin", "q.txt"}) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        auto ask = [&dir](const QByteArray &answer) {
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            p.start(QStringLiteral("script"),
+                    {"-qec", cliProgram() + " eprom --port virtual:m15 --out q.bin", "/dev/null"});
+            p.waitForStarted();
+            QByteArray seen;
+            waitForOutput(p, seen, "[y/N]", false, 30000);
+            p.write(answer);
+            p.waitForFinished(120000);
+            seen += p.readAllStandardOutput();
+            return std::make_pair(p.exitCode(), QString::fromUtf8(seen));
+        };
+        const auto [no, noText] = ask("n\n");
+        QVERIFY2(noText.count("[y/N]") == 1 && noText.contains("q.bin") && noText.contains("q.txt"), qPrintable(noText));
+        QVERIFY2(no == 3, qPrintable(noText));
+        QCOMPARE(QFileInfo(dir.filePath("q.bin")).size(), 3);
+        const auto [yes, yesText] = ask("y\n");
+        QVERIFY2(yes == 0, qPrintable(yesText));
+        QCOMPARE(yesText.count("[y/N]"), 1);
+        QCOMPARE(QFileInfo(dir.filePath("q.bin")).size(), 32768);
     }
 
     void epromLinkLostLeavesNoImage()
@@ -905,6 +1028,19 @@ private slots:
         QCOMPARE(h.ecu, QStringLiteral("ML4.1"));
         QCOMPARE(h.baud, 8861);
         QCOMPARE(h.dropped, quint64(0));
+        // Where the bytes came from, in the fields a recording's header has.
+        const auto field = [&h](const char *key) {
+            for (const auto &kv : h.fields)
+                if (kv.first == QLatin1String(key))
+                    return kv.second;
+            return QString();
+        };
+        QCOMPARE(field("source"), QStringLiteral("port"));
+        QCOMPARE(field("port"), pty);
+        QCOMPARE(field("ecu_type"), QStringLiteral("ML4.1"));
+        QCOMPARE(field("baud"), QStringLiteral("8861"));
+        QVERIFY(!field("bosch").isEmpty());
+        QVERIFY(field("program").startsWith(QLatin1String("Kalverin ")));
         // The wake-up, the sync byte, then the dialogue's blocks both ways.
         QVERIFY(countKind(events, TraceKind::BreakOn) >= 1);
         QVERIFY(countKind(events, TraceKind::EcuBlock) >= 4);

@@ -697,6 +697,42 @@ private slots:
                                       + QStringLiteral(", описание ЭБУ в файл ") + out.filePath("old.txt"));
     }
 
+    // The description file is as much the user's as the image: an existing
+    // one is asked about, and a folder in its place stops the save before
+    // the image is written.
+    void eepromSaveChecksTheDescriptionToo()
+    {
+        auto w = make();
+        TfmROMRead *d = w->romDialog();
+        d->prepare(QStringLiteral("1_267_357_001"));
+        auto *edFName = d->findChild<QLineEdit *>("edFName");
+        QTemporaryDir out;
+        {
+            QFile f(out.filePath("desc.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("a description kept by the workshop");
+        }
+        QString asked;
+        QTimer::singleShot(0, [&asked] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->objectName() == QLatin1String("overwriteQuestion")) {
+                asked = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        edFName->setText(out.filePath("desc.bin"));
+        d->btSaveClick();
+        QVERIFY2(asked.contains(out.filePath("desc.txt")), qPrintable(asked));
+        QVERIFY(!QFile::exists(out.filePath("desc.bin")));
+        QCOMPARE(QFileInfo(out.filePath("desc.txt")).size(), qint64(34));
+
+        QVERIFY(QDir(out.path()).mkdir(QStringLiteral("dd.txt")));
+        edFName->setText(out.filePath("dd.bin"));
+        d->btSaveClick();
+        QVERIFY(!QFile::exists(out.filePath("dd.bin")));
+        QVERIFY2(d->statusText().contains(out.filePath("dd.txt")), qPrintable(d->statusText()));
+    }
+
     void dialogButtonsOpenTheirDialogs_data()
     {
         QTest::addColumn<QString>("button");

@@ -8,6 +8,7 @@
 #include "Glyphs.h"
 #include "PlotStrip.h"
 #include "PortList.h"
+#include "Provenance.h"
 #include "SignalClose.h"
 #include "AdParams.h"
 #include "DevicesActivate.h"
@@ -271,7 +272,12 @@ private slots:
         QVERIFY(text.startsWith("ECU: \t\t" + field(*w, "edECU").toUtf8() + "\r\n"));
         // Read from the virtual ECU: one line more says so.
         QVERIFY(text.contains("\r\nEPROM#: \t" + field(*w, "edEPROM").toUtf8() + "\r\n"));
-        QVERIFY(text.endsWith("VIRTUAL ECU - emulated data, not read from a car"));
+        QVERIFY(text.contains("\r\nSource: \tVIRTUAL ECU - emulated data, not read from a car\r\n"));
+        // Then the facts a recording's header carries, with the same values.
+        const Provenance p = w->session().provenance();
+        QVERIFY2(text.contains("\r\nPort: \t\t" + p.port.toUtf8() + "\r\n"), text.constData());
+        QVERIFY(text.contains("\r\nProgram: \t" + p.program.toUtf8() + "\r\n"));
+        QVERIFY(text.endsWith("Started: \t" + p.started.toString(Qt::ISODate).toUtf8()));
         QTest::mouseClick(d->findChild<QPushButton *>("btExit"), Qt::LeftButton);
         QVERIFY(!d->isVisible());
     }
