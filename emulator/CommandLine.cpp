@@ -52,7 +52,8 @@ QString usageText()
         "  --replay-strict           a request the recording never saw is refused and the ECU\n"
         "                            falls silent (default: the emulator's model answers it)\n"
         "\n"
-        "  -h, --help                show this text\n");
+        "  -h, --help                show this text\n"
+        "  --version                 print the program's version\n");
 }
 
 namespace {
@@ -125,6 +126,7 @@ CommandLine parseCommandLine(const QStringList &args)
         {QStringLiteral("--repeat-sync"), &c.repeatSync},
         {QStringLiteral("--replay-strict"), &replayStrict},
         {QStringLiteral("--help"), &cl.help},
+        {QStringLiteral("--version"), &cl.version},
         {QStringLiteral("-h"), &cl.help},
     };
 

@@ -13,6 +13,7 @@ struct CommandLine {
     QString linkPath;   // --link: symlink to the slave
     bool trace = false;
     bool help = false;
+    bool version = false;
     QString replayPath; // --replay: the recorded trace
     QString error;      // set when the command line is unusable
     bool badTrace = false; // the error is the trace's own (one line, naming it)

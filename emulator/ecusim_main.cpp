@@ -1,5 +1,6 @@
 // kalverin-ecusim: a virtual Motronic ML4.1 / M1.5 on a pseudo-terminal.
 #include "CommandLine.h"
+#include "LinkTrace.h"
 #include "PtyEcuServer.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,10 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     const CommandLine cl = parseCommandLine(args);
+    if (cl.version) {
+        std::printf("kalverin-ecusim %s\n", qPrintable(kalverin::programVersion()));
+        return 0;
+    }
     if (cl.help) {
         std::fputs(qPrintable(usageText()), stdout);
         return 0;

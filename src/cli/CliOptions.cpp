@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace kalverin::cli {
 
@@ -53,9 +54,15 @@ QList<int> parseParamList(const QString &list, QString *error)
     }
     for (const QString &raw : names) {
         const QString name = raw.trimmed();
+        // The option's own names, or the strips' short captions as a CSV
+        // header shows them ("BATT" of "BATT (V)"), so a name read off a
+        // recording works.
         int code = -1;
-        for (int c = 0; c < kParamCount; ++c)
+        for (int c = 0; c < kParamCount && code < 0; ++c)
             if (paramFlagName(c).compare(name, Qt::CaseInsensitive) == 0)
+                code = c;
+        for (int c = 0; c < kParamCount && code < 0; ++c)
+            if (paramShortCaption(c).compare(name, Qt::CaseInsensitive) == 0)
                 code = c;
         if (code < 0) {
             QStringList known;
@@ -90,6 +97,10 @@ ParseResult parseCommandLine(const QStringList &args)
     int i = 0;
     if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         o.help = true;
+        return r;
+    }
+    if (args[0] == QLatin1String("--version")) {
+        o.version = true;
         return r;
     }
     if (!kCommands.contains(args[0])) {
@@ -191,12 +202,17 @@ ParseResult parseCommandLine(const QStringList &args)
             }
         } else if (a == QLatin1String("--sweeps")) {
             bool ok = false;
-            const int n = value.toInt(&ok);
+            const qlonglong n = value.toLongLong(&ok);
+            const bool digits = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+            if (digits && (!ok || n > std::numeric_limits<int>::max())) {
+                r.error = QStringLiteral("--sweeps %1 is too large (at most %2)").arg(value).arg(std::numeric_limits<int>::max());
+                return r;
+            }
             if (!ok || n < 1) {
                 r.error = QStringLiteral("--sweeps must be a whole number of at least 1, not '%1'").arg(value);
                 return r;
             }
-            o.sweeps = n;
+            o.sweeps = int(n);
         } else if (a == QLatin1String("--seconds")) {
             bool ok = false;
             if (o.command == QLatin1String("actuator")) {
@@ -209,7 +225,7 @@ ParseResult parseCommandLine(const QStringList &args)
             } else {
                 const double s = value.toDouble(&ok);
                 if (!ok || !(s > 0) || s > 1e7) {
-                    r.error = QStringLiteral("--seconds must be a positive number, not '%1'").arg(value);
+                    r.error = QStringLiteral("--seconds must be a number above 0 and at most 10000000, not '%1'").arg(value);
                     return r;
                 }
                 o.seconds = s;
@@ -281,6 +297,12 @@ ParseResult parseCommandLine(const QStringList &args)
         r.error = QStringLiteral("--out is required");
         return r;
     }
+    if (o.port.startsWith(QLatin1String("virtual:"), Qt::CaseInsensitive) && o.command != QLatin1String("adapter")
+        && o.port.compare(QLatin1String("virtual:ml41"), Qt::CaseInsensitive) != 0
+        && o.port.compare(QLatin1String("virtual:m15"), Qt::CaseInsensitive) != 0) {
+        r.error = QStringLiteral("unknown virtual ECU %1: the virtual ports are virtual:ml41 and virtual:m15").arg(o.port);
+        return r;
+    }
     if (o.command == QLatin1String("adapter") && o.port.startsWith(QLatin1String("virtual:"), Qt::CaseInsensitive)) {
         r.error = QStringLiteral("the adapter check needs a serial device, not %1").arg(o.port);
         return r;
@@ -325,7 +347,9 @@ QString helpText(const QString &command)
     const QString statuses = QStringLiteral(
         "\nExit status: 0 success, 1 no connection or connection lost (on standard error: the\n"
         "message, the stage where it stopped and what to check), 2 usage error, 3 a file\n"
-        "cannot be written (with the system's reason).  Ctrl-C or SIGTERM ends cleanly.\n");
+        "cannot be written (with the system's reason), 130 interrupted by Ctrl-C (SIGINT),\n"
+        "143 ended by SIGTERM; either way the run ends cleanly first (actuator off, files\n"
+        "written).\n");
     if (command.isEmpty()) {
         return QStringLiteral("kalverin-cli: the Kalverin tester without a window, for Bosch Motronic ML4.1 / M1.5.\n\n")
             + usageLine(QString()) + QStringLiteral("\n\n"
@@ -339,6 +363,9 @@ QString helpText(const QString &command)
             "  actuator  switch an actuator on for N seconds, then off, and read the faults\n"
             "  adapter   check the serial adapter without an ECU: driver, latency, permission,\n"
             "            baud rates, echo, break\n")
+            + QStringLiteral("\nOptions:\n"
+                             "  -h, --help    show this text, or a subcommand's after its name\n"
+                             "  --version     print the program's version\n")
             + statuses;
     }
     QString t = usageLine(command) + QStringLiteral("\n\n");
@@ -370,7 +397,9 @@ QString helpText(const QString &command)
         t += QStringLiteral(
             "  --params LIST comma-separated parameter names, at most seven, any order:\n"
             "                ES,IGN,INJ,AFS,BAT,AT,CT,CO,O2,TPS,EngPwr,TPSens,ADS\n"
-            "                (TPSens and ADS come from an M1.5 only)\n"
+            "                (TPSens and ADS come from an M1.5 only); the CSV header's names\n"
+            "                work too: SPARK,INJP,BATT,ATS,CTS,COP,O2S,TVS,TC,FTVV (TPS is\n"
+            "                the throttle switch; the sensor of the header's 'TPS (V)' is TPSens)\n"
             "  --sweeps N    stop after N complete sweeps\n"
             "  --seconds S   stop after S seconds (default: run until Ctrl-C or SIGTERM)\n"
             "  --csv FILE|-  write CSV to FILE or standard output; without it a table on a\n"

@@ -13,6 +13,7 @@ namespace kalverin::cli {
 struct Options {
     QString command;                 // ports, ident, faults, switches, live, eprom, actuator, adapter
     bool help = false;               // --help (program or subcommand)
+    bool version = false;            // --version
     QString port;
     EcuTypeSetting ecu = SettingAuto;
     Lang lang = Lang::English;

@@ -282,7 +282,7 @@ void Runner::start()
     identTimer_.start(kIdentTimeoutMs + 30000);   // the wake-up itself takes seconds per attempt
 }
 
-void Runner::interrupt()
+void Runner::interrupt(int signo)
 {
     if (finished_)
         return;
@@ -297,7 +297,9 @@ void Runner::interrupt()
         finish(ExitOk);
         return;
     }
-    finish(ExitLink, o_.lang == Lang::Russian ? QStringLiteral("Прервано") : QStringLiteral("Interrupted"));
+    // As a shell reports a program its signal ended: 128 + the signal.
+    finish(signo == SIGTERM ? ExitTerminated : ExitInterrupted,
+           o_.lang == Lang::Russian ? QStringLiteral("Прервано") : QStringLiteral("Interrupted"));
 }
 
 // ---------------------------------------------------------------------------
@@ -442,6 +444,8 @@ void Runner::printFaults()
         out(QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented)));
         return;
     }
+    if (rows.isEmpty())
+        out(o_.lang == Lang::Russian ? QStringLiteral("Память ошибок пуста\n") : QStringLiteral("No faults stored\n"));
     for (const FaultRow &r : rows) {
         const QString state = statusText(r.picture) + QLatin1Char(' ')
             + (r.blinks ? QStringLiteral("blinking") : QStringLiteral("steady"));

@@ -25,7 +25,7 @@ class LinkTrace;
 
 namespace kalverin::cli {
 
-enum ExitStatus { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitFile = 3 };
+enum ExitStatus { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitFile = 3, ExitInterrupted = 130, ExitTerminated = 143 };
 
 class Runner : public QObject {
     Q_OBJECT
@@ -39,8 +39,9 @@ public:
     // Starts the work; the application's event loop then runs until the
     // runner calls QCoreApplication::exit(status).
     void start();
-    // SIGINT / SIGTERM.
-    void interrupt();
+    // SIGINT / SIGTERM: the run ends cleanly, then with 130 / 143 (a live
+    // recording, whose normal end this is, with 0).
+    void interrupt(int signo);
 
 private:
     void onConnected(int ecu);

@@ -57,6 +57,10 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     const ParseResult r = parseCommandLine(args);
+    if (r.options.version) {
+        print(stdout, QStringLiteral("kalverin-cli %1\n").arg(programVersion()));
+        return ExitOk;
+    }
     if (r.options.help) {
         print(stdout, helpText(r.options.command));
         return ExitOk;
@@ -72,7 +76,7 @@ int main(int argc, char **argv)
 
     SignalPipe signals_;
     Runner runner(r.options);
-    QObject::connect(&signals_, &SignalPipe::signalled, &runner, [&runner](int) { runner.interrupt(); });
+    QObject::connect(&signals_, &SignalPipe::signalled, &runner, [&runner](int signo) { runner.interrupt(signo); });
     const int pre = runner.prepare();
     if (pre >= 0)
         return pre;

@@ -74,6 +74,13 @@ QString paramFlagName(int code)
     return QString::fromLatin1(kRows[code].flag);
 }
 
+QString paramShortCaption(int code)
+{
+    if (code < 0 || code >= kParamCount)
+        return {};
+    return paramTable(Lang::English)[std::size_t(code)].Caption.section(QLatin1Char(' '), 0, 0);
+}
+
 void ParamSelection::clear()
 {
     std::lock_guard lock(mutex_);

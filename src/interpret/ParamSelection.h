@@ -26,6 +26,9 @@ const std::array<TParameter, kParamCount> &paramTable(Lang lang);
 QString paramLongName(int code, Lang lang);
 // Registry flag name of a parameter code ("ES", "IGN", ... "ADS").
 QString paramFlagName(int code);
+// The strip caption's first word ("BATT" of "BATT (V)", "TVS" of
+// "TVS pos."), as a CSV header shows it.
+QString paramShortCaption(int code);
 
 class ParamSelection {
 public:

@@ -219,6 +219,12 @@ private slots:
         QTest::newRow("parameter twice") << QStringList{"live", "--port", "x", "--params", "ES,es"} << "twice" << "live";
         QTest::newRow("no parameters") << QStringList{"live", "--port", "x"} << "--params is required" << "live";
         QTest::newRow("sweeps 0") << QStringList{"live", "--port", "x", "--params", "ES", "--sweeps", "0"} << "--sweeps" << "live";
+        QTest::newRow("sweeps beyond an int")
+            << QStringList{"live", "--port", "x", "--params", "ES", "--sweeps", "2147483648"} << "too large" << "live";
+        QTest::newRow("seconds beyond the range")
+            << QStringList{"live", "--port", "x", "--params", "ES", "--seconds", "1e9"} << "at most 10000000" << "live";
+        QTest::newRow("unknown virtual ECU")
+            << QStringList{"ident", "--port", "virtual:m99"} << "virtual:ml41 and virtual:m15" << "ident";
         QTest::newRow("sweeps and seconds")
             << QStringList{"live", "--port", "x", "--params", "ES", "--sweeps", "2", "--seconds", "3"} << "not both" << "live";
         QTest::newRow("seconds negative") << QStringList{"live", "--port", "x", "--params", "ES", "--seconds", "-1"} << "--seconds" << "live";
@@ -247,6 +253,31 @@ private slots:
         const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
         QVERIFY2(lines.first().startsWith("kalverin-cli: ") && lines.first().contains(errorPart), qPrintable(r.err));
         QVERIFY2(lines.size() >= 2 && lines[1].startsWith("Usage:") && r.err.contains(usagePart), qPrintable(r.err));
+    }
+
+    void version_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("kalverin") << "kalverin";
+        QTest::newRow("kalverin-cli") << "kalverin-cli";
+        QTest::newRow("kalverin-ecusim") << "kalverin-ecusim";
+    }
+    // Answered without a display: a packaging script or a user on a
+    // console asks it.
+    void version()
+    {
+        QFETCH(QString, program);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(v));
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(KALVERIN_BINARY_DIR "/bin/") + program, {"--version"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), program + QLatin1Char(' ') + programVersion() + QLatin1Char('\n'));
     }
 
     void help_data()
@@ -502,7 +533,7 @@ private slots:
         QVERIFY(rows[1].startsWith("  44  ? blinking"));   // a status outside the table
         const Run erase = runCli({"faults", "--port", pty, "--erase"});
         QVERIFY2(erase.code == 0, qPrintable(erase.err));
-        QCOMPARE(erase.out, QString());   // nothing remains
+        QCOMPARE(erase.out, QStringLiteral("No faults stored\n"));   // nothing remains
         const Run after = runCli({"faults", "--port", pty, "--json"});
         stopSim(sim);
         QCOMPARE(after.code, 0);
@@ -671,6 +702,15 @@ private slots:
         }
     }
 
+    void liveParamsByCaption()
+    {
+        // The names a CSV header shows work as well, in any case.
+        const Run r = runCli({"live", "--port", "virtual:m15", "--params", "batt,Es,spark", "--sweeps", "1", "--csv", "-"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("time_s,ES (rpm),SPARK"), qPrintable(r.out));
+        QVERIFY(r.out.contains(",BATT (V)"));
+    }
+
     void liveMl41DropsM15Codes()
     {
         const Run r = runCli({"live", "--port", "virtual:ml41", "--params", "ES,TPSens", "--sweeps", "2"});
@@ -734,7 +774,7 @@ private slots:
         QVERIFY(p.waitForFinished(20000));
         stopSim(sim);
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(p.exitCode(), 143);   // 128 + SIGTERM, after a clean end
         QVERIFY(t.elapsed() < 10000);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Interrupted"));
     }
@@ -1246,7 +1286,7 @@ private slots:
         QVERIFY(cli.waitForFinished(20000));
         QVERIFY(t.elapsed() < 9000);   // it did not sit out the ten seconds
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(cli.exitCode(), 1);
+        QCOMPARE(cli.exitCode(), signo == SIGTERM ? 143 : 130);   // as a shell reports the signal
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(err.contains("Adsorber: off"), qPrintable(err));
         QTest::qWait(300);
