@@ -1,4 +1,7 @@
 #include "CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include "ReplayTrace.h"
 
 #include <cmath>
@@ -130,37 +133,32 @@ CommandLine parseCommandLine(const QStringList &args)
         {QStringLiteral("-h"), &cl.help},
     };
 
-    for (int i = 0; i < args.size(); ++i) {
-        QString name = args[i];
-        QString value;
-        bool inlineValue = false;
-        const int eq = name.indexOf(QLatin1Char('='));
-        if (name.startsWith(QLatin1String("--")) && eq > 0) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-            inlineValue = true;
-        }
+    // The tables above name every option; the parser is made from them.
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const auto &v : valued)
+        parser.addOption(QCommandLineOption(v.first.mid(2), QString(), QStringLiteral("VALUE")));
+    for (const auto &f : flags)
+        if (f.first.startsWith(QLatin1String("--")))
+            parser.addOption(QCommandLineOption(f.first.mid(2)));
+    parser.addOption(QCommandLineOption(QStringLiteral("h")));
+    if (!parser.parse(QStringList{QStringLiteral("kalverin-ecusim")} + args)) {
+        cl.error = parser.errorText();
+        return cl;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        cl.error = QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
+        return cl;
+    }
+    for (const QString &n : parser.optionNames()) {
+        const QString name = n == QLatin1String("h") ? QStringLiteral("-h") : QLatin1String("--") + n;
         if (auto f = flags.find(name); f != flags.end()) {
-            if (inlineValue) {
-                cl.error = QStringLiteral("option %1 takes no value").arg(name);
-                return cl;
-            }
             *f->second = true;
             continue;
         }
-        auto v = valued.find(name);
-        if (v == valued.end()) {
-            cl.error = QStringLiteral("unknown option: %1").arg(args[i]);
-            return cl;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                cl.error = QStringLiteral("option %1 needs a value").arg(name);
-                return cl;
-            }
-            value = args[++i];
-        }
-        if (!v->second(value)) {
+        const QStringList values = parser.values(n);
+        const QString value = values.last();   // the last one given counts, as before
+        if (!valued.at(name)(value)) {
             cl.error = QStringLiteral("bad value for %1: \"%2\"").arg(name, value);
             return cl;
         }

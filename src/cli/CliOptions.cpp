@@ -2,7 +2,8 @@
 
 #include "ParamSelection.h"
 
-#include <QFileInfo>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 
 #include <algorithm>
 #include <limits>
@@ -15,31 +16,109 @@ const QStringList kCommands = {QStringLiteral("ports"), QStringLiteral("ident"),
                                QStringLiteral("switches"), QStringLiteral("live"), QStringLiteral("eprom"),
                                QStringLiteral("actuator"), QStringLiteral("adapter")};
 
-// Options each subcommand takes (besides --help).
-QStringList optionsOf(const QString &cmd)
+// Every option: its value's name (empty for a switch), the subcommands
+// that take it ("link" stands for the six that talk to an ECU), and its
+// help line.  The parser and the help texts both read this table, so they
+// cannot disagree.  An option may have a row per subcommand group where its
+// meaning differs.
+struct OptionDef {
+    const char *name;
+    const char *value;
+    const char *commands;
+    const char *help;
+};
+
+const OptionDef kOptionDefs[] = {
+    {"port", "PORT", "link",
+     "a serial device (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal)\n"
+     "or virtual:ml41 / virtual:m15 for the built-in virtual ECUs"},
+    {"port", "PORT", "adapter", "the adapter's serial device (no virtual ECU)"},
+    {"ecu", "TYPE", "link", "ml41, m15 or auto (default: auto, M1.5 first, then ML4.1)"},
+    {"lang", "LANG", "link", "en or ru: language of descriptions, states and messages (default en)"},
+    {"lang", "LANG", "adapter", "en or ru (default en)"},
+    {"trace", "FILE", "link",
+     "record every byte and line event of the run and write it to FILE at\n"
+     "the end (also when interrupted or lost); format: docs/link-trace.md"},
+    {"force", "", "link",
+     "replace existing output files without asking; without it an existing\n"
+     "file is replaced only after a 'y' on a terminal, and refused (status 3)\n"
+     "otherwise.  Every output is checked before the ECU is woken."},
+    {"json", "", "ident switches", "one JSON object instead of 'Name: value' lines"},
+    {"erase", "", "faults", "erase the fault memory, then read it again and print what remains"},
+    {"json", "", "faults", "a JSON array instead of one line per fault"},
+    {"params", "LIST", "live",
+     "comma-separated parameter names, at most seven, any order:\n"
+     "ES,IGN,INJ,AFS,BAT,AT,CT,CO,O2,TPS,EngPwr,TPSens,ADS\n"
+     "(TPSens and ADS come from an M1.5 only); the CSV header's names\n"
+     "work too: SPARK,INJP,BATT,ATS,CTS,COP,O2S,TVS,TC,FTVV (TPS is\n"
+     "the throttle switch; the sensor of the header's 'TPS (V)' is TPSens)"},
+    {"sweeps", "N", "live", "stop after N complete sweeps"},
+    {"seconds", "S", "live", "stop after S seconds (default: run until Ctrl-C or SIGTERM)"},
+    {"csv", "FILE|-", "live",
+     "write CSV to FILE or standard output; without it a table on a\n"
+     "terminal, CSV otherwise"},
+    {"json", "", "live", "one JSON object per sweep, one a line, instead of CSV or a table"},
+    {"out", "FILE", "eprom",
+     "the image file; the description goes to FILE with 'txt' for its\n"
+     "last three characters.  Both are written through a temporary file;\n"
+     "a failed run leaves neither behind."},
+    {"seconds", "N", "actuator", "how long the actuator stays on: 1 to 10"},
+    {"json", "", "ports", "a JSON array of the ports instead of lines"},
+    {"json", "", "adapter", "a JSON array of the findings instead of the report"},
+    {"sysfs", "DIR", "adapter", "read the USB facts under DIR instead of /sys (for testing)"},
+};
+
+bool defCovers(const OptionDef &d, const QString &cmd)
 {
-    const QStringList link = {QStringLiteral("--port"), QStringLiteral("--ecu"), QStringLiteral("--lang"),
-                              QStringLiteral("--trace"), QStringLiteral("--force")};
-    if (cmd == QLatin1String("adapter"))
-        return {QStringLiteral("--port"), QStringLiteral("--lang"), QStringLiteral("--sysfs")};
-    if (cmd == QLatin1String("ident") || cmd == QLatin1String("switches"))
-        return link + QStringList{QStringLiteral("--json")};
-    if (cmd == QLatin1String("faults"))
-        return link + QStringList{QStringLiteral("--json"), QStringLiteral("--erase")};
-    if (cmd == QLatin1String("live"))
-        return link + QStringList{QStringLiteral("--params"), QStringLiteral("--sweeps"), QStringLiteral("--seconds"),
-                                  QStringLiteral("--csv")};
-    if (cmd == QLatin1String("eprom"))
-        return link + QStringList{QStringLiteral("--out")};
-    if (cmd == QLatin1String("actuator"))
-        return link + QStringList{QStringLiteral("--seconds")};
-    return {};
+    const QStringList cmds = QString::fromLatin1(d.commands).split(QLatin1Char(' '));
+    if (cmds.contains(cmd))
+        return true;
+    return cmds.contains(QLatin1String("link")) && cmd != QLatin1String("ports") && cmd != QLatin1String("adapter");
 }
 
-bool takesValue(const QString &opt)
+// Options each subcommand takes (besides --help), with their dashes.
+QStringList optionsOf(const QString &cmd)
 {
-    return opt != QLatin1String("--json") && opt != QLatin1String("--erase") && opt != QLatin1String("--help")
-        && opt != QLatin1String("--force");
+    QStringList names;
+    for (const OptionDef &d : kOptionDefs)
+        if (defCovers(d, cmd) && !names.contains(QLatin1String("--") + QLatin1String(d.name)))
+            names << QLatin1String("--") + QLatin1String(d.name);
+    return names;
+}
+
+// The parser knows every option once, whatever subcommand takes it.
+QList<QCommandLineOption> parserOptions()
+{
+    QList<QCommandLineOption> list;
+    QStringList seen;
+    for (const OptionDef &d : kOptionDefs) {
+        const QString name = QLatin1String(d.name);
+        if (seen.contains(name))
+            continue;
+        seen << name;
+        list << (*d.value ? QCommandLineOption(name, QString(), QLatin1String(d.value)) : QCommandLineOption(name));
+    }
+    list << QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    list << QCommandLineOption(QStringLiteral("version"));
+    return list;
+}
+
+// "  --name VALUE  help", continuation lines under the help's column.
+QString optionHelpLines(const QString &cmd)
+{
+    QString out;
+    for (const OptionDef &d : kOptionDefs) {
+        if (!defCovers(d, cmd))
+            continue;
+        QString head = QStringLiteral("  --") + QLatin1String(d.name);
+        if (*d.value)
+            head += QLatin1Char(' ') + QLatin1String(d.value);
+        const QStringList lines = QString::fromLatin1(d.help).split(QLatin1Char('\n'));
+        out += head.leftJustified(15) + QLatin1Char(' ') + lines.first() + QLatin1Char('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            out += QString(16, QLatin1Char(' ')) + lines[i] + QLatin1Char('\n');
+    }
+    return out;
 }
 
 } // namespace
@@ -94,49 +173,40 @@ ParseResult parseCommandLine(const QStringList &args)
         r.error = QStringLiteral("no subcommand given");
         return r;
     }
-    int i = 0;
-    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOptions(parserOptions());
+    const bool parsed = parser.parse(QStringList{QStringLiteral("kalverin-cli")} + args);
+    QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty() && kCommands.contains(positional.first()))
+        o.command = positional.takeFirst();
+    // Help is given whatever else the line holds.
+    if (parser.isSet(QStringLiteral("help"))) {
         o.help = true;
         return r;
     }
-    if (args[0] == QLatin1String("--version")) {
+    if (!parsed) {
+        r.error = parser.errorText();
+        return r;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        if (!o.command.isEmpty()) {
+            r.error = QStringLiteral("--version takes no subcommand");
+            return r;
+        }
         o.version = true;
         return r;
     }
-    if (!kCommands.contains(args[0])) {
-        r.error = args[0].startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option '%1'").arg(args[0])
-                                                        : QStringLiteral("unknown subcommand '%1'").arg(args[0]);
+    if (o.command.isEmpty()) {
+        r.error = positional.isEmpty() ? QStringLiteral("no subcommand given")
+                                       : QStringLiteral("unknown subcommand '%1'").arg(positional.first());
         return r;
-    }
-    o.command = args[i++];
-    // Help is given whatever else the line holds.
-    for (int k = i; k < args.size(); ++k) {
-        if (args[k] == QLatin1String("--help") || args[k] == QLatin1String("-h")) {
-            o.help = true;
-            return r;
-        }
     }
     const QStringList allowed = optionsOf(o.command);
     QStringList seen;
-    QStringList positional;
     bool secondsGiven = false;
-    for (; i < args.size(); ++i) {
-        QString a = args[i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            o.help = true;
-            return r;
-        }
-        if (!a.startsWith(QLatin1String("--"))) {
-            positional << a;
-            continue;
-        }
-        QString value;
-        bool hasValue = false;
-        if (const int eq = a.indexOf(QLatin1Char('=')); eq > 0) {
-            value = a.mid(eq + 1);
-            a = a.left(eq);
-            hasValue = true;
-        }
+    for (const QString &name : parser.optionNames()) {
+        const QString a = QLatin1String("--") + name;
         if (!allowed.contains(a)) {
             r.error = QStringLiteral("unknown option '%1' for %2").arg(a, o.command);
             return r;
@@ -146,18 +216,7 @@ ParseResult parseCommandLine(const QStringList &args)
             return r;
         }
         seen << a;
-        if (takesValue(a)) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    r.error = QStringLiteral("option %1 needs a value").arg(a);
-                    return r;
-                }
-                value = args[++i];
-            }
-        } else if (hasValue) {
-            r.error = QStringLiteral("option %1 takes no value").arg(a);
-            return r;
-        }
+        const QString value = parser.value(name);
 
         if (a == QLatin1String("--force")) {
             o.force = true;
@@ -288,6 +347,10 @@ ParseResult parseCommandLine(const QStringList &args)
             r.error = QStringLiteral("--params is required");
             return r;
         }
+        if (o.json && o.csvGiven && o.csv == QLatin1String("-")) {
+            r.error = QStringLiteral("give --csv - or --json, not both: both go to standard output");
+            return r;
+        }
         if (o.sweeps > 0 && secondsGiven) {
             r.error = QStringLiteral("give --sweeps or --seconds, not both");
             return r;
@@ -313,15 +376,15 @@ ParseResult parseCommandLine(const QStringList &args)
 QString usageLine(const QString &command)
 {
     static const char *const lines[][2] = {
-        {"ports", "kalverin-cli ports"},
+        {"ports", "kalverin-cli ports    [--json]"},
         {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru] [--json] [--trace FILE] [--force]"},
         {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru] [--json] [--trace FILE] [--force]"},
         {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru] [--json] [--trace FILE] [--force]"},
         {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-] "
-                 "[--trace FILE] [--force]"},
+                 "[--json] [--trace FILE] [--force]"},
         {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE [--trace FILE] [--force]"},
         {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N [--trace FILE] [--force]"},
-        {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru]"},
+        {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru] [--json]"},
     };
     QString all;
     for (const auto &l : lines) {
@@ -334,16 +397,6 @@ QString usageLine(const QString &command)
 
 QString helpText(const QString &command)
 {
-    const QString common = QStringLiteral(
-        "  --port PORT   a serial device (/dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal)\n"
-        "                or virtual:ml41 / virtual:m15 for the built-in virtual ECUs\n"
-        "  --ecu TYPE    ml41, m15 or auto (default: auto, M1.5 first, then ML4.1)\n"
-        "  --lang LANG   en or ru: language of descriptions, states and messages (default en)\n"
-        "  --trace FILE  record every byte and line event of the run and write it to FILE at\n"
-        "                the end (also when interrupted or lost); format: docs/link-trace.md\n"
-        "  --force       replace existing output files without asking; without it an existing\n"
-        "                file is replaced only after a 'y' on a terminal, and refused (status 3)\n"
-        "                otherwise.  Every output is checked before the ECU is woken.\n");
     const QString statuses = QStringLiteral(
         "\nExit status: 0 success, 1 no connection or connection lost (on standard error: the\n"
         "message, the stage where it stopped and what to check), 2 usage error, 3 a file\n"
@@ -362,60 +415,41 @@ QString helpText(const QString &command)
             "  eprom     download the 32 KB EPROM image and save it with its description file\n"
             "  actuator  switch an actuator on for N seconds, then off, and read the faults\n"
             "  adapter   check the serial adapter without an ECU: driver, latency, permission,\n"
-            "            baud rates, echo, break\n")
-            + QStringLiteral("\nOptions:\n"
-                             "  -h, --help    show this text, or a subcommand's after its name\n"
-                             "  --version     print the program's version\n")
+            "            baud rates, echo, break\n"
+            "\nOptions:\n"
+            "  -h, --help    show this text, or a subcommand's after its name\n"
+            "  --version     print the program's version\n")
             + statuses;
     }
     QString t = usageLine(command) + QStringLiteral("\n\n");
+    const QString options = optionHelpLines(command);
+    if (!options.isEmpty())
+        t += QStringLiteral("Options:\n") + options;
     if (command == QLatin1String("ports"))
-        return t + QStringLiteral("Lists the ports one per line: the name to give to --port, a tab, a description.\n");
+        return t + QStringLiteral("\nLists the ports one per line: the name to give to --port, a tab, a description.\n");
     if (command == QLatin1String("adapter"))
         return t + QStringLiteral(
-            "Options:\n"
-            "  --port PORT   the adapter's serial device (no virtual ECU)\n"
-            "  --lang LANG   en or ru (default en)\n"
-            "  --sysfs DIR   read the USB facts under DIR instead of /sys (for testing)\n"
             "\nWithout a car, or with the ignition off: reports the USB driver and chip, the\n"
             "FTDI latency timer, permission to open the port, whether 8861 and 9600 baud are\n"
             "taken and what the driver set, whether our bytes are echoed, and how long the\n"
             "break takes; each with a verdict and what to do.  It sends a few bytes and a\n"
-            "short break.\n"
+            "short break.  The verdict tags ([OK], [NOTE], [WARNING], [PROBLEM]) and the\n"
+            "JSON keys are the same in every language.\n"
             "\nExit status: 0 nothing wrong or only notes, 1 a warning or a problem was found,\n"
             "2 usage error.\n");
-    t += QStringLiteral("Options:\n") + common;
-    if (command == QLatin1String("ident"))
-        t += QStringLiteral("  --json        one JSON object instead of 'Name: value' lines\n");
-    else if (command == QLatin1String("faults"))
-        t += QStringLiteral("  --erase       erase the fault memory, then read it again and print what remains\n"
-                            "  --json        a JSON array instead of one line per fault\n"
-                            "\nEach line: code, state (status byte, blinking or steady), counter, description.\n");
-    else if (command == QLatin1String("switches"))
-        t += QStringLiteral("  --json        one JSON object instead of 'Name: value' lines\n");
+    if (command == QLatin1String("faults"))
+        t += QStringLiteral("\nEach line: code, state (status byte, blinking or steady), counter, description;\n"
+                            "'No faults stored' when the memory is empty.\n");
     else if (command == QLatin1String("live"))
         t += QStringLiteral(
-            "  --params LIST comma-separated parameter names, at most seven, any order:\n"
-            "                ES,IGN,INJ,AFS,BAT,AT,CT,CO,O2,TPS,EngPwr,TPSens,ADS\n"
-            "                (TPSens and ADS come from an M1.5 only); the CSV header's names\n"
-            "                work too: SPARK,INJP,BATT,ATS,CTS,COP,O2S,TVS,TC,FTVV (TPS is\n"
-            "                the throttle switch; the sensor of the header's 'TPS (V)' is TPSens)\n"
-            "  --sweeps N    stop after N complete sweeps\n"
-            "  --seconds S   stop after S seconds (default: run until Ctrl-C or SIGTERM)\n"
-            "  --csv FILE|-  write CSV to FILE or standard output; without it a table on a\n"
-            "                terminal, CSV otherwise\n"
             "\nCSV: a header 'time_s' and the parameters' captions, then one row per sweep:\n"
             "seconds since the first sweep (three decimals) and the values as the window shows\n"
-            "them, with '.' as decimal separator.  Each row is written at once.\n");
+            "them, with '.' as decimal separator.  Each row is written at once.  With --csv\n"
+            "FILE on a terminal, the count of sweeps is shown every 10 seconds.\n");
     else if (command == QLatin1String("eprom"))
-        t += QStringLiteral(
-            "  --out FILE    the image file; the description goes to FILE with 'txt' for its\n"
-            "                last three characters.  Both are written through a temporary file;\n"
-            "                a failed run leaves neither behind.\n");
+        t += QStringLiteral("\nOn a terminal a progress bar; otherwise a line every 10 % on standard error.\n");
     else if (command == QLatin1String("actuator"))
-        t += QStringLiteral(
-            "  --seconds N   how long the actuator stays on: 1 to 10\n"
-            "\nOnly with the engine stopped.  Ctrl-C or SIGTERM switches the actuator off first.\n");
+        t += QStringLiteral("\nOnly with the engine stopped.  Ctrl-C or SIGTERM switches the actuator off first.\n");
     return t + statuses;
 }
 

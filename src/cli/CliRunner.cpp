@@ -4,6 +4,7 @@
 #include "LinkTrace.h"
 #include "OutputPlan.h"
 #include "Provenance.h"
+#include "ParamSelection.h"
 #include "QueryCatalogue.h"
 #include "SessionTexts.h"
 
@@ -16,6 +17,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -258,8 +260,8 @@ int Runner::prepare()
             // connection leaves an earlier recording as it was.
             csvOwned_ = true;
         } else {
-            tableMode_ = !o_.csvGiven && ::isatty(STDOUT_FILENO);
-            if (!tableMode_) {
+            tableMode_ = !o_.csvGiven && !o_.json && ::isatty(STDOUT_FILENO);
+            if (!tableMode_ && !o_.json) {
                 csvFile_ = std::make_unique<QFile>();
                 // Standard output stays open after the run: the shell owns it.
                 if (!csvFile_->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
@@ -553,9 +555,17 @@ void Runner::startLive()
         for (int i = 1; i < header.size(); ++i)
             widths_ << std::max<int>(static_cast<int>(header[i].size()), 8);
         writeTableRow(header);
-    } else if (!csvWriter_->writeHeader(codes, session_.provenance())) {
+    }
+    if (csvWriter_ && !csvWriter_->writeHeader(codes, session_.provenance())) {
         csvWriteFailed();
         return;
+    }
+    if (csvOwned_ && ::isatty(STDERR_FILENO)) {
+        // A recording into a file shows on the terminal that it goes on.
+        connect(&countTimer_, &QTimer::timeout, this, [this] {
+            err(QStringLiteral("%1 sweeps recorded\n").arg(sweepCount_));
+        });
+        countTimer_.start(10000);
     }
     if (o_.seconds > 0)
         QTimer::singleShot(static_cast<int>(o_.seconds * 1000), this, [this] { finish(ExitOk); });
@@ -589,9 +599,16 @@ void Runner::onSweep(const Sweep &s)
         sweepClock_.start();
     }
     const double seconds = static_cast<double>(sweepClock_.nsecsElapsed()) / 1e9;
-    if (tableMode_) {
+    if (tableMode_)
         writeTableRow(QStringList{QString::number(seconds, 'f', 3)} + *values);
-    } else if (!csvWriter_->writeRow(seconds, *values)) {
+    if (o_.json) {
+        QJsonObject j;
+        j[QStringLiteral("time_s")] = std::round(seconds * 1000.0) / 1000.0;
+        for (qsizetype i = 0; i < columns_.size() && i < values->size(); ++i)
+            j[paramFlagName(columns_[i].Code)] = values->at(i);
+        out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+    }
+    if (csvWriter_ && !csvWriter_->writeRow(seconds, *values)) {
         csvWriteFailed();
         return;
     }
@@ -613,13 +630,21 @@ void Runner::startEprom()
 
 void Runner::onEpromProgress(int bytes)
 {
-    if (!progressBar_ || !epromRunning_)
+    if (!epromRunning_)
         return;
     const int n = std::min(bytes, kEpromImageSize);
     const int percent = n * 100 / kEpromImageSize;
     if (percent == lastPercent_)
         return;
     lastPercent_ = percent;
+    if (!progressBar_) {
+        // A log keeps lines, not a bar redrawn in place.
+        if (percent / 10 > lastTenth_) {
+            lastTenth_ = percent / 10;
+            err(QStringLiteral("EPROM: %1%  %2/%3\n").arg(lastTenth_ * 10).arg(n).arg(kEpromImageSize));
+        }
+        return;
+    }
     const int filled = percent * 40 / 100;
     err(QStringLiteral("\r[%1%2] %3%  %4/%5")
             .arg(QString(filled, QLatin1Char('#')), QString(40 - filled, QLatin1Char('.')))
@@ -744,6 +769,7 @@ void Runner::done()
         return;
     finished_ = true;
     closeTimer_.stop();
+    countTimer_.stop();
     session_.waitForConnectionEnd();
     if (csvOwned_ && csvFile_) {
         csvFile_->close();

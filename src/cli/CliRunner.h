@@ -115,6 +115,8 @@ private:
     bool epromRunning_ = false;
     bool progressBar_ = false;
     int lastPercent_ = -1;
+    int lastTenth_ = 0;         // off a terminal: the last 10 % step printed
+    QTimer countTimer_;         // live into a file on a terminal: the sweep count
     // actuator
     bool offSent_ = false;
     bool offAnswered_ = false;

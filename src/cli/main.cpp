@@ -5,6 +5,9 @@
 #include "PortCatalogue.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <csignal>
 #include <cstdio>
@@ -21,16 +24,35 @@ void print(std::FILE *f, const QString &s)
     std::fflush(f);
 }
 
-int listPorts()
+int listPorts(bool json)
 {
+    QJsonArray a;
     for (const PortEntry &e : portcatalogue::list()) {
-        if (e.virtualEcu >= 0)
-            print(stdout, QLatin1String(portcatalogue::kVirtualNames[e.virtualEcu]) + QLatin1Char('\t') + e.caption
-                              + QLatin1Char('\n'));
+        const bool isVirtual = e.virtualEcu >= 0;
+        const QString name = isVirtual ? QLatin1String(portcatalogue::kVirtualNames[e.virtualEcu]) : e.device;
+        const QString description = isVirtual ? e.caption : QStringLiteral("serial port");
+        if (json)
+            a.append(QJsonObject{{QStringLiteral("name"), name},
+                                 {QStringLiteral("description"), description},
+                                 {QStringLiteral("virtual"), isVirtual}});
         else
-            print(stdout, e.device + QStringLiteral("\tserial port\n"));
+            print(stdout, name + QLatin1Char('\t') + description + QLatin1Char('\n'));
     }
+    if (json)
+        print(stdout, QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented)));
     return ExitOk;
+}
+
+// The verdict tags scripts test: the same in every language.
+QString verdictTag(CheckVerdict v)
+{
+    switch (v) {
+    case CheckVerdict::Ok: return QStringLiteral("OK");
+    case CheckVerdict::Note: return QStringLiteral("NOTE");
+    case CheckVerdict::Warning: return QStringLiteral("WARNING");
+    case CheckVerdict::Problem: return QStringLiteral("PROBLEM");
+    }
+    return {};
 }
 
 // The adapter check needs no ECU and no session: it reports what it found
@@ -42,7 +64,18 @@ int checkAdapterPort(const Options &o)
     a.sysfsRoot = o.sysfsRoot;
     const std::vector<AdapterCheckItem> items = checkAdapter(a);
     const QString language = o.lang == Lang::Russian ? QStringLiteral("RUS") : QStringLiteral("ENG");
-    print(stdout, formatAdapterReport(items, language));
+    if (o.json) {
+        QJsonArray list;
+        for (const AdapterCheckItem &i : items)
+            list.append(QJsonObject{{QStringLiteral("id"), i.id},
+                                    {QStringLiteral("verdict"), verdictTag(i.verdict)},
+                                    {QStringLiteral("found"), i.found(language)},
+                                    {QStringLiteral("todo"), i.todo(language)},
+                                    {QStringLiteral("values"), QJsonObject::fromVariantMap(i.values)}});
+        print(stdout, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
+    } else {
+        print(stdout, formatAdapterReport(items, language));
+    }
     return worstVerdict(items) >= CheckVerdict::Warning ? ExitLink : ExitOk;
 }
 
@@ -70,7 +103,7 @@ int main(int argc, char **argv)
         return ExitUsage;
     }
     if (r.options.command == QLatin1String("ports"))
-        return listPorts();
+        return listPorts(r.options.json);
     if (r.options.command == QLatin1String("adapter"))
         return checkAdapterPort(r.options);
 

@@ -5,31 +5,41 @@
 #include "LinkTrace.h"
 
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QSessionManager>
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char *argv[])
 {
     // Answered before the application object exists: these need no display.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("kalverin %s\n", qPrintable(kalverin::programVersion()));
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs("Usage: kalverin [FILE.csv]\n"
-                       "The Kalverin diagnostic tester for Bosch Motronic ML4.1 / M1.5, with its window.\n"
-                       "\n"
-                       "  FILE.csv      open a recording for review\n"
-                       "  -h, --help    show this text\n"
-                       "  --version     print the program's version\n"
-                       "\n"
-                       "Qt's own options (-platform, -style, -reverse) are accepted as well.\n",
-                       stdout);
-            return 0;
-        }
+    // Qt's own options (-platform ...) are not ours: the parser only looks
+    // for --help and --version and leaves the rest to QApplication.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.parse(args);
+    if (parser.isSet(version)) {
+        std::printf("kalverin %s\n", qPrintable(kalverin::programVersion()));
+        return 0;
+    }
+    if (parser.isSet(help)) {
+        std::fputs("Usage: kalverin [FILE.csv]\n"
+                   "The Kalverin diagnostic tester for Bosch Motronic ML4.1 / M1.5, with its window.\n"
+                   "\n"
+                   "  FILE.csv      open a recording for review\n"
+                   "  -h, --help    show this text\n"
+                   "  --version     print the program's version\n"
+                   "\n"
+                   "Qt's own options (-platform, -style, -reverse) are accepted as well.\n",
+                   stdout);
+        return 0;
     }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kalverin"));

@@ -209,7 +209,7 @@ private slots:
         QTest::newRow("unknown subcommand") << QStringList{"dump"} << "dump" << "kalverin-cli ports";
         QTest::newRow("missing port") << QStringList{"ident"} << "--port is required" << "kalverin-cli ident";
         QTest::newRow("empty port") << QStringList{"ident", "--port", ""} << "--port" << "kalverin-cli ident";
-        QTest::newRow("port without value") << QStringList{"faults", "--port"} << "needs a value" << "kalverin-cli faults";
+        QTest::newRow("port without value") << QStringList{"faults", "--port"} << "Missing value" << "kalverin-cli faults";
         QTest::newRow("bad ecu") << QStringList{"ident", "--port", "virtual:ml41", "--ecu", "m21"} << "m21" << "ident";
         QTest::newRow("bad lang") << QStringList{"faults", "--port", "x", "--lang", "de"} << "--lang" << "faults";
         QTest::newRow("option of another subcommand") << QStringList{"ident", "--port", "x", "--erase"} << "--erase" << "ident";
@@ -235,8 +235,8 @@ private slots:
         QTest::newRow("actuator 0 s") << QStringList{"actuator", "iac", "--port", "x", "--seconds", "0"} << "1 to 10" << "actuator";
         QTest::newRow("actuator no seconds") << QStringList{"actuator", "iac", "--port", "x"} << "--seconds is required" << "actuator";
         QTest::newRow("stray argument") << QStringList{"ident", "--port", "x", "extra"} << "extra" << "ident";
-        QTest::newRow("json with value") << QStringList{"ident", "--port", "x", "--json=1"} << "no value" << "ident";
-        QTest::newRow("trace without file") << QStringList{"faults", "--port", "x", "--trace"} << "needs a value" << "faults";
+        QTest::newRow("json with value") << QStringList{"ident", "--port", "x", "--json=1"} << "Unexpected value" << "ident";
+        QTest::newRow("trace without file") << QStringList{"faults", "--port", "x", "--trace"} << "Missing value" << "faults";
         QTest::newRow("adapter without port") << QStringList{"adapter"} << "--port is required" << "kalverin-cli adapter";
         QTest::newRow("adapter of a virtual ECU") << QStringList{"adapter", "--port", "virtual:ml41"} << "serial device" << "adapter";
         QTest::newRow("adapter takes no ECU type") << QStringList{"adapter", "--port", "x", "--ecu", "ml41"} << "--ecu" << "adapter";
@@ -1045,7 +1045,7 @@ private slots:
         ::kill(pid_t(p.processId()), SIGTERM);
         QVERIFY(p.waitForFinished(20000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(p.exitCode(), 143);   // 128 + SIGTERM
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
@@ -1226,6 +1226,65 @@ private slots:
         const bool ftdi = driver == QLatin1String("ftdi_sio");
         QCOMPARE(r.out.count(lang == QLatin1String("ru") ? QStringLiteral("[НОРМА]") : QStringLiteral("[OK]")),
                  5 + (ftdi ? 1 : 0) + (ftdi && latency <= 2 ? 1 : 0));
+    }
+
+    // The JSON forms scripts read: keys and verdicts fixed in every language.
+    void jsonForms()
+    {
+        const Run ports = runCli({"ports", "--json"}, 10000);
+        QCOMPARE(ports.code, 0);
+        const QJsonArray list = QJsonDocument::fromJson(ports.out.toUtf8()).array();
+        QVERIFY(list.size() >= 2);
+        QCOMPARE(list[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("virtual:ml41"));
+        QCOMPARE(list[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("virtual:m15"));
+        QVERIFY(list[0].toObject()[QStringLiteral("virtual")].toBool());
+
+        const Run live = runCli({"live", "--port", "virtual:m15", "--params", "BAT,ES,TPS", "--sweeps", "3", "--json"});
+        QVERIFY2(live.code == 0, qPrintable(live.err));
+        const QStringList lines = live.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        double last = -1;
+        for (const QString &l : lines) {
+            QJsonParseError e;
+            const QJsonObject o = QJsonDocument::fromJson(l.toUtf8(), &e).object();
+            QVERIFY2(e.error == QJsonParseError::NoError, qPrintable(l));
+            QCOMPARE(o.keys(), (QStringList{"BAT", "ES", "TPS", "time_s"}));
+            QVERIFY(o[QStringLiteral("time_s")].toDouble() >= last);
+            last = o[QStringLiteral("time_s")].toDouble();
+            QCOMPARE(o[QStringLiteral("TPS")].toString(), QStringLiteral("IDLE"));
+        }
+        const Run both = runCli({"live", "--port", "virtual:m15", "--params", "ES", "--json", "--csv", "-"}, 10000);
+        QCOMPARE(both.code, 2);
+
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41"});
+        QVERIFY(!pty.isEmpty());
+        QTemporaryDir sysfs;
+        const Run adapter = runCli({"adapter", "--port", pty, "--sysfs", sysfs.path(), "--lang", "ru", "--json"}, 60000);
+        stopSim(sim);
+        QCOMPARE(adapter.code, 0);
+        const QJsonArray items = QJsonDocument::fromJson(adapter.out.toUtf8()).array();
+        QVERIFY2(items.size() >= 5, qPrintable(adapter.out));
+        QStringList verdicts;
+        for (const QJsonValue &v : items)
+            verdicts << v.toObject()[QStringLiteral("verdict")].toString();
+        QVERIFY2(verdicts.contains("OK") && verdicts.contains("NOTE"), qPrintable(verdicts.join(',')));
+        for (const QString &v : verdicts)
+            QVERIFY((QStringList{"OK", "NOTE", "WARNING", "PROBLEM"}).contains(v));
+    }
+
+    // Off a terminal the download's progress comes as lines a log keeps.
+    void epromProgressLinesOffATerminal()
+    {
+        QTemporaryDir dir;
+        const Run r = runCli({"eprom", "--port", "virtual:ml41", "--out", "p.bin"}, 120000, dir.path());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(!r.err.contains('\r'));
+        QStringList steps;
+        for (const QString &l : r.err.split('\n'))
+            if (l.startsWith("EPROM: "))
+                steps << l.section(QLatin1Char('%'), 0, 0).mid(7);
+        QCOMPARE(steps, (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
     }
 
     void adapterMissingPort()

@@ -21,8 +21,8 @@ private slots:
         QTest::addColumn<QString>("errorPart");
         QTest::newRow("no type") << QStringList{} << "--ecu";
         QTest::newRow("bad type") << QStringList{"--ecu", "m21"} << "m21";
-        QTest::newRow("unknown option") << QStringList{"--ecu", "m15", "--turbo"} << "--turbo";
-        QTest::newRow("missing value") << QStringList{"--ecu", "m15", "--faults"} << "needs a value";
+        QTest::newRow("unknown option") << QStringList{"--ecu", "m15", "--turbo"} << "turbo";
+        QTest::newRow("missing value") << QStringList{"--ecu", "m15", "--faults"} << "Missing value";
         QTest::newRow("ident with three fields") << QStringList{"--ecu", "ml41", "--ident", "1,2,AB"} << "four fields";
         QTest::newRow("alpha of three") << QStringList{"--ecu", "ml41", "--ident", "1,2,ABC,3"} << "alpha";
         QTest::newRow("fault without count") << QStringList{"--ecu", "ml41", "--faults", "13:0xE0"} << "13:0xE0";
@@ -32,7 +32,7 @@ private slots:
         QTest::newRow("status 256") << QStringList{"--ecu", "ml41", "--faults", "13:256:1"} << "13:256:1";
         QTest::newRow("negative count") << QStringList{"--ecu", "ml41", "--silent-after", "-3"} << "--silent-after";
         QTest::newRow("eprom missing") << QStringList{"--ecu", "ml41", "--eprom", "/nonexistent/x.bin"} << "cannot open";
-        QTest::newRow("flag with value") << QStringList{"--ecu", "ml41", "--realtime=1"} << "no value";
+        QTest::newRow("flag with value") << QStringList{"--ecu", "ml41", "--realtime=1"} << "Unexpected value";
         QTest::newRow("good") << QStringList{"--ecu", "M15", "--ident=0 261 200 520,1 267 357 777,AB,90 123 456",
                                              "--faults", "12:0xE0:3,44:64:2", "--realtime", "--block-delay", "20",
                                              "--cut-block", "4"}
