@@ -209,14 +209,14 @@ void PlotStrip::bind(const QString &caption, const QString &hint, double plotMin
 void PlotStrip::appendPoint(double x, double y)
 {
     line_->addData(x, y);
-    dirty_ = true;
+    touch();
 }
 
 void PlotStrip::clearSeries()
 {
     // A fresh container releases the storage of a long recording.
     line_->setData(QSharedPointer<QCPGraphDataContainer>(new QCPGraphDataContainer));
-    dirty_ = true;
+    touch();
 }
 
 int PlotStrip::pointCount() const { return line_->data()->size(); }
@@ -232,13 +232,13 @@ double PlotStrip::lastX() const
 void PlotStrip::setWindow(double lo, double hi)
 {
     plot_->xAxis->setRange(lo, hi);
-    dirty_ = true;
+    touch();
 }
 
 void PlotStrip::moveWindow(double by)
 {
     plot_->xAxis->moveRange(by);
-    dirty_ = true;
+    touch();
 }
 
 double PlotStrip::windowMin() const { return plot_->xAxis->range().lower; }
@@ -248,7 +248,7 @@ void PlotStrip::setValueRange(double lo, double hi)
 {
     plot_->yAxis2->setRange(lo, hi);
     plot_->yAxis->setRange(lo, hi);
-    dirty_ = true;
+    touch();
 }
 
 double PlotStrip::valueMin() const { return plot_->yAxis2->range().lower; }
@@ -257,7 +257,7 @@ double PlotStrip::valueMax() const { return plot_->yAxis2->range().upper; }
 void PlotStrip::setValueLabelsShown(bool on)
 {
     plot_->yAxis2->setTickLabels(on);
-    dirty_ = true;
+    touch();
 }
 
 bool PlotStrip::valueLabelsShown() const { return plot_->yAxis2->tickLabels(); }
@@ -267,13 +267,13 @@ void PlotStrip::setMarker(double x)
     markerX_ = x;
     marker_->point1->setCoords(x, 0);
     marker_->point2->setCoords(x, 1);
-    dirty_ = true;
+    touch();
 }
 
 void PlotStrip::setMarkerVisible(bool on)
 {
     marker_->setVisible(on);
-    dirty_ = true;
+    touch();
 }
 
 bool PlotStrip::markerVisible() const { return marker_->visible(); }
@@ -283,7 +283,7 @@ void PlotStrip::setLossMark(bool on, double x)
     lossMark_->point1->setCoords(x, 0);
     lossMark_->point2->setCoords(x, 1);
     lossMark_->setVisible(on);
-    dirty_ = true;
+    touch();
 }
 
 bool PlotStrip::lossMarkVisible() const { return lossMark_->visible(); }

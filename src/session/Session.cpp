@@ -2,6 +2,7 @@
 
 #include "AnswerInterpret.h"
 #include "Connection.h"
+#include "PortHistory.h"
 #include "ThreadCheck.h"
 #include "QueryCatalogue.h"
 
@@ -159,7 +160,11 @@ bool Session::connectTo(PortChoice choice)
                                               : choice.device;
     provenance_.program = programVersionText();
     provenance_.started = QDateTime::currentDateTimeUtc();
-    if (!connection_->connectTo(std::move(choice.factory), ecuTypeSetting_)) {
+    historyKey_ = historyStore_ ? porthistory::portKey(choice.name, choice.device, choice.isVirtual) : QString();
+    const EcuType first = ecuTypeSetting_ == SettingAuto && historyStore_
+        ? porthistory::recall(*historyStore_, historyKey_)
+        : EcuNone;
+    if (!connection_->connectTo(std::move(choice.factory), ecuTypeSetting_, first)) {
         onNoConnection(QString());
         return false;
     }
@@ -271,6 +276,8 @@ void Session::onConnected(int ecuType)
     provenance_.ecuType = ecuType;
     provenance_.baud = ecuType == EcuM15 ? kBaudM15 : kBaudML41;
     flags_.DetectedEcuType = static_cast<std::uint8_t>(ecuType);
+    if (historyStore_)
+        porthistory::remember(*historyStore_, historyKey_, static_cast<EcuType>(ecuType));
     selection_.resetSampleIndex();
     virtualConnected_ = virtualAttempt_;
     setState(State::Connected);

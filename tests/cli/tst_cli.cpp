@@ -48,6 +48,10 @@ void setUp(QProcess &p, const QString &workDir = QString())
     env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
     env.insert(QStringLiteral("LC_NUMERIC"), QStringLiteral("de_DE.UTF-8"));
     env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    // The program keeps which ECU answered on each port in the user's
+    // settings: a folder of the suite's own, never the user's.
+    static const QTemporaryDir config;
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     p.setProcessEnvironment(env);
 }
 
