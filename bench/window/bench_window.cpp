@@ -71,11 +71,19 @@ double measure(TFormMain &w, int firstSample, int rounds)
     return double(t[t.size() / 2]);
 }
 
-// CPU time (ns) of every thread of a process by name (threads of one name
-// added up), from the scheduler's own account.
-std::map<QString, double> threadCpuNs(const QString &pid = QStringLiteral("self"))
+// CPU time (ns) and wake-ups (times put on a core) of every thread of a
+// process by name (threads of one name added up), from the scheduler's
+// own account.  Wake-ups say what a slower or faster machine would pay:
+// on a virtual machine each costs far more than on a laptop.
+struct ThreadUse {
+    double ns = 0;
+    double runs = 0;
+};
+using Usage = std::map<QString, ThreadUse>;
+
+Usage threadCpuNs(const QString &pid = QStringLiteral("self"))
 {
-    std::map<QString, double> m;
+    Usage m;
     const QString base = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString &task : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(base + QLatin1Char('/') + task + QStringLiteral("/comm"));
@@ -83,24 +91,28 @@ std::map<QString, double> threadCpuNs(const QString &pid = QStringLiteral("self"
         if (!comm.open(QIODevice::ReadOnly) || !sched.open(QIODevice::ReadOnly))
             continue;
         const QString name = QString::fromLocal8Bit(comm.readAll().trimmed());
-        m[name] += sched.readAll().split(' ').value(0).toDouble();
+        const QList<QByteArray> f = sched.readAll().trimmed().split(' ');
+        m[name].ns += f.value(0).toDouble();
+        m[name].runs += f.value(2).toDouble();
     }
     return m;
 }
 
-double totalNs(const std::map<QString, double> &m)
+double totalNs(const Usage &m)
 {
     double t = 0;
     for (const auto &[n, v] : m)
-        t += v;
+        t += v.ns;
     return t;
 }
 
-std::map<QString, double> minus(const std::map<QString, double> &a, const std::map<QString, double> &b)
+Usage minus(const Usage &a, const Usage &b)
 {
-    std::map<QString, double> d;
-    for (const auto &[n, v] : a)
-        d[n] = v - (b.count(n) ? b.at(n) : 0.0);
+    Usage d;
+    for (const auto &[n, v] : a) {
+        const ThreadUse o = b.count(n) ? b.at(n) : ThreadUse{};
+        d[n] = {v.ns - o.ns, v.runs - o.runs};
+    }
     return d;
 }
 
@@ -176,12 +188,13 @@ struct LiveRun {
     double cpuS = 0;
     long rssGrowthKiB = 0;
     long points = 0;
-    std::map<QString, double> threads;   // ns by thread name
+    Usage threads;
+    Usage sim;   // the emulator process over the same stretch, when given
 };
 
 // Plays the seven parameters on the connected window and measures `sweeps`
 // sweeps after the first two.
-bool liveRun(TFormMain &w, int sweeps, LiveRun *out)
+bool liveRun(TFormMain &w, int sweeps, LiveRun *out, qint64 simPid = 0)
 {
     tabs(w)->setCurrentIndex(1);
     if (!w.isPlayDown())
@@ -198,6 +211,7 @@ bool liveRun(TFormMain &w, int sweeps, LiveRun *out)
     const long rss0 = rssKiB();
     const double cpu0 = cpuMs();
     const auto t0 = threadCpuNs();
+    const Usage sim0 = simPid > 0 ? threadCpuNs(QString::number(simPid)) : Usage{};
     wall.start();
     const bool ok = runUntil(
         &s, &Session::sweepCompleted, [&] { return s0->pointCount() >= first + sweeps || !w.isConnected(); },
@@ -205,6 +219,8 @@ bool liveRun(TFormMain &w, int sweeps, LiveRun *out)
     out->cpuS = (cpuMs() - cpu0) / 1000.0;
     out->wallS = double(wall.nsecsElapsed()) / 1e9;
     out->threads = minus(threadCpuNs(), t0);
+    if (simPid > 0)
+        out->sim = minus(threadCpuNs(QString::number(simPid)), sim0);
     out->rssGrowthKiB = rssKiB() - rss0;
     out->sweeps = s0->pointCount() - first;
     out->points = -pointsBefore;
@@ -213,14 +229,13 @@ bool liveRun(TFormMain &w, int sweeps, LiveRun *out)
     return ok && out->sweeps >= sweeps;
 }
 
-void printThreads(const std::map<QString, double> &threads, double wallS, int sweeps)
+void printThreads(const Usage &threads, double wallS, int sweeps)
 {
-    std::printf("  by thread (ms CPU per sweep, %% of one core):");
-    for (const auto &[name, ns] : threads)
-        if (ns > 0)
-            std::printf("  %s %.2f / %.2f", qPrintable(name), ns / 1e6 / std::max(1, sweeps),
-                        100.0 * ns / 1e9 / wallS);
-    std::printf("\n");
+    std::printf("  by thread: ms CPU per sweep / %% of one core / wake-ups per second\n");
+    for (const auto &[name, u] : threads)
+        if (u.ns > 0)
+            std::printf("    %-16s %8.3f %8.3f %8.1f\n", qPrintable(name), u.ns / 1e6 / std::max(1, sweeps),
+                        100.0 * u.ns / 1e9 / wallS, u.runs / wallS);
 }
 
 void fill(TFormMain &w, int points)
@@ -354,7 +369,7 @@ int main(int argc, char **argv)
     disconnectWindow(w);
     {
         const double ecuS = paced.threads.count(QStringLiteral("kalverin-vecu"))
-                                ? paced.threads.at(QStringLiteral("kalverin-vecu")) / 1e9
+                                ? paced.threads.at(QStringLiteral("kalverin-vecu")).ns / 1e9
                                 : 0.0;
         std::printf("live window, 7 parameters, virtual ML4.1 in the process at a car's pace, %d sweeps:\n",
                     paced.sweeps);
@@ -376,9 +391,7 @@ int main(int argc, char **argv)
         }
         usePort(w, 0, pty);
         LiveRun ext;
-        const double sim0 = processCpuNs(sim.processId());
-        const bool ok = connectWindow(w) && liveRun(w, pacedSweeps, &ext);
-        const double simNs = processCpuNs(sim.processId()) - sim0;
+        const bool ok = connectWindow(w) && liveRun(w, pacedSweeps, &ext, sim.processId());
         disconnectWindow(w);
         usePort(w, 0, QString());
         // The emulator alone with nobody on its line.
@@ -394,16 +407,14 @@ int main(int argc, char **argv)
             std::printf("live run against kalverin-ecusim failed after %d sweeps\n", ext.sweeps);
             return 1;
         }
-        // The emulator process's CPU counts from the connect click; its
-        // share of the live stretch is the larger part by far.
         std::printf("live window, 7 parameters, kalverin-ecusim --realtime as its own process, %d sweeps:\n",
                     ext.sweeps);
         std::printf("  %.2f sweeps/s; window process %.2f ms CPU per sweep, %.2f %% of one core (target <= 1.0)\n",
                     ext.sweeps / ext.wallS, 1000.0 * ext.cpuS / ext.sweeps, 100.0 * ext.cpuS / ext.wallS);
         printThreads(ext.threads, ext.wallS, ext.sweeps);
-        std::printf("  kalverin-ecusim, connect and live: %.2f s CPU; %.2f ms per sweep of the live stretch "
-                    "(target <= 0.5 %% of one core)\n",
-                    simNs / 1e9, simNs / 1e6 / std::max(1, ext.sweeps));
+        std::printf("  kalverin-ecusim over the same sweeps: %.3f ms CPU per sweep, %.2f %% of one core (target <= 0.5)\n",
+                    totalNs(ext.sim) / 1e6 / std::max(1, ext.sweeps), 100.0 * totalNs(ext.sim) / 1e9 / ext.wallS);
+        printThreads(ext.sim, ext.wallS, ext.sweeps);
         std::printf("  kalverin-ecusim with nobody on its line: %.3f %% of one core\n", 100.0 * simIdleNs / 1e9 / simIdleS);
     }
 

@@ -297,7 +297,10 @@ bool PlotStrip::replotIfDirty()
     if (!dirty_ || !isVisible())
         return false;
     dirty_ = false;
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    // The chart's buffer is drawn now; the widget is only marked for
+    // repainting, so the strips of one batch reach the screen in one
+    // paint of the window instead of one each.
+    plot_->replot(QCustomPlot::rpQueuedRefresh);
     return true;
 }
 
