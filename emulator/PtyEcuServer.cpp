@@ -279,9 +279,9 @@ void PtyEcuServer::run()
                 // While nobody has the slave open the master reports a
                 // hang-up continuously: look again a little later.  A
                 // tester's first purge waits in the packet status until
-                // then, and its wake-up takes seconds, so 50 ms costs it
+                // then, and its wake-up takes seconds, so 200 ms costs it
                 // nothing and keeps an unused emulator asleep.
-                const timespec pause{0, 50'000'000};
+                const timespec pause{0, 200'000'000};
                 pollfd s{stopFd_, POLLIN, 0};
                 ::ppoll(&s, 1, &pause, nullptr);
             }

@@ -27,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
@@ -162,6 +164,14 @@ bool connectWindow(TFormMain &w, int ms = 60000)
     });
     QObject::connect(&s, &Session::noConnection, &loop, &QEventLoop::quit);
     QObject::connect(&s, &Session::connectionLost, &loop, &QEventLoop::quit);
+    // The last run's recording is not wanted: the window asks before it
+    // connects again.
+    QTimer::singleShot(0, &w, [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top);
+                box && box->objectName() == QLatin1String("recordingUnsavedAsk"))
+                box->button(QMessageBox::Discard)->click();
+    });
     w.btConnClick();
     deadline.start(ms);
     if (w.session().state() != Session::State::Disconnected)
@@ -325,7 +335,10 @@ int connectBench(TFormMain &w, int n)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a display is asked for (QT_QPA_PLATFORM=xcb under
+    // Xvfb with a window manager is what a user's desktop costs).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

@@ -185,6 +185,10 @@ bool DialogueLoop::run(Worker &self, const std::function<void()> &started)
             queries_.QueryTake(self, pending_);
         const TQueryRec next = queries_.snapshot(pending_.front());
         pending_.pop_front();
+        // Idle: the line is only kept alive; the identification's blocks
+        // and every query's answer are answered at once.
+        if (idlePauseMs_ > 0 && next.code == qcode::Ack && buf_[2] == title::Ack && pending_.empty())
+            self.waitMs(idlePauseMs_);
         link_.SendBlock(next, counter);
         lastCode_ = next.code;
         if (flags_.ClearPending.exchange(false))
@@ -273,6 +277,7 @@ void ConnectionWorker::body()
                 link.emplace(*line, terminateFlag(), counters_.get());
                 line->mark(LineMark::Dialogue);
                 DialogueLoop loop(*link, queries_, answers_, flags_);
+                loop.setIdlePauseMs(kIdleAckPauseMs);
                 const bool lostByLink = loop.run(*this, [&] {
                     if (events_.connected)
                         events_.connected(type);

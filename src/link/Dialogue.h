@@ -78,6 +78,9 @@ public:
     // is asked to terminate (returns false, or PrematureTermination from a
     // wait for a batch).
     bool run(Worker &self, const std::function<void()> &started = {});
+    // With nothing to ask but the acknowledge and an ECU that only
+    // acknowledged, wait this long before answering (0: answer at once).
+    void setIdlePauseMs(int ms) { idlePauseMs_ = ms; }
 
 private:
     BlockLink &link_;
@@ -87,7 +90,14 @@ private:
     Block buf_{};
     std::uint8_t lastCode_ = 0;
     PendingList pending_;
+    int idlePauseMs_ = 0;
 };
+
+// The pause of an idle connection between the ECU's acknowledge and ours.
+// At a car's pace an acknowledge exchange takes some 60 ms, so without it
+// an idle line turns over some fifteen times a second for nothing; the ECU
+// waits about 1100 ms for our block, so 400 ms leaves a wide margin.
+inline constexpr int kIdleAckPauseMs = 400;
 
 // Runs the block dialogue alone on an already connected line.
 class TProcessDialogue : public Worker {

@@ -7,6 +7,7 @@
 #include "EmuConfig.h"
 #include "Glyphs.h"
 #include "PlotStrip.h"
+#include "PortHistory.h"
 #include "PortList.h"
 #include "SignalClose.h"
 #include "AdParams.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -414,6 +416,23 @@ private slots:
         QVERIFY(w->isVirtualConnection());
         QVERIFY(w->findChild<QLabel *>("lVirtual")->isVisible());
         QCOMPARE(env.stored("COMPort"), QStringLiteral("0"));
+        // The window keeps the type that answered beside its port, and the
+        // next connect on Auto opens at that type's rate first.
+        {
+            QSettings s(env.confFile(), QSettings::IniFormat);
+            QCOMPARE(int(porthistory::recall(s, QStringLiteral("virtual:ml41"))), int(EcuML41));
+        }
+        w->findChild<QToolButton *>("btConn")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected() && !w->session().connectionActive(), 10000);
+        const std::uint64_t from = w->session().trace()->recorded();
+        QVERIFY(connectAndIdentify(*w));
+        QList<int> opens;
+        std::uint64_t first = 0;
+        const auto events = w->session().trace()->snapshot(SIZE_MAX, &first);
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (first + i >= from && events[i].kind == TraceKind::Open)
+                opens.append(events[i].value);
+        QCOMPARE(opens, QList<int>{8861});
     }
 
     void missingPortShowsReason()
