@@ -150,6 +150,10 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
 
     // The marker sits on its own layer below the curve's.
     plot_->addLayer(QStringLiteral("markers"), plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
+    // Nothing is drawn on the overlay: as a buffered layer of its own it
+    // would be cleared and blended over the chart at every replot, the
+    // larger part of a live strip's pixel work.
+    plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     line_ = plot_->addGraph(plot_->xAxis, plot_->yAxis2);
     line_->setObjectName(QStringLiteral("sp_XYLine") + n);
