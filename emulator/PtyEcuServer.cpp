@@ -277,8 +277,11 @@ void PtyEcuServer::run()
                 ++stats_.closes;
             } else {
                 // While nobody has the slave open the master reports a
-                // hang-up continuously: look again a few milliseconds later.
-                const timespec pause{0, 5'000'000};
+                // hang-up continuously: look again a little later.  A
+                // tester's first purge waits in the packet status until
+                // then, and its wake-up takes seconds, so 200 ms costs it
+                // nothing and keeps an unused emulator asleep.
+                const timespec pause{0, 200'000'000};
                 pollfd s{stopFd_, POLLIN, 0};
                 ::ppoll(&s, 1, &pause, nullptr);
             }

@@ -149,6 +149,7 @@ Runner::Runner(const Options &options, QObject *parent)
 {
     session_.setLanguage(o_.lang);
     session_.setEcuTypeSetting(o_.ecu);
+    session_.setPortHistoryStore(&settings_);
     session_.loadIdentLists();
     identTimer_.setSingleShot(true);
     jobTimer_.setSingleShot(true);

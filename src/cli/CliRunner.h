@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QObject>
 #include <QSet>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -82,6 +83,10 @@ private:
     void err(const QString &s);
 
     Options o_;
+    // The tester's settings, shared with the window: which ECU type
+    // answered last on each port.
+    QSettings settings_{QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kalverin"),
+                        QStringLiteral("Kalverin")};
     Session session_;
     QTimer identTimer_;
     QTimer jobTimer_;

@@ -10,6 +10,7 @@ TAnswerInterpret::TAnswerInterpret(TAnswerContainer &answers, Interpreter &inter
 {
     InterpretEvents *ev = &events;
     setErrorHandler([ev](const QString &message) { emit ev->workerFailed(message); });
+    setThreadName(QStringLiteral("kalverin-interp"));
     start();
 }
 

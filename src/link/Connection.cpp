@@ -19,7 +19,7 @@ Connection::~Connection()
         worker_->stopAndJoin();
 }
 
-bool Connection::connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting)
+bool Connection::connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting, EcuType firstOnAuto)
 {
     if (worker_) {
         if (!worker_->finished())
@@ -43,6 +43,8 @@ bool Connection::connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting)
                                                  std::move(ev), &theater_);
     worker_->setTrace(trace_);
     worker_->setCounters(counters_);
+    worker_->setFirstOnAuto(firstOnAuto);
+    worker_->setThreadName(QStringLiteral("kalverin-link"));
     worker_->start(highPriority_);
     return true;
 }

@@ -42,7 +42,8 @@ public:
     // exchanges the key bytes and runs the dialogue.  The caller has
     // already emptied the query list and handed over [qAck].  False (and
     // nothing happens) while an earlier connection is still active.
-    bool connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting);
+    // firstOnAuto: on Auto, the type tried first (EcuNone: M1.5 first).
+    bool connectTo(PortEndpointFactory endpoint, EcuTypeSetting setting, EcuType firstOnAuto = EcuNone);
     // Asks the worker to stop; it closes the port itself and reports
     // connectionLost (or noConnection while still connecting).  Returns at
     // once.

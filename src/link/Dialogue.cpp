@@ -63,7 +63,7 @@ bool EcuConnector::ReadSync()
     return b == 0x55;
 }
 
-EcuType EcuConnector::DetectEcu(EcuTypeSetting setting)
+EcuType EcuConnector::DetectEcu(EcuTypeSetting setting, EcuType firstOnAuto)
 {
     struct Attempt {
         int baud;
@@ -76,6 +76,10 @@ EcuType EcuConnector::DetectEcu(EcuTypeSetting setting)
         attempts.push_back(m15);
     if (setting == SettingML41 || setting == SettingAuto)
         attempts.push_back(ml41);
+    // The type that answered here last time is tried first: a repeat
+    // connect to an ML4.1 then skips the silent M1.5 attempt.
+    if (setting == SettingAuto && firstOnAuto == EcuML41)
+        std::swap(attempts[0], attempts[1]);
     failure_ = ConnectFailure{};
     failure_.setting = setting;
     for (const Attempt &a : attempts) {
@@ -252,7 +256,7 @@ void ConnectionWorker::body()
             if (trace_)
                 line = std::make_unique<TracingLine>(std::move(line), trace_);
             connector.emplace(*line, *this, device);
-            const EcuType type = connector->DetectEcu(setting_);
+            const EcuType type = connector->DetectEcu(setting_, firstOnAuto_);
             flags_.DetectedEcuType = type;
             if (type == EcuNone) {
                 failure = connector->failure();

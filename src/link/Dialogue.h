@@ -38,9 +38,11 @@ public:
     bool ReadSync();
     // The byte the last ReadSync read, -1 if none came.
     int lastSyncByte() const { return lastSync_; }
-    // Attempts by setting: ML4.1 8861; M1.5 9600; Auto 9600 then 8861.
-    // The port stays open after success and is closed after each failure.
-    EcuType DetectEcu(EcuTypeSetting setting);
+    // Attempts by setting: ML4.1 8861; M1.5 9600; Auto 9600 then 8861, or
+    // 8861 then 9600 when firstOnAuto is EcuML41 (the type that answered
+    // on this port last time).  The port stays open after success and is
+    // closed after each failure.
+    EcuType DetectEcu(EcuTypeSetting setting, EcuType firstOnAuto = EcuNone);
     // Reads the two key bytes, answering each with its complement.  False
     // if either is missing; the port is then closed.
     bool exchangeKeyBytes();
@@ -136,6 +138,8 @@ public:
     // Before start: record the line into trace, count into counters.
     void setTrace(std::shared_ptr<LinkTrace> trace) { trace_ = std::move(trace); }
     void setCounters(std::shared_ptr<LinkCounters> counters) { counters_ = std::move(counters); }
+    // Before start: on Auto, the type to try first (see DetectEcu).
+    void setFirstOnAuto(EcuType type) { firstOnAuto_ = type; }
 
 protected:
     void body() override;
@@ -146,6 +150,7 @@ private:
     PortEndpointFactory endpoints_;
     SerialLineFactory lines_;
     EcuTypeSetting setting_;
+    EcuType firstOnAuto_ = EcuNone;
     TQueryContainer &queries_;
     TAnswerContainer &answers_;
     SharedFlags &flags_;

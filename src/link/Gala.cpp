@@ -46,6 +46,8 @@ void Worker::start(bool highPriority)
         }
         ex->cv.notify_all();
     });
+    if (!threadName_.isEmpty())
+        thread_->setObjectName(threadName_);
     thread_->start(highPriority ? QThread::HighPriority : QThread::InheritPriority);
 }
 

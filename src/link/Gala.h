@@ -64,6 +64,9 @@ public:
     // Starts the thread; a worker is started at most once.  highPriority
     // asks for above-normal scheduling where the system permits it.
     void start(bool highPriority = false);
+    // Before start: the thread's name in the system (top, /proc, a
+    // profile), at most 15 characters.
+    void setThreadName(const QString &name) { threadName_ = name; }
     // Sets the terminate flag and wakes the worker out of any channel wait
     // or waitMs.  Any thread; a second request changes nothing.
     void requestTerminate();
@@ -131,6 +134,7 @@ private:
         bool done = false;
     };
     std::shared_ptr<ExitState> exit_;
+    QString threadName_;
     std::atomic<bool> terminate_{false};
     std::atomic<bool> finished_{false};
     std::mutex waitMutex_; // guards waitingOn_ and the waitMs condition

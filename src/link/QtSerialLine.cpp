@@ -112,29 +112,13 @@ int QtSerialLine::read(std::uint8_t *buf, int n)
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
     int got = 0;
-    bool readable = false;   // the last poll reported data
+    // Wait first, then read: at a car's pace the next byte is almost never
+    // there yet, and a read that finds nothing is a system call per byte
+    // for nothing.  A byte already there makes the wait return at once.
     for (;;) {
-        const ssize_t r = ::read(fd, buf + got, static_cast<std::size_t>(n - got));
-        if (r > 0) {
-            got += static_cast<int>(r);
-            if (got >= n)
-                return got;
-            continue;
-        }
-        // End of file where the poll promised data: the device has gone.
-        if (r == 0 && readable)
-            throw SerialLineError(kHangUp);
-        if (r < 0 && errno != EAGAIN && errno != EINTR) {
-            // EIO: the other end has gone (unplugged adapter, ended
-            // emulator); bytes that came before it were read above.
-            throw SerialLineError(errno == EIO ? kHangUp : std::strerror(errno));
-        }
-        if (r < 0 && errno == EINTR)
-            continue;
         const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero())
-            return got;
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const auto ns = std::max<std::int64_t>(
+            0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
         const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
         pollfd p{fd, POLLIN, 0};
         const int pr = ::ppoll(&p, 1, &ts, nullptr);
@@ -145,11 +129,28 @@ int QtSerialLine::read(std::uint8_t *buf, int n)
         }
         if (pr == 0)
             return got;
-        readable = p.revents & POLLIN;
         // A hang-up or an error without data: no byte will come.  With
-        // data, the read above takes it first.
-        if (!(p.revents & POLLIN) && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        // data, the read below takes it first.
+        if (!(p.revents & POLLIN)) {
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+                throw SerialLineError(kHangUp);
+            continue;
+        }
+        const ssize_t r = ::read(fd, buf + got, static_cast<std::size_t>(n - got));
+        if (r > 0) {
+            got += static_cast<int>(r);
+            if (got >= n)
+                return got;
+            continue;
+        }
+        // End of file where the poll promised data: the device has gone.
+        if (r == 0)
             throw SerialLineError(kHangUp);
+        if (errno != EAGAIN && errno != EINTR) {
+            // EIO: the other end has gone (unplugged adapter, ended
+            // emulator); bytes that came before it were read above.
+            throw SerialLineError(errno == EIO ? kHangUp : std::strerror(errno));
+        }
     }
 }
 

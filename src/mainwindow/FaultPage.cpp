@@ -73,8 +73,38 @@ void FaultPage::markStale(bool stale)
 
 void FaultPage::setEraseEnabled(bool on) { btErrClear->setEnabled(on); }
 
-void FaultPage::startBlinking() { Timer2->start(); }
-void FaultPage::stopBlinking() { Timer2->stop(); }
+void FaultPage::startBlinking()
+{
+    blinkWanted_ = true;
+    updateBlinkTimer();
+}
+
+void FaultPage::stopBlinking()
+{
+    blinkWanted_ = false;
+    updateBlinkTimer();
+}
+
+bool FaultPage::hasBlinkingRows() const
+{
+    for (int i = 0; i < lvErr->topLevelItemCount(); ++i) {
+        const int img = lvErr->topLevelItem(i)->data(0, kRoleImage).toInt();
+        if (img == 0 || img == 1)
+            return true;
+    }
+    return false;
+}
+
+void FaultPage::updateBlinkTimer()
+{
+    // The timer runs only while a picture on the shown page blinks.
+    if (blinkWanted_ && hasBlinkingRows()) {
+        if (!Timer2->isActive())
+            Timer2->start();
+    } else {
+        Timer2->stop();
+    }
+}
 
 bool FaultPage::eventFilter(QObject *o, QEvent *e)
 {
@@ -105,9 +135,14 @@ void FaultPage::setFaultRows(const QList<FaultRow> &rows)
         it->setData(0, kRoleShown, shown);
         it->setIcon(0, shown ? QIcon(faultStatePicture(r.picture)) : QIcon(faultStatePicture(-1)));
     }
+    updateBlinkTimer();
 }
 
-void FaultPage::clearRows() { lvErr->clear(); }
+void FaultPage::clearRows()
+{
+    lvErr->clear();
+    updateBlinkTimer();
+}
 
 QString FaultPage::faultListText() const
 {

@@ -36,7 +36,8 @@ public:
     QString faultListText() const;
     // Code and description of each row, for the database.
     QList<QPair<QString, QString>> rowTexts() const;
-    // The blinking of the state pictures, while the page shows.
+    // The blinking of the state pictures, while the page shows and some
+    // row has a blinking picture.
     void startBlinking();
     void stopBlinking();
     void blinkStep();
@@ -51,7 +52,11 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    bool hasBlinkingRows() const;
+    void updateBlinkTimer();
+
     const FaultDescriptions &desc_;
+    bool blinkWanted_ = false;
     bool stale_ = false;
     QTreeWidget *lvErr = nullptr;
     QToolButton *btSendMalfs = nullptr;

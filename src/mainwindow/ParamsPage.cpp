@@ -35,6 +35,7 @@ ParamsPage::ParamsPage(Session &session, QWidget *parent) : QWidget(parent), ses
         connect(s, &PlotStrip::chartMousePress, this, &ParamsPage::chartPress);
         connect(s, &PlotStrip::chartMouseMove, this, &ParamsPage::chartMove);
         connect(s, &PlotStrip::chartMouseRelease, this, &ParamsPage::chartRelease);
+        connect(s, &PlotStrip::dirtied, this, &ParamsPage::scheduleReplot);
     }
     par->addWidget(mPanel1, 1);
     mPanel2 = new QFrame(this);
@@ -76,11 +77,12 @@ ParamsPage::ParamsPage(Session &session, QWidget *parent) : QWidget(parent), ses
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
-    // All strip redraws of one moment are drawn together by this timer.
+    // All strip redraws of one moment are drawn together by this timer.  It
+    // runs once per batch of changes, never while nothing is to be drawn.
     replotTimer_ = new QTimer(this);
     replotTimer_->setObjectName(QStringLiteral("replotTimer"));
     replotTimer_->setInterval(30);
-    replotTimer_->start();
+    replotTimer_->setSingleShot(true);
 
     connect(Timer1, &QTimer::timeout, this, &ParamsPage::Timer1Timer);
     connect(replotTimer_, &QTimer::timeout, this, &ParamsPage::replotDirtyStrips);
@@ -116,10 +118,30 @@ bool ParamsPage::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
+void ParamsPage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // What changed while the page was hidden is drawn now.
+    scheduleReplot();
+}
+
 void ParamsPage::stopTimers()
 {
+    timersStopped_ = true;
     Timer1->stop();
     replotTimer_->stop();
+}
+
+void ParamsPage::scheduleReplot()
+{
+    // A hidden page draws nothing; its strips stay dirty until it shows.
+    if (timersStopped_ || replotTimer_->isActive() || !isVisible())
+        return;
+    for (PlotStrip *s : strips_)
+        if (s->isDirty() && s->isVisible()) {
+            replotTimer_->start();
+            return;
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -173,6 +195,7 @@ void ParamsPage::layoutStrips()
         s->setGeometry(0, i * h, mPanel1->width(), h);
         s->setVisible(true);
     }
+    scheduleReplot();
 }
 
 void ParamsPage::applySweep(const Sweep &sweep)

@@ -72,9 +72,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void bindStrip(int index);
+    // Arms the replot timer when a shown strip has something to draw.
+    void scheduleReplot();
     void setTransportDown(QToolButton *b);
     void btRewindClick(QToolButton *sender);
     void Timer1Timer();
@@ -90,6 +93,7 @@ private:
     QToolButton *btRewind = nullptr, *btStop = nullptr, *btPlay = nullptr, *btFF = nullptr;
     QPushButton *btDevices = nullptr, *btPrint = nullptr, *btAdParams = nullptr, *btSets = nullptr;
     QTimer *Timer1 = nullptr, *replotTimer_ = nullptr;
+    bool timersStopped_ = false;
 };
 
 } // namespace kalverin

@@ -150,6 +150,10 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
 
     // The marker sits on its own layer below the curve's.
     plot_->addLayer(QStringLiteral("markers"), plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
+    // Nothing is drawn on the overlay: as a buffered layer of its own it
+    // would be cleared and blended over the chart at every replot, the
+    // larger part of a live strip's pixel work.
+    plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     line_ = plot_->addGraph(plot_->xAxis, plot_->yAxis2);
     line_->setObjectName(QStringLiteral("sp_XYLine") + n);
@@ -209,14 +213,14 @@ void PlotStrip::bind(const QString &caption, const QString &hint, double plotMin
 void PlotStrip::appendPoint(double x, double y)
 {
     line_->addData(x, y);
-    dirty_ = true;
+    touch();
 }
 
 void PlotStrip::clearSeries()
 {
     // A fresh container releases the storage of a long recording.
     line_->setData(QSharedPointer<QCPGraphDataContainer>(new QCPGraphDataContainer));
-    dirty_ = true;
+    touch();
 }
 
 int PlotStrip::pointCount() const { return line_->data()->size(); }
@@ -232,13 +236,13 @@ double PlotStrip::lastX() const
 void PlotStrip::setWindow(double lo, double hi)
 {
     plot_->xAxis->setRange(lo, hi);
-    dirty_ = true;
+    touch();
 }
 
 void PlotStrip::moveWindow(double by)
 {
     plot_->xAxis->moveRange(by);
-    dirty_ = true;
+    touch();
 }
 
 double PlotStrip::windowMin() const { return plot_->xAxis->range().lower; }
@@ -248,7 +252,7 @@ void PlotStrip::setValueRange(double lo, double hi)
 {
     plot_->yAxis2->setRange(lo, hi);
     plot_->yAxis->setRange(lo, hi);
-    dirty_ = true;
+    touch();
 }
 
 double PlotStrip::valueMin() const { return plot_->yAxis2->range().lower; }
@@ -257,7 +261,7 @@ double PlotStrip::valueMax() const { return plot_->yAxis2->range().upper; }
 void PlotStrip::setValueLabelsShown(bool on)
 {
     plot_->yAxis2->setTickLabels(on);
-    dirty_ = true;
+    touch();
 }
 
 bool PlotStrip::valueLabelsShown() const { return plot_->yAxis2->tickLabels(); }
@@ -267,13 +271,13 @@ void PlotStrip::setMarker(double x)
     markerX_ = x;
     marker_->point1->setCoords(x, 0);
     marker_->point2->setCoords(x, 1);
-    dirty_ = true;
+    touch();
 }
 
 void PlotStrip::setMarkerVisible(bool on)
 {
     marker_->setVisible(on);
-    dirty_ = true;
+    touch();
 }
 
 bool PlotStrip::markerVisible() const { return marker_->visible(); }
@@ -283,7 +287,7 @@ void PlotStrip::setLossMark(bool on, double x)
     lossMark_->point1->setCoords(x, 0);
     lossMark_->point2->setCoords(x, 1);
     lossMark_->setVisible(on);
-    dirty_ = true;
+    touch();
 }
 
 bool PlotStrip::lossMarkVisible() const { return lossMark_->visible(); }
@@ -297,7 +301,10 @@ bool PlotStrip::replotIfDirty()
     if (!dirty_ || !isVisible())
         return false;
     dirty_ = false;
-    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    // The chart's buffer is drawn now; the widget is only marked for
+    // repainting, so the strips of one batch reach the screen in one
+    // paint of the window instead of one each.
+    plot_->replot(QCustomPlot::rpQueuedRefresh);
     return true;
 }
 

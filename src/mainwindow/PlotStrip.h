@@ -66,8 +66,9 @@ public:
     double pixelToSample(double px) const;
 
     // Redraw batching: changes mark the strip dirty; the owner's timer calls
-    // replotIfDirty().
-    void markDirty() { dirty_ = true; }
+    // replotIfDirty().  dirtied() tells the owner when a clean strip turns
+    // dirty, so its timer runs only while there is something to draw.
+    void markDirty() { touch(); }
     bool isDirty() const { return dirty_; }
     bool replotIfDirty();
 
@@ -77,11 +78,20 @@ public:
     static QString padTickLabel(const QString &label);
 
 signals:
+    void dirtied();
     void chartMousePress(PlotStrip *strip, Qt::MouseButton button, double x);
     void chartMouseMove(PlotStrip *strip, double x);
     void chartMouseRelease(PlotStrip *strip);
 
 private:
+    void touch()
+    {
+        if (dirty_)
+            return;
+        dirty_ = true;
+        emit dirtied();
+    }
+
     int number_;
     QLabel *label_;
     QLineEdit *edit_;

@@ -59,6 +59,7 @@ TFormMain::TFormMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     registerInterpretMetaTypes();
+    session_->setPortHistoryStore(&reg_.raw());
     buildUi();
     FormCreate();
     // The dialogs that live as long as the window.

@@ -2,6 +2,7 @@
 
 #include "AnswerInterpret.h"
 #include "Connection.h"
+#include "PortHistory.h"
 #include "ThreadCheck.h"
 #include "QueryCatalogue.h"
 
@@ -160,7 +161,11 @@ bool Session::connectTo(PortChoice choice)
     provenance_.program = programVersionText();
     provenance_.started = QDateTime::currentDateTimeUtc();
     publishProvenance();
-    if (!connection_->connectTo(std::move(choice.factory), ecuTypeSetting_)) {
+    historyKey_ = historyStore_ ? porthistory::portKey(choice.name, choice.device, choice.isVirtual) : QString();
+    const EcuType first = ecuTypeSetting_ == SettingAuto && historyStore_
+        ? porthistory::recall(*historyStore_, historyKey_)
+        : EcuNone;
+    if (!connection_->connectTo(std::move(choice.factory), ecuTypeSetting_, first)) {
         onNoConnection(QString());
         return false;
     }
@@ -284,6 +289,8 @@ void Session::onConnected(int ecuType)
     provenance_.baud = ecuType == EcuM15 ? kBaudM15 : kBaudML41;
     publishProvenance();
     flags_.DetectedEcuType = static_cast<std::uint8_t>(ecuType);
+    if (historyStore_)
+        porthistory::remember(*historyStore_, historyKey_, static_cast<EcuType>(ecuType));
     selection_.resetSampleIndex();
     virtualConnected_ = virtualAttempt_;
     setState(State::Connected);

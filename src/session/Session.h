@@ -31,6 +31,7 @@
 #include "SharedFlags.h"
 
 #include <QLocale>
+#include <QSettings>
 #include <QObject>
 #include <QTimer>
 #include <QString>
@@ -72,6 +73,10 @@ public:
     Lang language() const { return lang_; }
     void setEcuTypeSetting(EcuTypeSetting s) { ecuTypeSetting_ = s; }
     EcuTypeSetting ecuTypeSetting() const { return ecuTypeSetting_; }
+    // Where the type that last answered on each port is kept (the
+    // program's settings; not owned, outlives the session).  On Auto a
+    // connect tries that type first; null keeps no history.
+    void setPortHistoryStore(QSettings *store) { historyStore_ = store; }
     // Loads BN.lst / AC.lst (current folder, then the installed data);
     // returns the files that were too large to read.
     QStringList loadIdentLists() { return identLists_.load(); }
@@ -316,6 +321,8 @@ private:
 
     Lang lang_ = Lang::English;
     EcuTypeSetting ecuTypeSetting_ = SettingAuto;
+    QSettings *historyStore_ = nullptr;
+    QString historyKey_;   // the port of the connection being made
     State state_ = State::Disconnected;
     bool virtualAttempt_ = false;
     bool virtualConnected_ = false;

@@ -19,6 +19,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,7 +37,9 @@ struct Run {
     bool finished = false;
 };
 
-void setUp(QProcess &p, const QString &workDir = QString())
+// configDir: the user's settings folder for this run; empty gives a fresh
+// one, so no run inherits which ECU answered on a port in another.
+void setUp(QProcess &p, const QString &workDir = QString(), const QString &configDir = QString())
 {
     p.setStandardInputFile(QProcess::nullDevice());
     if (!workDir.isEmpty())
@@ -48,13 +52,23 @@ void setUp(QProcess &p, const QString &workDir = QString())
     env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
     env.insert(QStringLiteral("LC_NUMERIC"), QStringLiteral("de_DE.UTF-8"));
     env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    // The program keeps which ECU answered on each port in the user's
+    // settings: a folder of the suite's own, never the user's.
+    static std::vector<std::unique_ptr<QTemporaryDir>> fresh;
+    QString config = configDir;
+    if (config.isEmpty()) {
+        fresh.push_back(std::make_unique<QTemporaryDir>());
+        config = fresh.back()->path();
+    }
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     p.setProcessEnvironment(env);
 }
 
-Run runCli(const QStringList &args, int timeoutMs = 120000, const QString &workDir = QString())
+Run runCli(const QStringList &args, int timeoutMs = 120000, const QString &workDir = QString(),
+           const QString &configDir = QString())
 {
     QProcess p;
-    setUp(p, workDir);
+    setUp(p, workDir, configDir);
     p.start(cliProgram(), args);
     Run r;
     r.finished = p.waitForFinished(timeoutMs);
@@ -347,6 +361,46 @@ private slots:
         const Run r = runCli(QStringList{"ident", "--port", port} + extra);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts), expected);
+    }
+
+    // On Auto the second ident on a port opens first at the rate of the
+    // type that answered there before; the order is read from the trace.
+    void repeatAutoTriesTheTypeThatAnswered_data()
+    {
+        QTest::addColumn<QString>("ecu");
+        QTest::addColumn<QStringList>("firstOpens");
+        QTest::addColumn<QStringList>("repeatOpens");
+        QTest::newRow("ML4.1") << "ml41" << QStringList{"OPEN 9600", "OPEN 8861"} << QStringList{"OPEN 8861"};
+        QTest::newRow("M1.5") << "m15" << QStringList{"OPEN 9600"} << QStringList{"OPEN 9600"};
+    }
+    void repeatAutoTriesTheTypeThatAnswered()
+    {
+        QFETCH(QString, ecu);
+        QFETCH(QStringList, firstOpens);
+        QFETCH(QStringList, repeatOpens);
+        QTemporaryDir config, out;
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", ecu});
+        QVERIFY(!pty.isEmpty());
+        const auto opens = [&](const QString &trace) {
+            QFile f(trace);
+            if (!f.open(QIODevice::ReadOnly))
+                return QStringList{QStringLiteral("no trace")};
+            QStringList o;
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (const int at = line.indexOf("OPEN"); at >= 0)
+                    o << QString::fromLatin1(line.mid(at)).trimmed();
+            return o;
+        };
+        const Run first = runCli({"ident", "--port", pty, "--trace", out.filePath("1.trace")}, 120000, QString(),
+                                 config.path());
+        const Run repeat = runCli({"ident", "--port", pty, "--trace", out.filePath("2.trace")}, 120000, QString(),
+                                  config.path());
+        stopSim(sim);
+        QVERIFY2(first.code == 0, qPrintable(first.err));
+        QVERIFY2(repeat.code == 0, qPrintable(repeat.err));
+        QCOMPARE(opens(out.filePath("1.trace")), firstOpens);
+        QCOMPARE(opens(out.filePath("2.trace")), repeatOpens);
     }
 
     void identJsonOnEmulator()

@@ -7,6 +7,7 @@
 #include "EmuConfig.h"
 #include "Glyphs.h"
 #include "PlotStrip.h"
+#include "PortHistory.h"
 #include "PortList.h"
 #include "Provenance.h"
 #include "SignalClose.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -183,6 +185,54 @@ private slots:
         QCOMPARE(s->windowMax(), std::max(50.0, double(w->sampleIndex() - 1)));
     }
 
+    // No timer of the window fires without work: disconnected, connected
+    // on another tab while the plots record, and playing between sweeps
+    // once the last sweep is drawn.
+    void timersRunOnlyWithWork()
+    {
+        EmuHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        const auto active = [&w](const char *name) { return w->findChild<QTimer *>(name)->isActive(); };
+        QApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!active("replotTimer"), 2000);
+        QVERIFY(!active("Timer1"));
+        QVERIFY(!active("Timer2"));
+        QVERIFY(connectAndIdentify(*w));
+        QVERIFY(!active("replotTimer"));
+        QVERIFY(!active("Timer2"));
+        tabs(*w)->setCurrentIndex(1);
+        QVERIFY(w->isPlayDown());
+        PlotStrip *s = w->plotStrip(0);
+        // Each sweep leaves the strip dirty with the replot timer armed;
+        // drawn, the timer rests until the next sweep.
+        int sweeps = 0, armed = 0;
+        const auto c = connect(&w->session(), &Session::sweepCompleted, w.get(), [&] {
+            ++sweeps;
+            armed += s->isDirty() && active("replotTimer") ? 1 : 0;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(sweeps >= 3, 20000);
+        disconnect(c);
+        QCOMPARE(armed, sweeps);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->isDirty() && !active("replotTimer"), 5000);
+        // Back on the ECU tab the recording goes on unseen and undrawn.
+        tabs(*w)->setCurrentIndex(0);
+        const int hidden = s->pointCount();
+        QTRY_VERIFY_WITH_TIMEOUT(s->pointCount() > hidden, 20000);
+        QVERIFY(s->isDirty());
+        QVERIFY(!active("replotTimer"));
+        QVERIFY(!active("Timer1"));
+        QVERIFY(!active("Timer2"));
+        // Shown again, the backlog is drawn.
+        tabs(*w)->setCurrentIndex(1);
+        QVERIFY(active("replotTimer"));
+        w->findChild<QToolButton *>("btConn")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!active("replotTimer"), 5000);
+        QVERIFY(!active("Timer1"));
+        QVERIFY(!active("Timer2"));
+    }
+
     void faultsListedBlinkingAndErased()
     {
         EmuHandle h;
@@ -192,7 +242,6 @@ private slots:
         auto *lv = w->findChild<QTreeWidget *>("lvErr");
         auto *timer2 = w->findChild<QTimer *>("Timer2");
         tabs(*w)->setCurrentIndex(2);
-        QVERIFY(timer2->isActive());
         std::vector<emu::FaultEntry> faults = h.get()->faults();
         int expected = 0;
         for (const auto &f : faults)
@@ -207,6 +256,8 @@ private slots:
             QCOMPARE(lv->topLevelItem(row)->text(2), QString::number(f.count));
             ++row;
         }
+        // A row with a blinking picture is listed: the blink timer runs.
+        QVERIFY(timer2->isActive());
         // Row 0 (status 0xE0) blinks: its picture comes and goes.
         const QImage blank = faultStatePicture(-1).toImage();
         auto pic = [lv] { return lv->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(); };
@@ -223,6 +274,8 @@ private slots:
         // Erase empties the view at once and the ECU's memory soon after.
         QTest::mouseClick(w->findChild<QPushButton *>("btErrClear"), Qt::LeftButton);
         QCOMPARE(lv->topLevelItemCount(), 0);
+        // Nothing left to blink: the timer stops though the page shows.
+        QVERIFY(!timer2->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const auto &f : h.get()->faults())
@@ -369,6 +422,23 @@ private slots:
         QVERIFY(w->isVirtualConnection());
         QVERIFY(w->findChild<QLabel *>("lVirtual")->isVisible());
         QCOMPARE(env.stored("COMPort"), QStringLiteral("0"));
+        // The window keeps the type that answered beside its port, and the
+        // next connect on Auto opens at that type's rate first.
+        {
+            QSettings s(env.confFile(), QSettings::IniFormat);
+            QCOMPARE(int(porthistory::recall(s, QStringLiteral("virtual:ml41"))), int(EcuML41));
+        }
+        w->findChild<QToolButton *>("btConn")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected() && !w->session().connectionActive(), 10000);
+        const std::uint64_t from = w->session().trace()->recorded();
+        QVERIFY(connectAndIdentify(*w));
+        QList<int> opens;
+        std::uint64_t first = 0;
+        const auto events = w->session().trace()->snapshot(SIZE_MAX, &first);
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (first + i >= from && events[i].kind == TraceKind::Open)
+                opens.append(events[i].value);
+        QCOMPARE(opens, QList<int>{8861});
     }
 
     void missingPortShowsReason()

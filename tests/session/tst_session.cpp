@@ -1,6 +1,7 @@
 // The session core on its own, no widgets: what each user action puts in
 // the query list, and whole sessions against the virtual ECUs.
 #include "EmuConfig.h"
+#include "PortHistory.h"
 #include "QueryCatalogue.h"
 #include "Session.h"
 #include "SessionProbe.h"
@@ -8,7 +9,9 @@
 #include "VirtualEcuHandle.h"
 #include "VirtualEcuPort.h"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -248,6 +251,77 @@ private slots:
         QVERIFY(no.wait(30000));
         QVERIFY2(no.at(1).at(0).toString().contains("No such file"), qPrintable(no.at(1).at(0).toString()));
         QCOMPARE(s.state(), Session::State::Disconnected);
+    }
+
+    // On Auto the type that answered last on the port is tried first; with
+    // no history, or when that type stays silent, M1.5 comes first as
+    // always.  The order is read from the line's trace (the rate of each
+    // opening); the history lives in a real settings file.
+    void autoTriesTheLastAnsweringTypeFirst_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("stored");   // -1: nothing kept for the port
+        QTest::addColumn<int>("ecu");      // the type on the line
+        QTest::addColumn<QList<int>>("opens");
+        QTest::addColumn<int>("keptAfter");
+        const int none = -1, ml41 = EcuML41, m15 = EcuM15;
+        QTest::newRow("no history, ML4.1") << int(SettingAuto) << none << ml41 << QList<int>{9600, 8861} << ml41;
+        QTest::newRow("no history, M1.5") << int(SettingAuto) << none << m15 << QList<int>{9600} << m15;
+        QTest::newRow("ML4.1 remembered") << int(SettingAuto) << ml41 << ml41 << QList<int>{8861} << ml41;
+        QTest::newRow("M1.5 remembered") << int(SettingAuto) << m15 << m15 << QList<int>{9600} << m15;
+        QTest::newRow("ML4.1 remembered, M1.5 answers")
+            << int(SettingAuto) << ml41 << m15 << QList<int>{8861, 9600} << m15;
+        QTest::newRow("M1.5 remembered, ML4.1 answers")
+            << int(SettingAuto) << m15 << ml41 << QList<int>{9600, 8861} << ml41;
+        QTest::newRow("fixed ML4.1 ignores history") << int(SettingML41) << m15 << ml41 << QList<int>{8861} << ml41;
+        QTest::newRow("fixed M1.5 ignores history") << int(SettingM15) << ml41 << m15 << QList<int>{9600} << m15;
+    }
+    void autoTriesTheLastAnsweringTypeFirst()
+    {
+        QFETCH(int, setting);
+        QFETCH(int, stored);
+        QFETCH(int, ecu);
+        QFETCH(QList<int>, opens);
+        QFETCH(int, keptAfter);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("Kalverin.conf"));
+        const QString port = QStringLiteral("virtual:history");
+        const QString other = QStringLiteral("/dev/ttyOther0");
+        {
+            QSettings pre(file, QSettings::IniFormat);
+            if (stored >= 0)
+                porthistory::remember(pre, port, static_cast<EcuType>(stored));
+            // Another port's entry neither leads nor follows this one.
+            porthistory::remember(pre, other, ecu == EcuML41 ? EcuM15 : EcuML41);
+        }
+        QSettings store(file, QSettings::IniFormat);
+        auto trace = std::make_shared<LinkTrace>();
+        auto h = std::make_shared<EmuHandle>();
+        {
+            Session s;
+            s.setPortHistoryStore(&store);
+            s.setEcuTypeSetting(static_cast<EcuTypeSetting>(setting));
+            s.setTrace(trace);
+            PortChoice c;
+            c.factory = virtualWithHandle(static_cast<EcuType>(ecu), h);
+            c.isVirtual = true;
+            c.name = port;
+            QSignalSpy ident(&s, &Session::identificationCompleted);
+            QVERIFY(s.connectTo(std::move(c)));
+            QVERIFY(ident.wait(kConnectMs));
+            QCOMPARE(s.detectedEcuType(), ecu);
+            disconnectAndWait(s);
+        }
+        QList<int> seen;
+        for (const TraceEvent &e : trace->snapshot())
+            if (e.kind == TraceKind::Open || e.kind == TraceKind::OpenFailed)
+                seen.append(e.value);
+        QCOMPARE(seen, opens);
+        // What answered is kept in the file for the next connect.
+        QSettings after(file, QSettings::IniFormat);
+        QCOMPARE(int(porthistory::recall(after, port)), keptAfter);
+        QCOMPARE(int(porthistory::recall(after, other)), ecu == EcuML41 ? int(EcuM15) : int(EcuML41));
     }
 
     void identificationAndFaults_data()
