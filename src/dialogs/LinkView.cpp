@@ -1,4 +1,5 @@
 #include "LinkView.h"
+#include "OutputPlan.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -173,6 +174,16 @@ bool TfmLinkView::saveTraceTo(const QString &path)
     lastError_.clear();
     if (!trace_) {
         lastError_ = ru() ? QStringLiteral("запись трассы выключена") : QStringLiteral("trace recording is off");
+        setCaptions();
+        return false;
+    }
+    // The file dialog has asked about an existing file; the shared checks
+    // still refuse a folder, a device or a name the system cannot take, in
+    // the same words as every other output.
+    const Lang lang = ru() ? Lang::Russian : Lang::English;
+    const OutputDecision plan = planOutputs({PlannedOutput{OutputKind::Trace, path, true}}, ExistingFiles::Replace, lang, {});
+    if (!plan.go) {
+        lastError_ = plan.refusals.isEmpty() ? QStringLiteral("?") : outputRefusalReason(plan.refusals.first(), lang);
         setCaptions();
         return false;
     }

@@ -7,8 +7,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace kalverin;
 
@@ -106,6 +110,36 @@ private slots:
         const QString shown = v.findChild<QLabel *>("lSaveResult")->text();
         QVERIFY2(shown.startsWith(QStringLiteral("Trace not saved: ")) && shown.size() > 20, qPrintable(shown));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+    }
+
+    // A name the shared output checks refuse: nothing is written and the
+    // reason is the one every other output gives.
+    void saveTraceRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error"); // the system's reason, in this process's locale
+        QTest::newRow("a folder") << QStringLiteral("sub") << EISDIR;
+        QTest::newRow("a name too long") << QString(300, QLatin1Char('t')) + QStringLiteral(".trace") << ENAMETOOLONG;
+    }
+
+    void saveTraceRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        LinkCounters c;
+        auto trace = std::make_shared<LinkTrace>(64);
+        fill(*trace, 5);
+        TfmLinkView v(c, trace);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString path = dir.filePath(name);
+        QVERIFY(!v.saveTraceTo(path));
+        const QString shown = v.findChild<QLabel *>("lSaveResult")->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("Trace not saved: ")) && shown.contains(reason, Qt::CaseInsensitive),
+                 qPrintable(shown));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("sub")});
+        QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).isEmpty());
     }
 
     void recordingOff()
