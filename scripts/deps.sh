@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
 pkgs=(build-essential cmake qt6-base-dev qt6-serialport-dev libqcustomplot-dev
-      libgl-dev fonts-liberation2 poppler-utils dbus xvfb xauth
+      libgl-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n fonts-liberation2 poppler-utils dbus xvfb xauth
       openbox xdotool x11-utils
       # tools/check-package.sh and the checks in tests/package
       lintian appstream desktop-file-utils man-db groff-base bsdextrautils

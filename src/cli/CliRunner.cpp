@@ -451,7 +451,8 @@ void Runner::printFaults()
         out(o_.lang == Lang::Russian ? QStringLiteral("Память ошибок пуста\n") : QStringLiteral("No faults stored\n"));
     for (const FaultRow &r : rows) {
         const QString state = statusText(r.picture) + QLatin1Char(' ')
-            + (r.blinks ? QStringLiteral("blinking") : QStringLiteral("steady"));
+            + (r.blinks ? QCoreApplication::translate("kalverin-cli", "blinking")
+                        : QCoreApplication::translate("kalverin-cli", "steady"));
         out(QStringLiteral("%1  %2  %3  %4\n")
                 .arg(r.caption, 4)
                 .arg(state, -13)
@@ -680,9 +681,10 @@ void Runner::startActuator()
         finish(ExitLink, ConnectionTexts::forLang(o_.lang).noConnection);
         return;
     }
-    err(QStringLiteral("%1: %2, %3 s\n")
-            .arg(actuatorName(o_.actuator, o_.lang), o_.lang == Lang::Russian ? QStringLiteral("вкл.") : QStringLiteral("on"))
-            .arg(static_cast<int>(o_.seconds)));
+    err(QCoreApplication::translate("kalverin-cli", "%1: on, %2 s")
+            .arg(actuatorName(o_.actuator, o_.lang))
+            .arg(static_cast<int>(o_.seconds))
+        + QLatin1Char('\n'));
     connect(&jobTimer_, &QTimer::timeout, this, &Runner::actuatorTimeUp, Qt::UniqueConnection);
     jobTimer_.start(static_cast<int>(o_.seconds * 1000));
 }
@@ -693,8 +695,7 @@ void Runner::actuatorTimeUp()
         return;
     session_.actuatorOff();
     offSent_ = true;
-    err(QStringLiteral("%1: %2\n")
-            .arg(actuatorName(o_.actuator, o_.lang), o_.lang == Lang::Russian ? QStringLiteral("выкл.") : QStringLiteral("off")));
+    err(QCoreApplication::translate("kalverin-cli", "%1: off").arg(actuatorName(o_.actuator, o_.lang)) + QLatin1Char('\n'));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "PortCatalogue.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -102,6 +103,7 @@ int main(int argc, char **argv)
         print(stderr, QStringLiteral("kalverin-cli: %1\n%2\n").arg(r.error, usageLine(r.options.command)));
         return ExitUsage;
     }
+    installTranslations(r.options.lang);
     if (r.options.command == QLatin1String("ports"))
         return listPorts(r.options.json);
     if (r.options.command == QLatin1String("adapter"))

@@ -2,6 +2,7 @@
 
 #include "Eprom.h"
 #include "OutputPlan.h"
+#include "Translations.h"
 
 #include <sys/stat.h>
 
@@ -128,9 +129,10 @@ QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, con
     return QStringLiteral("Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.").arg(rate, segment);
 }
 
-QString reportDateText(const QDate &date)
+QString reportDateText(const QDate &date, const QString &language)
 {
-    QLocale locale;
+    // QLocale() is the system's unless a default was set (the tests do).
+    const QLocale locale = interfaceLocale(langFromSetting(language), QLocale());
     QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
@@ -159,7 +161,7 @@ ReportPage buildReportPage(const ReportInput &input)
     page.recordingLine = reportRecordingLine(input.recordingFile, input.language);
     if (input.emulated)
         page.emulatedMark = reportEmulatedMark(input.language);
-    page.dateText = reportDateText(input.printDate);
+    page.dateText = reportDateText(input.printDate, input.language);
     const int n = int(input.strips.size());
     // What was measured wins; the fixed table only where nothing was.
     page.refreshLine = input.measuredRate > 0

@@ -78,9 +78,10 @@ QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &langua
 // strip shows; empty when nothing was measured.
 QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, const QString &language);
 
-// The print date as the report shows it: the locale's short date, always
+// The print date as the report shows it: the short date of the interface
+// language's locale (the system's where it speaks that language), always
 // with a four-digit year.
-QString reportDateText(const QDate &date);
+QString reportDateText(const QDate &date, const QString &language);
 // The header's mark of emulated data, in the language.
 QString reportEmulatedMark(const QString &language);
 

@@ -174,7 +174,7 @@ std::vector<AdapterCheckItem> checkSysfs(const TtySysfsInfo &info)
         if (info.latencyMs < 0) {
             lat = item(QStringLiteral("latency"), CheckVerdict::Warning,
                        QStringLiteral("The FTDI latency timer could not be read."),
-                       QStringLiteral("Не удалось прочитать latency timer адаптера FTDI."),
+                       QStringLiteral("Не удалось прочитать таймер задержки (latency timer) адаптера FTDI."),
                        QStringLiteral("Set it to 1 ms: %1").arg(command),
                        QStringLiteral("Установите 1 мс: %1").arg(command));
         } else if (info.latencyMs > 2) {
@@ -182,7 +182,7 @@ std::vector<AdapterCheckItem> checkSysfs(const TtySysfsInfo &info)
                        QStringLiteral("The FTDI latency timer is %1 ms: each byte from the ECU may wait that long before "
                                       "the tester sees it, which slows every exchange and can make the ECU give up.")
                            .arg(info.latencyMs),
-                       QStringLiteral("Latency timer адаптера FTDI равен %1 мс: каждый байт от блока управления может "
+                       QStringLiteral("Таймер задержки (latency timer) адаптера FTDI равен %1 мс: каждый байт от блока управления может "
                                       "ждать столько до передачи тестеру, что замедляет обмен и может привести к обрыву "
                                       "связи.")
                            .arg(info.latencyMs),
@@ -196,7 +196,7 @@ std::vector<AdapterCheckItem> checkSysfs(const TtySysfsInfo &info)
         } else {
             lat = item(QStringLiteral("latency"), CheckVerdict::Ok,
                        QStringLiteral("The FTDI latency timer is %1 ms.").arg(info.latencyMs),
-                       QStringLiteral("Latency timer адаптера FTDI равен %1 мс.").arg(info.latencyMs));
+                       QStringLiteral("Таймер задержки (latency timer) адаптера FTDI равен %1 мс.").arg(info.latencyMs));
         }
         lat.values[QStringLiteral("latency_ms")] = info.latencyMs;
         out.push_back(lat);
@@ -458,15 +458,14 @@ CheckVerdict worstVerdict(const std::vector<AdapterCheckItem> &items)
 
 QString formatAdapterReport(const std::vector<AdapterCheckItem> &items, const QString &language)
 {
-    const bool ru = language == QLatin1String("RUS");
     QString out;
     for (const AdapterCheckItem &i : items) {
         QString word;
         switch (i.verdict) {
-        case CheckVerdict::Ok: word = ru ? QStringLiteral("НОРМА") : QStringLiteral("OK"); break;
-        case CheckVerdict::Note: word = ru ? QStringLiteral("ЗАМЕЧАНИЕ") : QStringLiteral("NOTE"); break;
-        case CheckVerdict::Warning: word = ru ? QStringLiteral("ПРЕДУПРЕЖДЕНИЕ") : QStringLiteral("WARNING"); break;
-        case CheckVerdict::Problem: word = ru ? QStringLiteral("ПРОБЛЕМА") : QStringLiteral("PROBLEM"); break;
+        case CheckVerdict::Ok: word = QStringLiteral("OK"); break;
+        case CheckVerdict::Note: word = QStringLiteral("NOTE"); break;
+        case CheckVerdict::Warning: word = QStringLiteral("WARNING"); break;
+        case CheckVerdict::Problem: word = QStringLiteral("PROBLEM"); break;
         }
         out += QStringLiteral("[%1] %2\n").arg(word, i.found(language));
         const QString todo = i.todo(language);

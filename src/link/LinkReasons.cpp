@@ -212,7 +212,7 @@ QString whatToCheck(const LossReason &l, const QString &language)
         if (l.position <= 0)
             return (r ? QStringLiteral("Связь потеряна: после %1 блоков блок управления не прислал следующий блок вовремя. "
                                        "Проверьте зажигание и контакты A и G; если адаптер USB на FTDI, уменьшите его "
-                                       "latency timer до 1 мс.")
+                                       "таймер задержки (latency timer) до 1 мс.")
                       : QStringLiteral("Connection lost: after %1 blocks the ECU sent no next block in time. Check the "
                                        "ignition and the contacts on pins A and G; with an FTDI USB adapter, set its "
                                        "latency timer to 1 ms."))

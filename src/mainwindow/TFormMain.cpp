@@ -1,4 +1,5 @@
 #include "TFormMain.h"
+#include "Translations.h"
 
 #include "AdParams.h"
 #include "DbExport.h"
@@ -219,8 +220,9 @@ void TFormMain::changeInterfaceLanguage(const QString &lang)
 
 void TFormMain::ChangeIFace()
 {
-    texts_ = UiTexts::forLanguage(language_);
     const Lang lang = langFromSetting(language_);
+    installTranslations(lang);
+    texts_ = UiTexts::forLanguage(language_);
     PageControl1->setTabText(0, texts_.tsECU);
     PageControl1->setTabText(1, texts_.tsParams);
     PageControl1->setTabText(2, texts_.tsErr);

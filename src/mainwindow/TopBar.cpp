@@ -91,7 +91,7 @@ TopBar::TopBar(QWidget *parent) : QFrame(parent)
     tf.setPixelSize(13);
     lTitle1->setFont(tf);
     lTitle1->setAlignment(Qt::AlignCenter);
-    lTitle2 = new QLabel(QStringLiteral("diagnostic tester for Bosch Motronic ML4.1 / M1.5"), this);
+    lTitle2 = new QLabel(tr("diagnostic tester for Bosch Motronic ML4.1 / M1.5"), this);
     lTitle2->setObjectName(QStringLiteral("lTitle2"));
     QFont cf = lTitle2->font();
     cf.setPixelSize(9);
@@ -124,6 +124,7 @@ TopBar::TopBar(QWidget *parent) : QFrame(parent)
 
 void TopBar::applyTexts(const UiTexts &texts, bool connected)
 {
+    lTitle2->setText(tr("diagnostic tester for Bosch Motronic ML4.1 / M1.5"));
     btConfig->setToolTip(texts.btConfigHint);
     btHelp->setToolTip(texts.btHelpHint);
     btDB->setToolTip(texts.btDBHint);

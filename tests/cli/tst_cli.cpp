@@ -546,6 +546,12 @@ private slots:
                                                       "  22  0x60 blinking    1  Throttle switch / potentiometer: voltage low",
                                                       "  44  0xA0 steady      7  Mixture too lean",
                                                       "  73  0x40 steady      2  Air flow meter (load signal): voltage low"};
+        QTest::newRow("virtual ML4.1, in Russian")
+            << "virtual:ml41" << QStringList{"--lang", "ru"}
+            << QStringList{QStringLiteral("  13  0xE0 мигает      3  Лямбда-зонд: нет сигнала или сигнал не переключается"),
+                           QStringLiteral("  22  0x60 мигает      1  Выключатель / потенциометр дроссельной заслонки: низкое напряжение"),
+                           QStringLiteral("  44  0xA0 горит       7  Слишком бедная смесь"),
+                           QStringLiteral("  73  0x40 горит       2  Расходомер воздуха (сигнал нагрузки): низкое напряжение")};
     }
     void faults()
     {
@@ -836,7 +842,9 @@ private slots:
     void liveLinkFaultKeepsRows()
     {
         QProcess sim;
-        const QString pty = startSim(sim, {"--ecu", "ml41", "--silent-after", "40"});
+        // Keep-alive blocks count too and come fast while a loaded machine
+        // is slow to start the sweeps: room for a few rows whatever the load.
+        const QString pty = startSim(sim, {"--ecu", "ml41", "--silent-after", "80"});
         QVERIFY(!pty.isEmpty());
         QTemporaryDir dir;
         const QString file = dir.filePath("lost.csv");
@@ -1250,7 +1258,7 @@ private slots:
         QTest::newRow("FTDI at 16 ms") << "ftdi_sio" << 16 << "en" << 1
                                        << QStringList{"[WARNING]", "16 ms", "latency_timer", "/etc/udev/rules.d/"};
         QTest::newRow("FTDI at 16 ms, in Russian") << "ftdi_sio" << 16 << "ru" << 1
-                                                   << QStringList{QStringLiteral("[ПРЕДУПРЕЖДЕНИЕ]"), "latency_timer"};
+                                                   << QStringList{QStringLiteral("[WARNING] Таймер задержки"), "latency_timer"};
         QTest::newRow("CH340") << "ch341-uart" << -1 << "en" << 1 << QStringList{"[WARNING]", "CH34"};
     }
     void adapter()
@@ -1276,10 +1284,10 @@ private slots:
             QVERIFY2(r.out.contains(m), qPrintable(r.out));
         // The port part ran against the emulator (opened, both rates taken,
         // the echo there, the break quick); an FTDI chip is fine itself, its
-        // timer only at 2 ms or less.
+        // timer only at 2 ms or less.  The tags are the same in every
+        // language: scripts look for them.
         const bool ftdi = driver == QLatin1String("ftdi_sio");
-        QCOMPARE(r.out.count(lang == QLatin1String("ru") ? QStringLiteral("[НОРМА]") : QStringLiteral("[OK]")),
-                 5 + (ftdi ? 1 : 0) + (ftdi && latency <= 2 ? 1 : 0));
+        QCOMPARE(r.out.count(QStringLiteral("[OK]")), 5 + (ftdi ? 1 : 0) + (ftdi && latency <= 2 ? 1 : 0));
     }
 
     // The JSON forms scripts read: keys and verdicts fixed in every language.
@@ -1365,6 +1373,7 @@ private slots:
         stopSim(sim);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.err.startsWith("Executive units turn On/Off\nTurn on available only on not running engine!\n"));
+        QVERIFY2(r.err.contains("Injector: on, 1 s\n") && r.err.contains("Injector: off\n"), qPrintable(r.err));
         QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts).size(), 4);   // the faults
         QVERIFY(QString::fromUtf8(sim.readAllStandardOutput()).contains("actuator driven: injector"));
         QFile log(simLog);

@@ -400,7 +400,7 @@ private slots:
         }
         const QString text = QString::fromUtf8(runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).value_or(QByteArray()));
         QVERIFY(text.contains(QStringLiteral("KALVERIN")));
-        QVERIFY2(text.contains(reportDateText(QDate(2026, 3, 14))), qPrintable(text));
+        QVERIFY2(text.contains(reportDateText(QDate(2026, 3, 14), page.language)), qPrintable(text));
         QVERIFY(!page.refreshLine.isEmpty());
         QVERIFY2(text.simplified().contains(page.refreshLine.simplified()), qPrintable(text));
         for (const auto &r : page.regions)

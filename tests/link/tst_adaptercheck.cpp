@@ -218,7 +218,10 @@ private slots:
         const QString en = formatAdapterReport(items, "ENG");
         const QString ru = formatAdapterReport(items, "RUS");
         QCOMPARE(en.count("[OK]"), 5);
-        QCOMPARE(ru.count(QStringLiteral("[НОРМА]")), 5);
+        // The tags stay fixed for scripts; the words around them are Russian.
+        QCOMPARE(ru.count(QStringLiteral("[OK]")), 5);
+        QVERIFY(!ru.contains(QStringLiteral("НОРМА")));
+        QVERIFY(ru != en);
     }
 
     // Nothing behind the pseudo-terminal: no echo, which without a car is

@@ -11,6 +11,9 @@
 #include "TfmROMRead.h"
 
 #include <QMessageBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPrintPreviewDialog>
 #include <QApplication>
 
 #include <qcustomplot.h>
@@ -27,6 +30,7 @@
 #include <csignal>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kalverin;
@@ -283,6 +287,42 @@ private slots:
         // The language is stored back on close as it stands.
         w->close();
         QCOMPARE(env.stored("IFace"), iface);
+    }
+
+    // Qt's own dialogs speak the interface language too (the file dialog,
+    // message-box buttons, print preview), and follow a switch at run time.
+    void standardDialogsInTheInterfaceLanguage()
+    {
+        const auto cyrillic = [](const QString &t) {
+            return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x04FF; });
+        };
+        env.set("IFace", "RUS");
+        auto w = make();
+        for (const QString &iface : {QStringLiteral("RUS"), QStringLiteral("ENG"), QStringLiteral("RUS")}) {
+            w->changeInterfaceLanguage(iface);
+            const bool ru = iface == QLatin1String("RUS");
+            const QString subtitle = w->findChild<QLabel *>("lTitle2")->text();
+            QCOMPARE(subtitle, ru ? QStringLiteral("диагностический тестер для Bosch Motronic ML4.1 / M1.5")
+                                  : QStringLiteral("diagnostic tester for Bosch Motronic ML4.1 / M1.5"));
+
+            QFileDialog files(w.get());
+            files.setOption(QFileDialog::DontUseNativeDialog);
+            files.setAcceptMode(QFileDialog::AcceptSave);
+            QStringList texts;
+            for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                texts << files.findChild<QLabel *>(name)->text();
+            const auto *box = files.findChild<QDialogButtonBox *>("buttonBox");
+            texts << box->button(QDialogButtonBox::Cancel)->text();
+
+            QMessageBox question(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                                 QMessageBox::Open | QMessageBox::Cancel, w.get());
+            texts << question.button(QMessageBox::Open)->text() << question.button(QMessageBox::Cancel)->text();
+
+            QPrintPreviewDialog preview(w.get());
+            texts << preview.windowTitle();
+            for (const QString &t : texts)
+                QVERIFY2(cyrillic(t) == ru, qPrintable(iface + QStringLiteral(": ") + texts.join(QStringLiteral(" | "))));
+        }
     }
 
     void languageSwitchKeepsBoundHints()

@@ -280,22 +280,30 @@ void TestReport::refreshLine()
     QCOMPARE(reportRefreshLine(ecu, n, language), expected);
 }
 
+// The date follows the interface language; the system's locale decides
+// only among the language's own forms.
 void TestReport::dateText_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ru_RU") << "ru_RU" << "07.03.2026";
-    QTest::newRow("en_US, four-digit year") << "en_US" << "3/7/2026";
-    QTest::newRow("de_DE, four-digit year") << "de_DE" << "07.03.2026";
-    QTest::newRow("en_GB") << "en_GB" << "07/03/2026";
+    QTest::newRow("ru_RU, Russian") << "ru_RU" << "RUS" << "07.03.2026";
+    QTest::newRow("en_US, English, four-digit year") << "en_US" << "ENG" << "3/7/2026";
+    QTest::newRow("en_GB, English") << "en_GB" << "ENG" << "07/03/2026";
+    QTest::newRow("C, English") << "C" << "ENG" << "7 Mar 2026";
+    QTest::newRow("C, Russian: no English month") << "C" << "RUS" << "07.03.2026";
+    QTest::newRow("en_GB, Russian") << "en_GB" << "RUS" << "07.03.2026";
+    QTest::newRow("de_DE, English") << "de_DE" << "ENG" << "07/03/2026";
+    QTest::newRow("de_DE, Russian") << "de_DE" << "RUS" << "07.03.2026";
 }
 
 void TestReport::dateText()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, language);
     QFETCH(QString, expected);
     QLocale::setDefault(QLocale(locale));
-    QCOMPARE(reportDateText(QDate(2026, 3, 7)), expected);
+    QCOMPARE(reportDateText(QDate(2026, 3, 7), language), expected);
 }
 
 void TestReport::picturesAreTakenAtThousandByH_data()
