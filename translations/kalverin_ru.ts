@@ -2,6 +2,209 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>UiTexts</name>
+    <message>
+        <source>Connect</source>
+        <translation>Установить связь</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Разорвать связь</translation>
+    </message>
+    <message>
+        <source>Application Brevik DB was not installed</source>
+        <translation>Приложение Brevik DB не установлено</translation>
+    </message>
+    <message>
+        <source>No description</source>
+        <translation>Нет описания</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>вкл.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>выкл.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>открыто</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>замкнуто</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>автомат</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>ручная</translation>
+    </message>
+    <message>
+        <source>present</source>
+        <translation>есть</translation>
+    </message>
+    <message>
+        <source>absent</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source> COM-port </source>
+        <translation> COM-порт </translation>
+    </message>
+    <message>
+        <source> Interface </source>
+        <translation> Интерфейс </translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Английский</translation>
+    </message>
+    <message>
+        <source> ECU type </source>
+        <translation> Тип ЭБУ </translation>
+    </message>
+    <message>
+        <source> Graphics </source>
+        <translation> Графики </translation>
+    </message>
+    <message>
+        <source> Show axis Y </source>
+        <translation> Отображение шкалы Y </translation>
+    </message>
+    <message>
+        <source>ECU</source>
+        <translation>ЭБУ</translation>
+    </message>
+    <message>
+        <source>Params</source>
+        <translation>Параметры</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Ошибки</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <source>Add.Params</source>
+        <translation>Доп.параметры</translation>
+    </message>
+    <message>
+        <source>Sets</source>
+        <translation>Наборы</translation>
+    </message>
+    <message>
+        <source>Executive devices</source>
+        <translation>Исп. устройства</translation>
+    </message>
+    <message>
+        <source>Executive units turn On/Off</source>
+        <translation>Включение/Выключение исполнительных устройств.</translation>
+    </message>
+    <message>
+        <source>Turn on available only on not running engine!</source>
+        <translation>Включение возможно только на заглушенном двигателе!</translation>
+    </message>
+    <message>
+        <source>Errors Erase</source>
+        <translation>Стереть ошибки</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Конфигурация</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Помощь</translation>
+    </message>
+    <message>
+        <source>Brevik Database</source>
+        <translation>База данных автосервиса</translation>
+    </message>
+    <message>
+        <source>VIRTUAL ECU: emulated data, not from a car</source>
+        <translation>ВИРТУАЛЬНЫЙ ЭБУ: данные эмулятора, не автомобиля</translation>
+    </message>
+    <message>
+        <source>The data of the virtual ECU come from the emulator, not from a car, and are not sent to the workshop database.</source>
+        <translation>Данные виртуального ЭБУ получены от эмулятора, а не от автомобиля, и в базу данных мастерской не передаются.</translation>
+    </message>
+    <message>
+        <source>baud</source>
+        <translation>бод</translation>
+    </message>
+    <message>
+        <source>Parameters Set</source>
+        <translation>Набор параметров</translation>
+    </message>
+    <message>
+        <source>Kalverin Help</source>
+        <translation>Помощь Kalverin</translation>
+    </message>
+    <message>
+        <source>Engine Speed (rpm)</source>
+        <translation>Обороты двигателя (об/мин)</translation>
+    </message>
+    <message>
+        <source>Spark advance (deg.)</source>
+        <translation>Угол зажигания (град.)</translation>
+    </message>
+    <message>
+        <source>Injection Pulse (ms)</source>
+        <translation>Длительность впрыска (мс)</translation>
+    </message>
+    <message>
+        <source>Air Flow Sensor (V)</source>
+        <translation>Расходомер воздуха (В)</translation>
+    </message>
+    <message>
+        <source>Battery Voltage (V)</source>
+        <translation>Напряжение бортсети (В)</translation>
+    </message>
+    <message>
+        <source>Air Temperature Sensor (deg.)</source>
+        <translation>Температура входящего воздуха (град.С)</translation>
+    </message>
+    <message>
+        <source>Coolant Temperature Sensor (deg.)</source>
+        <translation>Температура охлаждающей жидкости (град.С)</translation>
+    </message>
+    <message>
+        <source>CO potentiometer (V)</source>
+        <translation>Потенциометр CO (В)</translation>
+    </message>
+    <message>
+        <source>Oxygen Sensor (mV)</source>
+        <translation>Лямбда-зонд (мВ)</translation>
+    </message>
+    <message>
+        <source>Throttle Valve Switch (position - IDLE,MID,FULL)</source>
+        <translation>Положение др.заслонки (позиция - ХХ,средняя,максимальнае)</translation>
+    </message>
+    <message>
+        <source>Torque Control (ms)</source>
+        <translation>Нагрузка ДВС (мс)</translation>
+    </message>
+    <message>
+        <source>Throttle Position Sensor (V)</source>
+        <translation>Положение др.заслонки (В)</translation>
+    </message>
+    <message>
+        <source>Fuel tank vent valve (%)</source>
+        <translation>Клапан адсорбера (%)</translation>
+    </message>
+</context>
+<context>
     <name>kalverin-cli</name>
     <message>
         <source>blinking</source>

@@ -1,6 +1,7 @@
 #include "UiTexts.h"
 
 #include "SessionTexts.h"
+#include "Translations.h"
 
 namespace kalverin {
 
@@ -9,117 +10,65 @@ UiTexts UiTexts::forLanguage(const QString &language)
     UiTexts t;
     // The two lines of the actuator button's hint are joined by LF then CR.
     const QString lfcr = QStringLiteral("\n\r");
+    const TextsIn in(langFromSetting(language));
+    t.textConnect = in.translate("UiTexts", "Connect");
+    t.textDisconnect = in.translate("UiTexts", "Disconnect");
+    t.textDbNotInstalled = in.translate("UiTexts", "Application Brevik DB was not installed");
+    t.textNoDescription = in.translate("UiTexts", "No description");
+    t.textOn = in.translate("UiTexts", "On");
+    t.textOff = in.translate("UiTexts", "Off");
+    t.textOpen = in.translate("UiTexts", "Open");
+    t.textClosed = in.translate("UiTexts", "Close");
+    t.textAuto = in.translate("UiTexts", "Auto");
+    t.textManual = in.translate("UiTexts", "Manual");
+    t.textPresent = in.translate("UiTexts", "present");
+    t.textAbsent = in.translate("UiTexts", "absent");
+    t.textComPort = in.translate("UiTexts", " COM-port ");
+    t.textInterface = in.translate("UiTexts", " Interface ");
+    t.textRussian = in.translate("UiTexts", "Russian");
+    t.textEnglish = in.translate("UiTexts", "English");
+    t.textEcuType = in.translate("UiTexts", " ECU type ");
+    t.textGraphics = in.translate("UiTexts", " Graphics ");
+    t.textShowAxisY = in.translate("UiTexts", " Show axis Y ");
+    t.tsECU = in.translate("UiTexts", "ECU");
+    t.tsParams = in.translate("UiTexts", "Params");
+    t.tsErr = in.translate("UiTexts", "Errors");
+    t.btPrint = in.translate("UiTexts", "Print");
+    t.btAdParams = in.translate("UiTexts", "Add.Params");
+    t.btSets = in.translate("UiTexts", "Sets");
+    t.btDevices = in.translate("UiTexts", "Executive devices");
+    t.btDevicesHint = in.translate("UiTexts", "Executive units turn On/Off") + lfcr
+        + in.translate("UiTexts", "Turn on available only on not running engine!");
+    t.btErrClear = in.translate("UiTexts", "Errors Erase");
+    t.btConfigHint = in.translate("UiTexts", "Configuration");
+    t.btHelpHint = in.translate("UiTexts", "Help");
+    t.btDBHint = in.translate("UiTexts", "Brevik Database");
+    t.virtualBadge = in.translate("UiTexts", "VIRTUAL ECU: emulated data, not from a car");
+    t.dbVirtualRefused = in.translate("UiTexts", "The data of the virtual ECU come from the emulator, not from a car, "
+                                                 "and are not sent to the workshop database.");
+    t.baud = in.translate("UiTexts", "baud");
+    t.paramSetCaption = in.translate("UiTexts", "Parameters Set");
+    t.helpTitle = in.translate("UiTexts", "Kalverin Help");
+    t.paramHints = {
+        in.translate("UiTexts", "Engine Speed (rpm)"),
+        in.translate("UiTexts", "Spark advance (deg.)"),
+        in.translate("UiTexts", "Injection Pulse (ms)"),
+        in.translate("UiTexts", "Air Flow Sensor (V)"),
+        in.translate("UiTexts", "Battery Voltage (V)"),
+        in.translate("UiTexts", "Air Temperature Sensor (deg.)"),
+        in.translate("UiTexts", "Coolant Temperature Sensor (deg.)"),
+        in.translate("UiTexts", "CO potentiometer (V)"),
+        in.translate("UiTexts", "Oxygen Sensor (mV)"),
+        in.translate("UiTexts", "Throttle Valve Switch (position - IDLE,MID,FULL)"),
+        in.translate("UiTexts", "Torque Control (ms)"),
+        in.translate("UiTexts", "Throttle Position Sensor (V)"),
+        in.translate("UiTexts", "Fuel tank vent valve (%)"),
+    };
     if (isRussian(language)) {
-        t.textConnect = QStringLiteral("Установить связь");
-        t.textDisconnect = QStringLiteral("Разорвать связь");
-        t.textDbNotInstalled = QStringLiteral("Приложение Brevik DB не установлено");
-        t.textNoDescription = QStringLiteral("Нет описания");
-        t.textOn = QStringLiteral("вкл.");
-        t.textOff = QStringLiteral("выкл.");
-        t.textOpen = QStringLiteral("открыто");
-        t.textClosed = QStringLiteral("замкнуто");
-        t.textAuto = QStringLiteral("автомат");
-        t.textManual = QStringLiteral("ручная");
-        t.textPresent = QStringLiteral("есть");
-        t.textAbsent = QStringLiteral("нет");
-        t.textComPort = QStringLiteral(" COM-порт ");
-        t.textInterface = QStringLiteral(" Интерфейс ");
-        t.textRussian = QStringLiteral("Русский");
-        t.textEnglish = QStringLiteral("Английский");
-        t.textEcuType = QStringLiteral(" Тип ЭБУ ");
-        t.textGraphics = QStringLiteral(" Графики ");
-        t.textShowAxisY = QStringLiteral(" Отображение шкалы Y ");
-        t.tsECU = QStringLiteral("ЭБУ");
-        t.tsParams = QStringLiteral("Параметры");
-        t.tsErr = QStringLiteral("Ошибки");
-        t.btPrint = QStringLiteral("Печать");
-        t.btAdParams = QStringLiteral("Доп.параметры");
-        t.btSets = QStringLiteral("Наборы");
-        t.btDevices = QStringLiteral("Исп. устройства");
-        t.btDevicesHint = QStringLiteral("Включение/Выключение исполнительных устройств.") + lfcr
-            + QStringLiteral("Включение возможно только на заглушенном двигателе!");
-        t.btErrClear = QStringLiteral("Стереть ошибки");
-        t.btConfigHint = QStringLiteral("Конфигурация");
-        t.btHelpHint = QStringLiteral("Помощь");
-        t.btDBHint = QStringLiteral("База данных автосервиса");
-        t.virtualBadge = QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ: данные эмулятора, не автомобиля");
-        t.dbVirtualRefused = QStringLiteral("Данные виртуального ЭБУ получены от эмулятора, а не от автомобиля, "
-                                            "и в базу данных мастерской не передаются.");
-        t.baud = QStringLiteral("бод");
-        t.paramSetCaption = QStringLiteral("Набор параметров");
-        t.helpTitle = QStringLiteral("Помощь Kalverin");
-        t.paramHints = {
-            QStringLiteral("Обороты двигателя (об/мин)"),
-            QStringLiteral("Угол зажигания (град.)"),
-            QStringLiteral("Длительность впрыска (мс)"),
-            QStringLiteral("Расходомер воздуха (В)"),
-            QStringLiteral("Напряжение бортсети (В)"),
-            QStringLiteral("Температура входящего воздуха (град.С)"),
-            QStringLiteral("Температура охлаждающей жидкости (град.С)"),
-            QStringLiteral("Потенциометр CO (В)"),
-            QStringLiteral("Лямбда-зонд (мВ)"),
-            QStringLiteral("Положение др.заслонки (позиция - ХХ,средняя,максимальнае)"),
-            QStringLiteral("Нагрузка ДВС (мс)"),
-            QStringLiteral("Положение др.заслонки (В)"),
-            QStringLiteral("Клапан адсорбера (%)"),
-        };
         t.helpFile = QStringLiteral("KalverinRU.hlp");
         t.faultFile = QStringLiteral("ErrR.lst");
         t.helpFolder = QStringLiteral("ru");
     } else {
-        t.textConnect = QStringLiteral("Connect");
-        t.textDisconnect = QStringLiteral("Disconnect");
-        t.textDbNotInstalled = QStringLiteral("Application Brevik DB was not installed");
-        t.textNoDescription = QStringLiteral("No description");
-        t.textOn = QStringLiteral("On");
-        t.textOff = QStringLiteral("Off");
-        t.textOpen = QStringLiteral("Open");
-        t.textClosed = QStringLiteral("Close");
-        t.textAuto = QStringLiteral("Auto");
-        t.textManual = QStringLiteral("Manual");
-        t.textPresent = QStringLiteral("present");
-        t.textAbsent = QStringLiteral("absent");
-        t.textComPort = QStringLiteral(" COM-port ");
-        t.textInterface = QStringLiteral(" Interface ");
-        t.textRussian = QStringLiteral("Russian");
-        t.textEnglish = QStringLiteral("English");
-        t.textEcuType = QStringLiteral(" ECU type ");
-        t.textGraphics = QStringLiteral(" Graphics ");
-        t.textShowAxisY = QStringLiteral(" Show axis Y ");
-        t.tsECU = QStringLiteral("ECU");
-        t.tsParams = QStringLiteral("Params");
-        t.tsErr = QStringLiteral("Errors");
-        t.btPrint = QStringLiteral("Print");
-        t.btAdParams = QStringLiteral("Add.Params");
-        t.btSets = QStringLiteral("Sets");
-        t.btDevices = QStringLiteral("Executive devices");
-        t.btDevicesHint = QStringLiteral("Executive units turn On/Off") + lfcr
-            + QStringLiteral("Turn on available only on not running engine!");
-        t.btErrClear = QStringLiteral("Errors Erase");
-        t.btConfigHint = QStringLiteral("Configuration");
-        t.btHelpHint = QStringLiteral("Help");
-        t.btDBHint = QStringLiteral("Brevik Database");
-        t.virtualBadge = QStringLiteral("VIRTUAL ECU: emulated data, not from a car");
-        t.dbVirtualRefused = QStringLiteral("The data of the virtual ECU come from the emulator, not from a car, "
-                                            "and are not sent to the workshop database.");
-        t.baud = QStringLiteral("baud");
-        t.paramSetCaption = QStringLiteral("Parameters Set");
-        t.helpTitle = QStringLiteral("Kalverin Help");
-        t.paramHints = {
-            QStringLiteral("Engine Speed (rpm)"),
-            QStringLiteral("Spark advance (deg.)"),
-            QStringLiteral("Injection Pulse (ms)"),
-            QStringLiteral("Air Flow Sensor (V)"),
-            QStringLiteral("Battery Voltage (V)"),
-            QStringLiteral("Air Temperature Sensor (deg.)"),
-            QStringLiteral("Coolant Temperature Sensor (deg.)"),
-            QStringLiteral("CO potentiometer (V)"),
-            QStringLiteral("Oxygen Sensor (mV)"),
-            QStringLiteral("Throttle Valve Switch (position - IDLE,MID,FULL)"),
-            QStringLiteral("Torque Control (ms)"),
-            QStringLiteral("Throttle Position Sensor (V)"),
-            QStringLiteral("Fuel tank vent valve (%)"),
-        };
         t.helpFile = QStringLiteral("KalverinEN.hlp");
         t.faultFile = QStringLiteral("ErrE.lst");
         t.helpFolder = QStringLiteral("en");

@@ -40,7 +40,41 @@ void drop(std::unique_ptr<QTranslator> &t)
     }
 }
 
+QString ownFile(const QString &code) { return QStringLiteral(":/i18n/kalverin_%1.qm").arg(code); }
+
+// Loaded once per language and kept: only read after that, from any thread.
+const QTranslator *sharedTranslator(Lang lang)
+{
+    static const auto load = [](Lang l) -> const QTranslator * {
+        auto *t = new QTranslator;
+        if (t->load(ownFile(languageCode(l))))
+            return t;
+        delete t;
+        return nullptr;
+    };
+    switch (lang) {
+    case Lang::Russian: {
+        static const QTranslator *const ru = load(Lang::Russian);
+        return ru;
+    }
+    case Lang::English: break;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+TextsIn::TextsIn(Lang lang) : lang_(lang), translator_(sharedTranslator(lang)) {}
+
+QString TextsIn::translate(const char *context, const char *source, const char *disambiguation) const
+{
+    if (translator_) {
+        const QString t = translator_->translate(context, source, disambiguation);
+        if (!t.isEmpty())
+            return t;
+    }
+    return QString::fromUtf8(source);
+}
 
 QString qtTranslationsFolder()
 {
@@ -60,7 +94,7 @@ bool installTranslations(Lang lang, QString *missing)
     const QString code = languageCode(lang);
     bool complete = true;
     auto own = std::make_unique<QTranslator>();
-    if (own->load(QStringLiteral(":/i18n/kalverin_%1.qm").arg(code))) {
+    if (own->load(ownFile(code))) {
         QCoreApplication::installTranslator(own.get());
         ownTranslator() = std::move(own);
     } else {

@@ -7,6 +7,7 @@
 #include "InterpretTypes.h"
 
 #include <QLocale>
+#include <QTranslator>
 #include <QString>
 
 namespace kalverin {
@@ -21,6 +22,22 @@ bool installTranslations(Lang lang, QString *missing = nullptr);
 // it speaks the interface language (a British workshop keeps its day
 // before the month), else the language's usual one.
 QLocale interfaceLocale(Lang lang, const QLocale &system = QLocale::system());
+
+// The program's texts in one given language, whatever the interface's:
+// the command-line tester's --lang, a page told its language.  They come
+// from the same built-in translations the installed translator uses; a
+// text without a translation (or English) stays as written in the code.
+// Called as in.translate("Context", "Text") so that lupdate finds the text.
+class TextsIn {
+public:
+    explicit TextsIn(Lang lang);
+    QString translate(const char *context, const char *source, const char *disambiguation = nullptr) const;
+    Lang lang() const { return lang_; }
+
+private:
+    Lang lang_;
+    const QTranslator *translator_ = nullptr; // none for English
+};
 
 // Where Qt's own translations are looked for: the system's Qt translations
 // folder, or KALVERIN_QT_TRANSLATIONS when set (tests).
