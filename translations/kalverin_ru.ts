@@ -2,6 +2,99 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>SessionTexts</name>
+    <message>
+        <source>Connecting, please wait</source>
+        <translation>Идет установление связи, пожалуйста подождите</translation>
+    </message>
+    <message>
+        <source>No connection with ECU or unknown ECU</source>
+        <translation>Нет связи с ЭБУ или неизвестный тип ЭБУ</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Связь прервана</translation>
+    </message>
+    <message>
+        <source>ECU</source>
+        <translation>ЭБУ</translation>
+    </message>
+    <message>
+        <source>Engine</source>
+        <translation>Двигатель</translation>
+    </message>
+    <message>
+        <source>Alpha code</source>
+        <translation>Альфа-код</translation>
+    </message>
+    <message>
+        <source>Bosch number</source>
+        <translation>Номер Bosch</translation>
+    </message>
+    <message>
+        <source>GM number</source>
+        <translation>Номер GM</translation>
+    </message>
+    <message>
+        <source>EPROM number</source>
+        <translation>Номер EPROM</translation>
+    </message>
+    <message>
+        <source>Oxygen sensor</source>
+        <translation>Лямбда-зонд</translation>
+    </message>
+    <message>
+        <source>Open/Close loop</source>
+        <translation>Лямбда-регулирование</translation>
+    </message>
+    <message>
+        <source>Torque control</source>
+        <translation>Упр.вр.моментом</translation>
+    </message>
+    <message>
+        <source>Fuel tank vent.</source>
+        <translation>Вент.бака</translation>
+    </message>
+    <message>
+        <source>Transm. coding</source>
+        <translation>Трансмиссия</translation>
+    </message>
+    <message>
+        <source>A/C compress. switch</source>
+        <translation>Привод кондиционера</translation>
+    </message>
+    <message>
+        <source>A/C informat. switch</source>
+        <translation>Выкл. кондиционера</translation>
+    </message>
+    <message>
+        <source>Fuel pump relay</source>
+        <translation>Реле бензонасоса</translation>
+    </message>
+    <message>
+        <source>RON coding</source>
+        <translation>Кодировка зажигания</translation>
+    </message>
+    <message>
+        <source>Injector</source>
+        <translation>Форсунка</translation>
+    </message>
+    <message>
+        <source>Adsorber</source>
+        <translation>Адсорбер</translation>
+    </message>
+    <message>
+        <source>IAC</source>
+        <translation>РХХ</translation>
+    </message>
+    <message>
+        <source>Executive units turn On/Off
+Turn on available only on not running engine!</source>
+        <translation>Включение/Выключение исполнительных устройств.
+Включение возможно только на заглушенном двигателе!</translation>
+    </message>
+</context>
+<context>
     <name>UiTexts</name>
     <message>
         <source>Connect</source>

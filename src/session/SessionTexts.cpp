@@ -1,14 +1,15 @@
 #include "SessionTexts.h"
 
+#include "Translations.h"
+
 namespace kalverin {
 
 ConnectionTexts ConnectionTexts::forLang(Lang lang)
 {
-    if (lang == Lang::Russian)
-        return {QStringLiteral("Идет установление связи, пожалуйста подождите"),
-                QStringLiteral("Нет связи с ЭБУ или неизвестный тип ЭБУ"), QStringLiteral("Связь прервана")};
-    return {QStringLiteral("Connecting, please wait"), QStringLiteral("No connection with ECU or unknown ECU"),
-            QStringLiteral("Connection lost")};
+    const TextsIn in(lang);
+    return {in.translate("SessionTexts", "Connecting, please wait"),
+            in.translate("SessionTexts", "No connection with ECU or unknown ECU"),
+            in.translate("SessionTexts", "Connection lost")};
 }
 
 QList<IdentField> identFieldOrder()
@@ -19,14 +20,14 @@ QList<IdentField> identFieldOrder()
 
 QString identFieldLabel(IdentField f, Lang lang)
 {
-    const bool ru = lang == Lang::Russian;
+    const TextsIn in(lang);
     switch (f) {
-    case IdentField::Ecu: return ru ? QStringLiteral("ЭБУ") : QStringLiteral("ECU");
-    case IdentField::Engine: return ru ? QStringLiteral("Двигатель") : QStringLiteral("Engine");
-    case IdentField::ACode: return ru ? QStringLiteral("Альфа-код") : QStringLiteral("Alpha code");
-    case IdentField::BoschN: return ru ? QStringLiteral("Номер Bosch") : QStringLiteral("Bosch number");
-    case IdentField::GMN: return ru ? QStringLiteral("Номер GM") : QStringLiteral("GM number");
-    case IdentField::Eprom: return ru ? QStringLiteral("Номер EPROM") : QStringLiteral("EPROM number");
+    case IdentField::Ecu: return in.translate("SessionTexts", "ECU");
+    case IdentField::Engine: return in.translate("SessionTexts", "Engine");
+    case IdentField::ACode: return in.translate("SessionTexts", "Alpha code");
+    case IdentField::BoschN: return in.translate("SessionTexts", "Bosch number");
+    case IdentField::GMN: return in.translate("SessionTexts", "GM number");
+    case IdentField::Eprom: return in.translate("SessionTexts", "EPROM number");
     }
     return {};
 }
@@ -40,36 +41,35 @@ QList<SwitchField> switchFieldOrder()
 
 QString switchFieldLabel(SwitchField f, Lang lang)
 {
-    const bool ru = lang == Lang::Russian;
+    const TextsIn in(lang);
     switch (f) {
-    case SwitchField::LZond: return ru ? QStringLiteral("Лямбда-зонд") : QStringLiteral("Oxygen sensor");
-    case SwitchField::LZondReg: return ru ? QStringLiteral("Лямбда-регулирование") : QStringLiteral("Open/Close loop");
-    case SwitchField::EngPwr: return ru ? QStringLiteral("Упр.вр.моментом") : QStringLiteral("Torque control");
-    case SwitchField::Ads: return ru ? QStringLiteral("Вент.бака") : QStringLiteral("Fuel tank vent.");
-    case SwitchField::Trans: return ru ? QStringLiteral("Трансмиссия") : QStringLiteral("Transm. coding");
-    case SwitchField::ACDrive: return ru ? QStringLiteral("Привод кондиционера") : QStringLiteral("A/C compress. switch");
-    case SwitchField::ACSwitch: return ru ? QStringLiteral("Выкл. кондиционера") : QStringLiteral("A/C informat. switch");
-    case SwitchField::FuelPump: return ru ? QStringLiteral("Реле бензонасоса") : QStringLiteral("Fuel pump relay");
-    case SwitchField::IgnCod: return ru ? QStringLiteral("Кодировка зажигания") : QStringLiteral("RON coding");
+    case SwitchField::LZond: return in.translate("SessionTexts", "Oxygen sensor");
+    case SwitchField::LZondReg: return in.translate("SessionTexts", "Open/Close loop");
+    case SwitchField::EngPwr: return in.translate("SessionTexts", "Torque control");
+    case SwitchField::Ads: return in.translate("SessionTexts", "Fuel tank vent.");
+    case SwitchField::Trans: return in.translate("SessionTexts", "Transm. coding");
+    case SwitchField::ACDrive: return in.translate("SessionTexts", "A/C compress. switch");
+    case SwitchField::ACSwitch: return in.translate("SessionTexts", "A/C informat. switch");
+    case SwitchField::FuelPump: return in.translate("SessionTexts", "Fuel pump relay");
+    case SwitchField::IgnCod: return in.translate("SessionTexts", "RON coding");
     }
     return {};
 }
 
 QString actuatorName(int item, Lang lang)
 {
-    static const char *const ru[3] = {"Форсунка", "Адсорбер", "РХХ"};
-    static const char *const en[3] = {"Injector", "Adsorber", "IAC"};
-    if (item < 0 || item >= 3)
-        return {};
-    return QString::fromUtf8(lang == Lang::Russian ? ru[item] : en[item]);
+    const TextsIn in(lang);
+    switch (item) {
+    case 0: return in.translate("SessionTexts", "Injector");
+    case 1: return in.translate("SessionTexts", "Adsorber");
+    case 2: return in.translate("SessionTexts", "IAC");
+    }
+    return {};
 }
 
 QString actuatorWarning(Lang lang)
 {
-    return lang == Lang::Russian
-        ? QStringLiteral("Включение/Выключение исполнительных устройств.\n"
-                         "Включение возможно только на заглушенном двигателе!")
-        : QStringLiteral("Executive units turn On/Off\nTurn on available only on not running engine!");
+    return TextsIn(lang).translate("SessionTexts", "Executive units turn On/Off\nTurn on available only on not running engine!");
 }
 
 } // namespace kalverin
