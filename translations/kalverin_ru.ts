@@ -2,6 +2,79 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>OutputPlan</name>
+    <message>
+        <source>EPROM image</source>
+        <translation>образ EPROM</translation>
+    </message>
+    <message>
+        <source>ECU description</source>
+        <translation>описание ЭБУ</translation>
+    </message>
+    <message>
+        <source>link trace</source>
+        <translation>трасса связи</translation>
+    </message>
+    <message>
+        <source>recording</source>
+        <translation>запись</translation>
+    </message>
+    <message>
+        <source>report</source>
+        <translation>отчёт</translation>
+    </message>
+    <message>
+        <source>the same file as the %1 (%2)</source>
+        <translation>тот же файл, что и %1 (%2)</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>These files exist: %1. Overwrite?</source>
+        <translation>Файлы существуют: %1. Перезаписать?</translation>
+    </message>
+</context>
+<context>
+    <name>Provenance</name>
+    <message>
+        <source>ECU</source>
+        <translation>ЭБУ</translation>
+    </message>
+    <message>
+        <source>Engine</source>
+        <translation>Двигатель</translation>
+    </message>
+    <message>
+        <source>Alpha code</source>
+        <translation>Код</translation>
+    </message>
+    <message>
+        <source>file: %1</source>
+        <translation>файл: %1</translation>
+    </message>
+    <message>
+        <source>port: %1</source>
+        <translation>порт: %1</translation>
+    </message>
+    <message>
+        <source>baud</source>
+        <translation>бод</translation>
+    </message>
+    <message>
+        <source>started: %1</source>
+        <translation>начало: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Session</name>
+    <message>
+        <source>listed as %1, answered as %2 at %3 baud</source>
+        <translation>по списку %1, ответил как %2 на %3 бод</translation>
+    </message>
+</context>
+<context>
     <name>SessionTexts</name>
     <message>
         <source>Connecting, please wait</source>
@@ -314,6 +387,32 @@ Turn on available only on not running engine!</source>
     <message>
         <source>%1: off</source>
         <translation>%1: выкл.</translation>
+    </message>
+    <message>
+        <source>The ECU sent no identification</source>
+        <translation>ЭБУ не передал идентификацию</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Прервано</translation>
+    </message>
+    <message>
+        <source>stage</source>
+        <translation>этап</translation>
+    </message>
+    <message>
+        <source>No faults stored
+</source>
+        <translation>Память ошибок пуста
+</translation>
+    </message>
+    <message>
+        <source>Note: </source>
+        <translation>Внимание: </translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>выкл.</translation>
     </message>
 </context>
 <context>

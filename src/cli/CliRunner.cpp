@@ -7,6 +7,7 @@
 #include "ParamSelection.h"
 #include "QueryCatalogue.h"
 #include "SessionTexts.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -185,8 +186,7 @@ Runner::Runner(const Options &options, QObject *parent)
     });
     connect(&session_, &Session::workerError, this, [this](const QString &m) { finish(ExitLink, m); });
     connect(&identTimer_, &QTimer::timeout, this, [this] {
-        finish(ExitLink, o_.lang == Lang::Russian ? QStringLiteral("ЭБУ не передал идентификацию")
-                                                  : QStringLiteral("The ECU sent no identification"));
+        finish(ExitLink, TextsIn(o_.lang).translate("kalverin-cli", "The ECU sent no identification"));
     });
     connect(&closeTimer_, &QTimer::timeout, this, [this] {
         // The ECU did not confirm in time: close anyway.
@@ -302,7 +302,7 @@ void Runner::interrupt(int signo)
     }
     // As a shell reports a program its signal ended: 128 + the signal.
     finish(signo == SIGTERM ? ExitTerminated : ExitInterrupted,
-           o_.lang == Lang::Russian ? QStringLiteral("Прервано") : QStringLiteral("Interrupted"));
+           TextsIn(o_.lang).translate("kalverin-cli", "Interrupted"));
 }
 
 // ---------------------------------------------------------------------------
@@ -361,7 +361,7 @@ QString Runner::linkLanguage() const
 void Runner::printReason(const QString &stage, const QString &check)
 {
     err(QStringLiteral("kalverin-cli: %1: %2\nkalverin-cli: %3\n")
-            .arg(o_.lang == Lang::Russian ? QStringLiteral("этап") : QStringLiteral("stage"), stage, check));
+            .arg(TextsIn(o_.lang).translate("kalverin-cli", "stage"), stage, check));
 }
 
 void Runner::onIdentified()
@@ -448,7 +448,7 @@ void Runner::printFaults()
         return;
     }
     if (rows.isEmpty())
-        out(o_.lang == Lang::Russian ? QStringLiteral("Память ошибок пуста\n") : QStringLiteral("No faults stored\n"));
+        out(TextsIn(o_.lang).translate("kalverin-cli", "No faults stored\n"));
     for (const FaultRow &r : rows) {
         const QString state = statusText(r.picture) + QLatin1Char(' ')
             + (r.blinks ? QCoreApplication::translate("kalverin-cli", "blinking")
@@ -480,7 +480,7 @@ void Runner::printIdent()
     for (IdentField f : identFieldOrder())
         out(identFieldLabel(f, o_.lang) + QStringLiteral(": ") + identValue(t, f).trimmed() + QLatin1Char('\n'));
     if (!mismatch.isEmpty())
-        out((o_.lang == Lang::Russian ? QStringLiteral("Внимание: ") : QStringLiteral("Note: ")) + mismatch
+        out((TextsIn(o_.lang).translate("kalverin-cli", "Note: ")) + mismatch
             + QLatin1Char('\n'));
 }
 
@@ -728,7 +728,7 @@ void Runner::finish(int status, const QString &message)
             offSent_ = true;
             err(QStringLiteral("%1: %2\n")
                     .arg(actuatorName(o_.actuator, o_.lang),
-                         o_.lang == Lang::Russian ? QStringLiteral("выкл.") : QStringLiteral("off")));
+                         TextsIn(o_.lang).translate("kalverin-cli", "off")));
         }
         closeTimer_.start(kCloseTimeoutMs);
         return;

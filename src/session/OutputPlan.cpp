@@ -1,6 +1,7 @@
 #include "OutputPlan.h"
 
 #include "Eprom.h"
+#include "Translations.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,26 +155,26 @@ OutputDecision planOutputs(const QList<PlannedOutput> &outputs, ExistingFiles po
 
 QString outputKindName(OutputKind kind, Lang lang)
 {
-    const bool ru = lang == Lang::Russian;
+    const TextsIn in(lang);
     switch (kind) {
-    case OutputKind::Image: return ru ? QStringLiteral("образ EPROM") : QStringLiteral("EPROM image");
-    case OutputKind::Description: return ru ? QStringLiteral("описание ЭБУ") : QStringLiteral("ECU description");
-    case OutputKind::Trace: return ru ? QStringLiteral("трасса связи") : QStringLiteral("link trace");
-    case OutputKind::Recording: return ru ? QStringLiteral("запись") : QStringLiteral("recording");
-    case OutputKind::Report: return ru ? QStringLiteral("отчёт") : QStringLiteral("report");
+    case OutputKind::Image: return in.translate("OutputPlan", "EPROM image");
+    case OutputKind::Description: return in.translate("OutputPlan", "ECU description");
+    case OutputKind::Trace: return in.translate("OutputPlan", "link trace");
+    case OutputKind::Recording: return in.translate("OutputPlan", "recording");
+    case OutputKind::Report: return in.translate("OutputPlan", "report");
     }
     return QString();
 }
 
 QString outputRefusalReason(const OutputRefusal &r, Lang lang)
 {
-    const bool ru = lang == Lang::Russian;
+    const TextsIn in(lang);
     switch (r.why) {
     case OutputRefusal::Why::SameFile:
-        return (ru ? QStringLiteral("тот же файл, что и %1 (%2)") : QStringLiteral("the same file as the %1 (%2)"))
+        return (in.translate("OutputPlan", "the same file as the %1 (%2)"))
             .arg(outputKindName(r.otherKind, lang), r.otherPath);
     case OutputRefusal::Why::NotRegular:
-        return ru ? QStringLiteral("это не обычный файл") : QStringLiteral("not a regular file");
+        return in.translate("OutputPlan", "not a regular file");
     default:
         return r.osReason;
     }
@@ -183,8 +184,7 @@ QString replaceFilesQuestion(const QStringList &existing, Lang lang)
 {
     if (existing.size() == 1)
         return overwriteQuestion(existing.first(), lang);
-    return (lang == Lang::Russian ? QStringLiteral("Файлы существуют: %1. Перезаписать?")
-                                  : QStringLiteral("These files exist: %1. Overwrite?"))
+    return (TextsIn(lang).translate("OutputPlan", "These files exist: %1. Overwrite?"))
         .arg(existing.join(QStringLiteral(", ")));
 }
 

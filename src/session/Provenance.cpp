@@ -2,6 +2,7 @@
 
 #include "Eprom.h"
 #include "LinkTrace.h"
+#include "Translations.h"
 
 namespace kalverin {
 
@@ -125,29 +126,29 @@ QByteArray epromDescriptionText(const Provenance &p)
 
 QStringList provenanceTextLines(const Provenance &p, Lang lang)
 {
-    const bool r = lang == Lang::Russian;
+    const TextsIn in(lang);
     QStringList parts;
     auto add = [&parts](const QString &label, const QString &value) {
         if (!value.trimmed().isEmpty())
             parts << label + QStringLiteral(": ") + value.trimmed();
     };
-    add(r ? QStringLiteral("ЭБУ") : QStringLiteral("ECU"), p.ident.ecu);
-    add(r ? QStringLiteral("Двигатель") : QStringLiteral("Engine"), p.ident.engine);
-    add(r ? QStringLiteral("Код") : QStringLiteral("Alpha code"), p.ident.aCode);
+    add(in.translate("Provenance", "ECU"), p.ident.ecu);
+    add(in.translate("Provenance", "Engine"), p.ident.engine);
+    add(in.translate("Provenance", "Alpha code"), p.ident.aCode);
     add(QStringLiteral("Bosch"), p.ident.boschN);
     add(QStringLiteral("GM"), p.ident.gmn);
     add(QStringLiteral("EPROM"), p.ident.eprom);
     QStringList second;
     if (p.source == Provenance::Source::File)
-        second << (r ? QStringLiteral("файл: %1") : QStringLiteral("file: %1")).arg(p.port);
+        second << (in.translate("Provenance", "file: %1")).arg(p.port);
     else if (!p.port.isEmpty())
-        second << (r ? QStringLiteral("порт: %1") : QStringLiteral("port: %1")).arg(p.port);
+        second << (in.translate("Provenance", "port: %1")).arg(p.port);
     if (!ecuTypeName(p.ecuType).isEmpty())
         second << (p.baud > 0 ? QStringLiteral("%1, %2 %3").arg(ecuTypeName(p.ecuType)).arg(p.baud)
-                                     .arg(r ? QStringLiteral("бод") : QStringLiteral("baud"))
+                                     .arg(in.translate("Provenance", "baud"))
                               : ecuTypeName(p.ecuType));
     if (p.started.isValid())
-        second << (r ? QStringLiteral("начало: %1") : QStringLiteral("started: %1"))
+        second << (in.translate("Provenance", "started: %1"))
                       .arg(p.started.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")));
     QStringList lines;
     if (!parts.isEmpty())

@@ -5,6 +5,7 @@
 #include "PortHistory.h"
 #include "ThreadCheck.h"
 #include "QueryCatalogue.h"
+#include "Translations.h"
 
 #include <QEvent>
 
@@ -278,9 +279,7 @@ QString Session::typeMismatchText() const
         return {};
     const QString l = listedMl41 ? QStringLiteral("ML4.1") : QStringLiteral("M1.5");
     const QString a = answered == EcuML41 ? QStringLiteral("ML4.1") : QStringLiteral("M1.5");
-    return lang_ == Lang::Russian
-        ? QStringLiteral("по списку %1, ответил как %2 на %3 бод").arg(l, a).arg(provenance_.baud)
-        : QStringLiteral("listed as %1, answered as %2 at %3 baud").arg(l, a).arg(provenance_.baud);
+    return TextsIn(lang_).translate("Session", "listed as %1, answered as %2 at %3 baud").arg(l, a).arg(provenance_.baud);
 }
 
 void Session::onConnected(int ecuType)
