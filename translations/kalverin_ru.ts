@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>HelpWindow</name>
+    <message>
+        <source>&lt;p&gt;The help files were not found (help/%1).&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Файлы помощи не найдены (help/%1).&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>LinkStatus</name>
+    <message>
+        <source>Link</source>
+        <translation>Линия</translation>
+    </message>
+    <message>
+        <source>Counters and trace of the link to the ECU</source>
+        <translation>Счётчики и журнал обмена с ЭБУ</translation>
+    </message>
+</context>
+<context>
     <name>OutputPlan</name>
     <message>
         <source>EPROM image</source>
@@ -65,6 +83,33 @@
     <message>
         <source>started: %1</source>
         <translation>начало: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Report</name>
+    <message>
+        <source>Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.</source>
+        <translation>Частота обновления параметров ~%1 Гц; Временной отрезок ~%2 сек.</translation>
+    </message>
+    <message>
+        <source>VIRTUAL ECU: emulated data, not from a car</source>
+        <translation>ВИРТУАЛЬНЫЙ ЭБУ: данные эмулятора, не автомобиля</translation>
+    </message>
+    <message>
+        <source>Recording from file %1 (not live)</source>
+        <translation>Запись из файла %1 (не в реальном времени)</translation>
+    </message>
+    <message>
+        <source>Save as PDF</source>
+        <translation>Сохранить в PDF</translation>
+    </message>
+    <message>
+        <source>Save report</source>
+        <translation>Сохранить отчёт</translation>
+    </message>
+    <message>
+        <source>Could not save the file %1</source>
+        <translation>Не удалось сохранить файл %1</translation>
     </message>
 </context>
 <context>
@@ -165,6 +210,96 @@
 Turn on available only on not running engine!</source>
         <translation>Включение/Выключение исполнительных устройств.
 Включение возможно только на заглушенном двигателе!</translation>
+    </message>
+</context>
+<context>
+    <name>TfmAdapterCheck</name>
+    <message>
+        <source>Adapter check</source>
+        <translation>Проверка адаптера</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>The virtual ECU runs inside the program: there is no adapter to check. Choose the adapter&apos;s port.</source>
+        <translation>Виртуальный ЭБУ работает внутри программы: адаптера для проверки нет. Выберите порт адаптера.</translation>
+    </message>
+    <message>
+        <source>The port is in use: the link to the ECU runs on it. Disconnect from the ECU, then check again.</source>
+        <translation>Порт занят: через него идёт связь с ЭБУ. Отключитесь от ЭБУ и проверьте снова.</translation>
+    </message>
+    <message>
+        <source>No port is chosen.</source>
+        <translation>Порт не выбран.</translation>
+    </message>
+    <message>
+        <source>Port %1; no ECU needed: the check sends bytes and a break.</source>
+        <translation>Порт %1; ЭБУ подключать не нужно: проверка посылает байты и break.</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Проверка…</translation>
+    </message>
+</context>
+<context>
+    <name>TfmLinkView</name>
+    <message>
+        <source>Link</source>
+        <translation>Связь</translation>
+    </message>
+    <message>
+        <source>Blocks received / sent:</source>
+        <translation>Блоков принято / отправлено:</translation>
+    </message>
+    <message>
+        <source>Time-outs:</source>
+        <translation>Тайм-ауты:</translation>
+    </message>
+    <message>
+        <source>Wrong complements / echoes:</source>
+        <translation>Неверные дополнения / эхо:</translation>
+    </message>
+    <message>
+        <source>Connections (reconnects):</source>
+        <translation>Подключений (переподключений):</translation>
+    </message>
+    <message>
+        <source>Tester turnaround p50 / p99:</source>
+        <translation>Время ответа тестера p50 / p99:</translation>
+    </message>
+    <message>
+        <source>Blocks per second:</source>
+        <translation>Блоков в секунду:</translation>
+    </message>
+    <message>
+        <source>Save trace...</source>
+        <translation>Сохранить трассу...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Trace saved to %1</source>
+        <translation>Трасса сохранена в %1</translation>
+    </message>
+    <message>
+        <source>Trace not saved: %1</source>
+        <translation>Трасса не сохранена: %1</translation>
+    </message>
+    <message>
+        <source>trace recording is off</source>
+        <translation>запись трассы выключена</translation>
+    </message>
+    <message>
+        <source>%1 / %2 µs</source>
+        <translation>%1 / %2 мкс</translation>
+    </message>
+    <message>
+        <source>Link traces (*.trace);;All files (*)</source>
+        <translation>Трассы связи (*.trace);;Все файлы (*)</translation>
     </message>
 </context>
 <context>

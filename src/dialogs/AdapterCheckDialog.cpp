@@ -1,6 +1,7 @@
 #include "AdapterCheckDialog.h"
 
 #include "DialogHost.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,8 +18,8 @@ TfmAdapterCheck::TfmAdapterCheck(const QString &language, QWidget *parent)
     : QDialog(parent), language_(language)
 {
     setObjectName(QStringLiteral("fmAdapterCheck"));
-    const bool ru = isRussian(language_);
-    setWindowTitle(ru ? QStringLiteral("Проверка адаптера") : QStringLiteral("Adapter check"));
+    const TextsIn in(langFromSetting(language_));
+    setWindowTitle(in.translate("TfmAdapterCheck", "Adapter check"));
     resize(560, 420);
     auto *v = new QVBoxLayout(this);
     lPort = new QLabel(this);
@@ -31,7 +32,7 @@ TfmAdapterCheck::TfmAdapterCheck(const QString &language, QWidget *parent)
     v->addWidget(mAdapterReport, 1);
     auto *h = new QHBoxLayout;
     h->addStretch(1);
-    btClose = new QPushButton(ru ? QStringLiteral("Закрыть") : QStringLiteral("Close"), this);
+    btClose = new QPushButton(in.translate("TfmAdapterCheck", "Close"), this);
     btClose->setObjectName(QStringLiteral("btClose"));
     h->addWidget(btClose);
     v->addLayout(h);
@@ -55,15 +56,13 @@ void TfmAdapterCheck::start(const QString &port, bool virtualEcu, AdapterCheckOp
 {
     if (thread_)
         return;
-    const bool ru = isRussian(language_);
+    const TextsIn in(langFromSetting(language_));
     items_.clear();
     const QString shown = QDir::toNativeSeparators(port);
     if (virtualEcu) {
         lPort->setText(shown);
         mAdapterReport->setPlainText(
-            ru ? QStringLiteral("Виртуальный ЭБУ работает внутри программы: адаптера для проверки нет. "
-                                "Выберите порт адаптера.")
-               : QStringLiteral("The virtual ECU runs inside the program: there is no adapter to check. "
+            in.translate("TfmAdapterCheck", "The virtual ECU runs inside the program: there is no adapter to check. "
                                 "Choose the adapter's port."));
         emit finished();
         return;
@@ -71,22 +70,20 @@ void TfmAdapterCheck::start(const QString &port, bool virtualEcu, AdapterCheckOp
     if (inUse) {
         lPort->setText(shown);
         mAdapterReport->setPlainText(
-            ru ? QStringLiteral("Порт занят: через него идёт связь с ЭБУ. Отключитесь от ЭБУ и проверьте снова.")
-               : QStringLiteral("The port is in use: the link to the ECU runs on it. Disconnect from the ECU, "
+            in.translate("TfmAdapterCheck", "The port is in use: the link to the ECU runs on it. Disconnect from the ECU, "
                                 "then check again."));
         emit finished();
         return;
     }
     if (port.trimmed().isEmpty()) {
         lPort->clear();
-        mAdapterReport->setPlainText(ru ? QStringLiteral("Порт не выбран.") : QStringLiteral("No port is chosen."));
+        mAdapterReport->setPlainText(in.translate("TfmAdapterCheck", "No port is chosen."));
         emit finished();
         return;
     }
-    lPort->setText((ru ? QStringLiteral("Порт %1; ЭБУ подключать не нужно: проверка посылает байты и break.")
-                       : QStringLiteral("Port %1; no ECU needed: the check sends bytes and a break."))
+    lPort->setText((in.translate("TfmAdapterCheck", "Port %1; no ECU needed: the check sends bytes and a break."))
                        .arg(shown));
-    mAdapterReport->setPlainText(ru ? QStringLiteral("Проверка…") : QStringLiteral("Checking…"));
+    mAdapterReport->setPlainText(in.translate("TfmAdapterCheck", "Checking…"));
     btClose->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cursorSet_ = true;

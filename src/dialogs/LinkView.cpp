@@ -1,5 +1,8 @@
 #include "LinkView.h"
+
 #include "OutputPlan.h"
+#include "Translations.h"
+
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -98,25 +101,25 @@ void TfmLinkView::setTrace(std::shared_ptr<LinkTrace> trace)
 
 void TfmLinkView::setCaptions()
 {
-    const bool r = ru();
-    setWindowTitle(r ? QStringLiteral("Связь") : QStringLiteral("Link"));
-    cBlocks->setText(r ? QStringLiteral("Блоков принято / отправлено:") : QStringLiteral("Blocks received / sent:"));
-    cTimeouts->setText(r ? QStringLiteral("Тайм-ауты:") : QStringLiteral("Time-outs:"));
-    cWrong->setText(r ? QStringLiteral("Неверные дополнения / эхо:") : QStringLiteral("Wrong complements / echoes:"));
-    cReconnects->setText(r ? QStringLiteral("Подключений (переподключений):") : QStringLiteral("Connections (reconnects):"));
-    cTurnaround->setText(r ? QStringLiteral("Время ответа тестера p50 / p99:") : QStringLiteral("Tester turnaround p50 / p99:"));
-    cRate->setText(r ? QStringLiteral("Блоков в секунду:") : QStringLiteral("Blocks per second:"));
-    btSaveTrace->setText(r ? QStringLiteral("Сохранить трассу...") : QStringLiteral("Save trace..."));
-    btClose->setText(r ? QStringLiteral("Закрыть") : QStringLiteral("Close"));
+    const TextsIn in(lang());
+    setWindowTitle(in.translate("TfmLinkView", "Link"));
+    cBlocks->setText(in.translate("TfmLinkView", "Blocks received / sent:"));
+    cTimeouts->setText(in.translate("TfmLinkView", "Time-outs:"));
+    cWrong->setText(in.translate("TfmLinkView", "Wrong complements / echoes:"));
+    cReconnects->setText(in.translate("TfmLinkView", "Connections (reconnects):"));
+    cTurnaround->setText(in.translate("TfmLinkView", "Tester turnaround p50 / p99:"));
+    cRate->setText(in.translate("TfmLinkView", "Blocks per second:"));
+    btSaveTrace->setText(in.translate("TfmLinkView", "Save trace..."));
+    btClose->setText(in.translate("TfmLinkView", "Close"));
     if (!lastSaved_.isEmpty())
-        lSaveResult->setText((r ? QStringLiteral("Трасса сохранена в %1") : QStringLiteral("Trace saved to %1")).arg(lastSaved_));
+        lSaveResult->setText((in.translate("TfmLinkView", "Trace saved to %1")).arg(lastSaved_));
     else if (!lastError_.isEmpty())
-        lSaveResult->setText((r ? QStringLiteral("Трасса не сохранена: %1") : QStringLiteral("Trace not saved: %1")).arg(lastError_));
+        lSaveResult->setText((in.translate("TfmLinkView", "Trace not saved: %1")).arg(lastError_));
 }
 
 void TfmLinkView::refresh()
 {
-    const bool r = ru();
+    const TextsIn in(lang());
     const QLocale loc;
     const auto get = [](const std::atomic<std::uint64_t> &a) { return qulonglong(a.load(std::memory_order_relaxed)); };
     lBlocks->setText(QStringLiteral("%1 / %2").arg(get(counters_.ecuBlocks)).arg(get(counters_.testerBlocks)));
@@ -126,7 +129,7 @@ void TfmLinkView::refresh()
     lReconnects->setText(QStringLiteral("%1 (%2)").arg(connects).arg(connects > 0 ? connects - 1 : 0));
     btSaveTrace->setEnabled(trace_ != nullptr);
     if (!trace_) {
-        const QString off = r ? QStringLiteral("запись трассы выключена") : QStringLiteral("trace recording is off");
+        const QString off = in.translate("TfmLinkView", "trace recording is off");
         lTurnaround->setText(off);
         lBlockRate->setText(off);
         mTrace->setPlainText(QString());
@@ -135,7 +138,7 @@ void TfmLinkView::refresh()
     const std::vector<TraceEvent> recent = trace_->snapshot(kFigureEvents);
     const TraceFigures f = traceFigures(recent);
     if (f.turnaroundSamples > 0)
-        lTurnaround->setText((r ? QStringLiteral("%1 / %2 мкс") : QStringLiteral("%1 / %2 µs"))
+        lTurnaround->setText((in.translate("TfmLinkView", "%1 / %2 µs"))
                                  .arg(loc.toString(f.turnaroundP50Us, 'f', 0), loc.toString(f.turnaroundP99Us, 'f', 0)));
     else
         lTurnaround->setText(QStringLiteral("-"));
@@ -162,8 +165,7 @@ void TfmLinkView::refresh()
 void TfmLinkView::btSaveTraceClick()
 {
     const QString path = QFileDialog::getSaveFileName(this, btSaveTrace->text(), QStringLiteral("link.trace"),
-                                                      ru() ? QStringLiteral("Трассы связи (*.trace);;Все файлы (*)")
-                                                           : QStringLiteral("Link traces (*.trace);;All files (*)"));
+                                                      TextsIn(lang()).translate("TfmLinkView", "Link traces (*.trace);;All files (*)"));
     if (!path.isEmpty())
         saveTraceTo(path);
 }
@@ -173,14 +175,14 @@ bool TfmLinkView::saveTraceTo(const QString &path)
     lastSaved_.clear();
     lastError_.clear();
     if (!trace_) {
-        lastError_ = ru() ? QStringLiteral("запись трассы выключена") : QStringLiteral("trace recording is off");
+        lastError_ = TextsIn(lang()).translate("TfmLinkView", "trace recording is off");
         setCaptions();
         return false;
     }
     // The file dialog has asked about an existing file; the shared checks
     // still refuse a folder, a device or a name the system cannot take, in
     // the same words as every other output.
-    const Lang lang = ru() ? Lang::Russian : Lang::English;
+    const Lang lang = this->lang();
     const OutputDecision plan = planOutputs({PlannedOutput{OutputKind::Trace, path, true}}, ExistingFiles::Replace, lang, {});
     if (!plan.go) {
         lastError_ = plan.refusals.isEmpty() ? QStringLiteral("?") : outputRefusalReason(plan.refusals.first(), lang);

@@ -5,6 +5,7 @@
 // worker.
 #pragma once
 
+#include "InterpretTypes.h"
 #include "LinkCounters.h"
 #include "LinkTrace.h"
 
@@ -48,7 +49,7 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
-    bool ru() const { return language_ == QLatin1String("RUS"); }
+    Lang lang() const { return langFromSetting(language_); }
     void setCaptions();
 
     const LinkCounters &counters_;

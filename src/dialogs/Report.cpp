@@ -71,11 +71,6 @@ QFont reportFont(double points, bool bold)
     return font;
 }
 
-bool isRussian(const QString &language)
-{
-    return language == QLatin1String("RUS");
-}
-
 double regionHeightMm(int regionCount)
 {
     const double picture = reportPictureHeight(regionCount) * kMmPerPixel;
@@ -111,10 +106,8 @@ QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &langua
     } else {
         return {};
     }
-    if (isRussian(language))
-        return QStringLiteral("Частота обновления параметров ~%1 Гц; Временной отрезок ~%2 сек.")
-            .arg(rate, segment);
-    return QStringLiteral("Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.")
+    return TextsIn(langFromSetting(language))
+        .translate("Report", "Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.")
         .arg(rate, segment);
 }
 
@@ -124,9 +117,9 @@ QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, con
         return {};
     const QString rate = QString::number(sweepsPerSecond, 'f', 2);
     const QString segment = QString::number(qRound(windowSamples / sweepsPerSecond));
-    if (isRussian(language))
-        return QStringLiteral("Частота обновления параметров ~%1 Гц; Временной отрезок ~%2 сек.").arg(rate, segment);
-    return QStringLiteral("Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.").arg(rate, segment);
+    return TextsIn(langFromSetting(language))
+        .translate("Report", "Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.")
+        .arg(rate, segment);
 }
 
 QString reportDateText(const QDate &date, const QString &language)
@@ -141,8 +134,7 @@ QString reportDateText(const QDate &date, const QString &language)
 
 QString reportEmulatedMark(const QString &language)
 {
-    return isRussian(language) ? QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ: данные эмулятора, не автомобиля")
-                               : QStringLiteral("VIRTUAL ECU: emulated data, not from a car");
+    return TextsIn(langFromSetting(language)).translate("Report", "VIRTUAL ECU: emulated data, not from a car");
 }
 
 QString reportRecordingLine(const QString &fileName, const QString &language)
@@ -150,8 +142,7 @@ QString reportRecordingLine(const QString &fileName, const QString &language)
     if (fileName.isEmpty())
         return {};
     const QString name = QFileInfo(fileName).fileName();
-    return isRussian(language) ? QStringLiteral("Запись из файла %1 (не в реальном времени)").arg(name)
-                               : QStringLiteral("Recording from file %1 (not live)").arg(name);
+    return TextsIn(langFromSetting(language)).translate("Report", "Recording from file %1 (not live)").arg(name);
 }
 
 ReportPage buildReportPage(const ReportInput &input)
@@ -167,8 +158,7 @@ ReportPage buildReportPage(const ReportInput &input)
     page.refreshLine = input.measuredRate > 0
         ? reportMeasuredRefreshLine(input.measuredRate, input.windowSamples, input.language)
         : reportRefreshLine(input.ecuType, n, input.language);
-    page.identLines = provenanceTextLines(input.provenance,
-                                          isRussian(input.language) ? Lang::Russian : Lang::English);
+    page.identLines = provenanceTextLines(input.provenance, langFromSetting(input.language));
     const int h = reportPictureHeight(n);
     const int shown = std::min(n, kReportMaxRegions);
     for (int k = 0; k < shown; ++k) {
@@ -333,16 +323,16 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                      [page](QPrinter *printer) { paintReport(*printer, page); });
 
-    const bool russian = isRussian(page.language);
+    const Lang lang = langFromSetting(page.language);
     if (auto *toolBar = dialog->findChild<QToolBar *>()) {
         toolBar->addSeparator();
         QAction *save = toolBar->addAction(
             dialog->style()->standardIcon(QStyle::SP_DialogSaveButton),
-            russian ? QStringLiteral("Сохранить в PDF") : QStringLiteral("Save as PDF"));
+            TextsIn(lang).translate("Report", "Save as PDF"));
         save->setObjectName(QStringLiteral("actSavePdf"));
-        QObject::connect(save, &QAction::triggered, dialog, [dialog, page, russian] {
+        QObject::connect(save, &QAction::triggered, dialog, [dialog, page, lang] {
             QString fileName = QFileDialog::getSaveFileName(
-                dialog, russian ? QStringLiteral("Сохранить отчёт") : QStringLiteral("Save report"),
+                dialog, TextsIn(lang).translate("Report", "Save report"),
                 QDir::home().filePath(QStringLiteral("Report.pdf")),
                 QStringLiteral("PDF (*.pdf)"));
             if (fileName.isEmpty())
@@ -352,7 +342,6 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
             const bool renamed = !fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
             if (renamed)
                 fileName += QLatin1String(".pdf");
-            const Lang lang = russian ? Lang::Russian : Lang::English;
             const OutputDecision d = planOutputs(
                 {{OutputKind::Report, fileName}}, renamed ? ExistingFiles::Ask : ExistingFiles::Replace, lang,
                 [dialog](const QStringList &, const QString &question) {
@@ -369,8 +358,7 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
             }
             if (!saveReportPdf(page, fileName))
                 QMessageBox::warning(dialog, QStringLiteral("Kalverin"),
-                                     (russian ? QStringLiteral("Не удалось сохранить файл %1")
-                                              : QStringLiteral("Could not save the file %1"))
+                                     (TextsIn(lang).translate("Report", "Could not save the file %1"))
                                          .arg(QDir::toNativeSeparators(fileName)));
         });
     }

@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include "Translations.h"
+
 #include <TextFiles.h>
 
 #include <QCoreApplication>
@@ -34,9 +36,8 @@ bool HelpWindow::showTopic(const QString &helpFolder, int topic, const QString &
         f = findDataFile(QStringLiteral("help/") + helpFolder + QStringLiteral("/index.html"));
     file_ = f;
     if (f.isEmpty()) {
-        const bool ru = helpFolder == QLatin1String("ru");
-        browser_->setHtml(ru ? QStringLiteral("<p>Файлы помощи не найдены (help/ru).</p>")
-                             : QStringLiteral("<p>The help files were not found (help/en).</p>"));
+        const Lang lang = helpFolder == QLatin1String("ru") ? Lang::Russian : Lang::English;
+        browser_->setHtml(TextsIn(lang).translate("HelpWindow", "<p>The help files were not found (help/%1).</p>").arg(helpFolder));
         return false;
     }
     browser_->setSearchPaths({QFileInfo(f).absolutePath()});

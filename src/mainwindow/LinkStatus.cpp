@@ -4,6 +4,7 @@
 #include "Glyphs.h"
 #include "LinkView.h"
 #include "TFormMain.h"
+#include "Translations.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -70,11 +71,10 @@ LinkStatus::LinkStatus(TFormMain &window, Session &session)
 
 void LinkStatus::retranslate()
 {
-    const bool ru = isRussian(w_.interfaceLanguage());
+    const TextsIn in(langFromSetting(w_.interfaceLanguage()));
     if (btLink) {
-        btLink->setText(ru ? QStringLiteral("Линия") : QStringLiteral("Link"));
-        btLink->setToolTip(ru ? QStringLiteral("Счётчики и журнал обмена с ЭБУ")
-                              : QStringLiteral("Counters and trace of the link to the ECU"));
+        btLink->setText(in.translate("LinkStatus", "Link"));
+        btLink->setToolTip(in.translate("LinkStatus", "Counters and trace of the link to the ECU"));
     }
     if (view_)
         view_->setLanguage(w_.interfaceLanguage());
