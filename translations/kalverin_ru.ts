@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>DbExport</name>
+    <message>
+        <source>Application Brevik DB was not installed</source>
+        <translation>Приложение Brevik DB не установлено</translation>
+    </message>
+</context>
+<context>
     <name>HelpWindow</name>
     <message>
         <source>&lt;p&gt;The help files were not found (help/%1).&lt;/p&gt;</source>
@@ -213,6 +220,13 @@ Turn on available only on not running engine!</source>
     </message>
 </context>
 <context>
+    <name>TfmAdParams</name>
+    <message>
+        <source>Additional params</source>
+        <translation>Дополнительные параметры</translation>
+    </message>
+</context>
+<context>
     <name>TfmAdapterCheck</name>
     <message>
         <source>Adapter check</source>
@@ -241,6 +255,37 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Checking…</source>
         <translation>Проверка…</translation>
+    </message>
+</context>
+<context>
+    <name>TfmDevicesActivate</name>
+    <message>
+        <source>Executable devices</source>
+        <translation>Исполнительные устройства</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Вкл.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выкл.</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>On: %1</source>
+        <translation>Включено: %1</translation>
+    </message>
+    <message>
+        <source>All off</source>
+        <translation>Все выключено</translation>
+    </message>
+    <message>
+        <source>Switch on only with the engine stopped and the ignition on.</source>
+        <translation>Включать только при заглушенном двигателе и включённом зажигании.</translation>
     </message>
 </context>
 <context>
@@ -300,6 +345,65 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Link traces (*.trace);;All files (*)</source>
         <translation>Трассы связи (*.trace);;Все файлы (*)</translation>
+    </message>
+</context>
+<context>
+    <name>TfmParSet</name>
+    <message>
+        <source>Engine Speed</source>
+        <translation>Обороты двигателя</translation>
+    </message>
+    <message>
+        <source>Ignition Timing</source>
+        <translation>Угол зажигания</translation>
+    </message>
+    <message>
+        <source>Injection Timing</source>
+        <translation>Длительность впрыска</translation>
+    </message>
+    <message>
+        <source>Air Flow Sensor</source>
+        <translation>Расходомер воздуха</translation>
+    </message>
+    <message>
+        <source>Battery Voltage</source>
+        <translation>Напряжение бортсети</translation>
+    </message>
+    <message>
+        <source>Air Temperature Sensor</source>
+        <translation>Температура вход.воздуха</translation>
+    </message>
+    <message>
+        <source>Coolant Temp.Sensor</source>
+        <translation>Температура ОЖ</translation>
+    </message>
+    <message>
+        <source>CO Potentiometer</source>
+        <translation>Потенциометр CO</translation>
+    </message>
+    <message>
+        <source>Oxygen Sensor</source>
+        <translation>Лямбда-зонд</translation>
+    </message>
+    <message>
+        <source>Throttle Valve Switch</source>
+        <translation>Положение др.заслонки</translation>
+    </message>
+    <message>
+        <source>Engine Power</source>
+        <translation>Нагрузка ДВС</translation>
+    </message>
+    <message>
+        <source>Throttle Position Sensor</source>
+        <translation>Датчик др.заслонки</translation>
+    </message>
+    <message>
+        <source>Fuel tank vent valve</source>
+        <translation>Адсорбер</translation>
+    </message>
+    <message>
+        <source>Parameters Set</source>
+        <translation>Набор параметров</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 #include "AdParams.h"
 
 #include "DialogHost.h"
+#include "SessionTexts.h"
+#include "Translations.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -15,20 +17,18 @@ namespace {
 struct RowSpec {
     const char *label;
     const char *edit;
-    const char *ru;
-    const char *en;
 };
 
 const RowSpec kRows[TfmAdParams::RowCount] = {
-    {"Label6", "edLZond", "Лямбда-зонд", "Oxygen sensor"},
-    {"Label2", "edLZondReg", "Лямбда-регулирование", "Open/Close loop"},
-    {"Label3", "edEngPwr", "Упр.вр.моментом", "Torque control"},
-    {"Label4", "edAds", "Вент.бака", "Fuel tank vent."},
-    {"Label7", "edTrans", "Трансмиссия", "Transm. coding"},
-    {"Label1", "edACDrive", "Привод кондиционера", "A/C compress. switch"},
-    {"Label8", "edACSwitch", "Выкл. кондиционера", "A/C informat. switch"},
-    {"Label9", "edFuelPump", "Реле бензонасоса", "Fuel pump relay"},
-    {"Label10", "edIgnCod", "Кодировка зажигания", "RON coding"},
+    {"Label6", "edLZond"},
+    {"Label2", "edLZondReg"},
+    {"Label3", "edEngPwr"},
+    {"Label4", "edAds"},
+    {"Label7", "edTrans"},
+    {"Label1", "edACDrive"},
+    {"Label8", "edACSwitch"},
+    {"Label9", "edFuelPump"},
+    {"Label10", "edIgnCod"},
 };
 
 constexpr int kEcuML41 = 0;
@@ -109,10 +109,12 @@ void TfmAdParams::FormShow()
 
 void TfmAdParams::FormActivate()
 {
-    const bool rus = isRussian(host_.interfaceLanguage());
-    setWindowTitle(rus ? QStringLiteral("Дополнительные параметры") : QStringLiteral("Additional params"));
-    for (int n = 0; n < RowCount; ++n)
-        label(n)->setText(QString::fromUtf8(rus ? kRows[n].ru : kRows[n].en));
+    const Lang lang = langFromSetting(host_.interfaceLanguage());
+    setWindowTitle(TextsIn(lang).translate("TfmAdParams", "Additional params"));
+    // The rows are the switch states in the session's order, with its labels.
+    const QList<SwitchField> fields = switchFieldOrder();
+    for (int n = 0; n < RowCount && n < fields.size(); ++n)
+        label(n)->setText(switchFieldLabel(fields[n], lang));
 
     // The tank vent exists on the ML4.1 only, the ignition coding on the
     // M1.5 only; with no ECU the rows stay as they were.

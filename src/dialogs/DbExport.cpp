@@ -1,5 +1,7 @@
 #include "DbExport.h"
 
+#include "Translations.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -65,9 +67,7 @@ QString DbExport::faultText(const QList<DbFaultRow> &rows)
 
 QString DbExport::notInstalledText(const QString &language)
 {
-    return language == QLatin1String("RUS")
-        ? QStringLiteral("Приложение Brevik DB не установлено")
-        : QStringLiteral("Application Brevik DB was not installed");
+    return TextsIn(langFromSetting(language)).translate("DbExport", "Application Brevik DB was not installed");
 }
 
 DbExport::Result DbExport::openDatabase(const QString &language)

@@ -2,6 +2,8 @@
 
 #include "DialogHost.h"
 #include "QueryEdits.h"
+#include "SessionTexts.h"
+#include "Translations.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -16,8 +18,6 @@ namespace kalverin {
 namespace {
 
 constexpr int kItems = 3;
-const char *const kItemsRu[kItems] = {"Форсунка", "Адсорбер", "РХХ"};
-const char *const kItemsEn[kItems] = {"Injector", "Adsorber", "IAC"};
 
 } // namespace
 
@@ -79,11 +79,12 @@ const TQueryRec *TfmDevicesActivate::actuatorQuery(int item, int ecuType)
 
 void TfmDevicesActivate::FormActivate()
 {
-    const bool rus = isRussian(host_.interfaceLanguage());
-    setWindowTitle(rus ? QStringLiteral("Исполнительные устройства") : QStringLiteral("Executable devices"));
-    btOn->setText(rus ? QStringLiteral("Вкл.") : QStringLiteral("On"));
-    btOff->setText(rus ? QStringLiteral("Выкл.") : QStringLiteral("Off"));
-    btOk->setText(rus ? QStringLiteral("Выход") : QStringLiteral("Exit"));
+    const Lang lang = langFromSetting(host_.interfaceLanguage());
+    const TextsIn in(lang);
+    setWindowTitle(in.translate("TfmDevicesActivate", "Executable devices"));
+    btOn->setText(in.translate("TfmDevicesActivate", "On"));
+    btOff->setText(in.translate("TfmDevicesActivate", "Off"));
+    btOk->setText(in.translate("TfmDevicesActivate", "Exit"));
     lWarning->setText(safetyNote(host_.interfaceLanguage()));
 
     // The item list is made anew each time, in the current language.
@@ -95,7 +96,7 @@ void TfmDevicesActivate::FormActivate()
     const int top = 16;
     const int step = (RadioGroup1->height() - top - 4) / kItems;
     for (int i = 0; i < kItems; ++i) {
-        auto *rb = new QRadioButton(QString::fromUtf8(rus ? kItemsRu[i] : kItemsEn[i]), RadioGroup1);
+        auto *rb = new QRadioButton(actuatorName(i, lang), RadioGroup1);
         rb->setObjectName(QStringLiteral("RadioGroup1_item%1").arg(i));
         rb->setGeometry(8, top + i * step + (step - 17) / 2, RadioGroup1->width() - 12, 17);
         rb->show();
@@ -107,18 +108,18 @@ void TfmDevicesActivate::FormActivate()
 
 void TfmDevicesActivate::refreshState()
 {
-    const bool rus = isRussian(host_.interfaceLanguage());
+    const Lang lang = langFromSetting(host_.interfaceLanguage());
+    const TextsIn in(lang);
     const bool on = on_ >= 0 && host_.isActuatorOn();
     if (!on)
         on_ = -1;
     btOn->setChecked(on);
     if (on) {
-        const QString item = QString::fromUtf8(rus ? kItemsRu[on_] : kItemsEn[on_]);
-        lState->setText(rus ? QStringLiteral("Включено: %1").arg(item) : QStringLiteral("On: %1").arg(item));
+        lState->setText(in.translate("TfmDevicesActivate", "On: %1").arg(actuatorName(on_, lang)));
         lState->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: #c02020; font-weight: bold; "
                                              "padding-left: 4px; }"));
     } else {
-        lState->setText(rus ? QStringLiteral("Все выключено") : QStringLiteral("All off"));
+        lState->setText(in.translate("TfmDevicesActivate", "All off"));
         lState->setStyleSheet(QString());
     }
 }
@@ -127,9 +128,8 @@ bool TfmDevicesActivate::actuatorShownOn() const { return on_ >= 0; }
 
 QString TfmDevicesActivate::safetyNote(const QString &language)
 {
-    return isRussian(language)
-        ? QStringLiteral("Включать только при заглушенном двигателе и включённом зажигании.")
-        : QStringLiteral("Switch on only with the engine stopped and the ignition on.");
+    return TextsIn(langFromSetting(language))
+        .translate("TfmDevicesActivate", "Switch on only with the engine stopped and the ignition on.");
 }
 
 int TfmDevicesActivate::selectedItem() const { return items_->checkedId(); }

@@ -1,6 +1,7 @@
 #include "ParSet.h"
 
 #include "DialogHost.h"
+#include "Translations.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,26 +16,25 @@ namespace {
 struct BoxSpec {
     int left, top, width;
     const char *flag;
-    const char *ru;
-    const char *en;
+    const char *caption; // English; the language's from the translations
 };
 
 // Box n (index n - 1) stands for parameter code n - 1; the order here is the
 // binding order.  Box 11 sits below boxes 12 and 13.
 const BoxSpec kBoxSpecs[TfmParSet::kBoxes] = {
-    {24, 24, 153, "ES", "Обороты двигателя", "Engine Speed"},
-    {24, 48, 153, "IGN", "Угол зажигания", "Ignition Timing"},
-    {24, 72, 153, "INJ", "Длительность впрыска", "Injection Timing"},
-    {24, 96, 153, "AFS", "Расходомер воздуха", "Air Flow Sensor"},
-    {24, 120, 153, "BAT", "Напряжение бортсети", "Battery Voltage"},
-    {24, 144, 177, "AT", "Температура вход.воздуха", "Air Temperature Sensor"},
-    {24, 168, 153, "CT", "Температура ОЖ", "Coolant Temp.Sensor"},
-    {200, 24, 153, "CO", "Потенциометр CO", "CO Potentiometer"},
-    {200, 48, 153, "O2", "Лямбда-зонд", "Oxygen Sensor"},
-    {200, 72, 169, "TPS", "Положение др.заслонки", "Throttle Valve Switch"},
-    {200, 144, 169, "EngPwr", "Нагрузка ДВС", "Engine Power"},
-    {200, 96, 169, "TPSens", "Датчик др.заслонки", "Throttle Position Sensor"},
-    {200, 120, 169, "ADS", "Адсорбер", "Fuel tank vent valve"},
+    {24, 24, 153, "ES", QT_TRANSLATE_NOOP("TfmParSet", "Engine Speed")},
+    {24, 48, 153, "IGN", QT_TRANSLATE_NOOP("TfmParSet", "Ignition Timing")},
+    {24, 72, 153, "INJ", QT_TRANSLATE_NOOP("TfmParSet", "Injection Timing")},
+    {24, 96, 153, "AFS", QT_TRANSLATE_NOOP("TfmParSet", "Air Flow Sensor")},
+    {24, 120, 153, "BAT", QT_TRANSLATE_NOOP("TfmParSet", "Battery Voltage")},
+    {24, 144, 177, "AT", QT_TRANSLATE_NOOP("TfmParSet", "Air Temperature Sensor")},
+    {24, 168, 153, "CT", QT_TRANSLATE_NOOP("TfmParSet", "Coolant Temp.Sensor")},
+    {200, 24, 153, "CO", QT_TRANSLATE_NOOP("TfmParSet", "CO Potentiometer")},
+    {200, 48, 153, "O2", QT_TRANSLATE_NOOP("TfmParSet", "Oxygen Sensor")},
+    {200, 72, 169, "TPS", QT_TRANSLATE_NOOP("TfmParSet", "Throttle Valve Switch")},
+    {200, 144, 169, "EngPwr", QT_TRANSLATE_NOOP("TfmParSet", "Engine Power")},
+    {200, 96, 169, "TPSens", QT_TRANSLATE_NOOP("TfmParSet", "Throttle Position Sensor")},
+    {200, 120, 169, "ADS", QT_TRANSLATE_NOOP("TfmParSet", "Fuel tank vent valve")},
 };
 
 constexpr int kMaxChecked = 7;
@@ -44,7 +44,7 @@ constexpr int kEcuML41 = 0;
 
 QString parSetCaption(const QString &lang)
 {
-    return isRussian(lang) ? QStringLiteral("Набор параметров") : QStringLiteral("Parameters Set");
+    return TextsIn(langFromSetting(lang)).translate("TfmParSet", "Parameters Set");
 }
 
 TfmParSet::TfmParSet(DialogHost &host, QWidget *parent)
@@ -60,13 +60,13 @@ TfmParSet::TfmParSet(DialogHost &host, QWidget *parent)
     group_->setObjectName(QStringLiteral("GroupBox1"));
     group_->setGeometry(8, 0, 377, 233);
 
-    const bool rus = isRussian(host_.interfaceLanguage());
+    const TextsIn in(langFromSetting(host_.interfaceLanguage()));
     for (int i = 0; i < kBoxes; ++i) {
         const BoxSpec &s = kBoxSpecs[i];
         auto *cb = new QCheckBox(group_);
         cb->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
         cb->setGeometry(s.left, s.top, s.width, 17);
-        cb->setText(QString::fromUtf8(rus ? s.ru : s.en));
+        cb->setText(in.translate("TfmParSet", s.caption));
         boxes_[static_cast<std::size_t>(i)] = cb;
     }
 
