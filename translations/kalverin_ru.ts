@@ -16,6 +16,169 @@
     </message>
 </context>
 <context>
+    <name>LinkReasons</name>
+    <message>
+        <source>answered 0x55</source>
+        <translation>ответ 0x55</translation>
+    </message>
+    <message>
+        <source>port not opened</source>
+        <translation>порт не открылся</translation>
+    </message>
+    <message>
+        <source>break not set</source>
+        <translation>break не установлен</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>нет ответа</translation>
+    </message>
+    <message>
+        <source>byte %1</source>
+        <translation>байт %1</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>прервано</translation>
+    </message>
+    <message>
+        <source>%1 baud (%2): %3</source>
+        <translation>%1 бод (%2): %3</translation>
+    </message>
+    <message>
+        <source>you are a member of the &quot;dialout&quot; group (sudo usermod -aG dialout $USER, then log in again)</source>
+        <translation>пользователь входит в группу &quot;dialout&quot; (sudo usermod -aG dialout $USER, затем войти в систему заново)</translation>
+    </message>
+    <message>
+        <source>no port</source>
+        <translation>порт не выбран</translation>
+    </message>
+    <message>
+        <source>port cannot be opened at %1 baud</source>
+        <translation>порт не открывается на %1 бод</translation>
+    </message>
+    <message>
+        <source>adapter cannot make the break</source>
+        <translation>адаптер не даёт break</translation>
+    </message>
+    <message>
+        <source>no sync byte at %1 baud</source>
+        <translation>нет байта синхронизации на %1 бод</translation>
+    </message>
+    <message>
+        <source>byte %1 instead of 0x55 at %2 baud</source>
+        <translation>байт %1 вместо 0x55 на %2 бод</translation>
+    </message>
+    <message>
+        <source>no key byte %1</source>
+        <translation>нет ключевого байта %1</translation>
+    </message>
+    <message>
+        <source>our bytes not echoed</source>
+        <translation>нет эха наших байтов</translation>
+    </message>
+    <message>
+        <source>No usable port: %1. Choose the adapter&apos;s port in the settings.</source>
+        <translation>Порт недоступен: %1. Выберите порт адаптера в настройках.</translation>
+    </message>
+    <message>
+        <source>none chosen</source>
+        <translation>порт не выбран</translation>
+    </message>
+    <message>
+        <source>The port cannot be opened at %1 baud: %2. Check that the adapter is plugged in, that no other program uses the port, and that %3.</source>
+        <translation>Порт не открывается на %1 бод: %2. Проверьте, что адаптер подключён, что порт не занят другой программой и что %3.</translation>
+    </message>
+    <message>
+        <source>The adapter cannot set the break condition for the wake-up (%1). Use an adapter that makes a real break (FTDI, PL2303); some CH340 adapters cannot.</source>
+        <translation>Адаптер не может установить состояние break для сигнала пробуждения (%1). Нужен адаптер, поддерживающий break (FTDI, PL2303); некоторые адаптеры на CH340 его не поддерживают.</translation>
+    </message>
+    <message>
+        <source>No sync byte came after the wake-up at %1 baud. Check: ignition on; %2 of the diagnostic socket; the ECU type in the settings (ML4.1 answers at 8861 baud, M1.5 at 9600).</source>
+        <translation>После сигнала пробуждения на %1 бод блок управления не ответил байтом синхронизации. Проверьте: зажигание включено; %2 диагностического разъёма; тип блока в настройках (ML4.1 отвечает на 8861 бод, M1.5 на 9600).</translation>
+    </message>
+    <message>
+        <source>The wake-up at %1 baud was answered with %2 instead of 0x55: the adapter&apos;s speed or the ECU type does not match. Choose the other ECU type or Auto; a USB adapter must accept %1 baud.</source>
+        <translation>После сигнала пробуждения на %1 бод пришёл байт %2 вместо 0x55: скорость адаптера или тип блока не совпадает. Выберите другой тип блока или &quot;Авто&quot;; адаптер USB должен поддерживать %1 бод.</translation>
+    </message>
+    <message>
+        <source>The ECU sent the sync byte at %1 baud but key byte %2 did not come. Check the contacts on pins A and G and try again after switching the ignition off and on; the ECU type may be wrong.</source>
+        <translation>Блок управления ответил байтом синхронизации на %1 бод, но ключевой байт %2 не пришёл. Проверьте контакты A и G и повторите после нового включения зажигания; возможно, выбран не тот тип блока.</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>ничего</translation>
+    </message>
+    <message>
+        <source>Our bytes are not echoed (sent %1, read: %2). The adapter is not a single-wire K-line adapter, or it gets no power from pin F of the diagnostic socket.</source>
+        <translation>Наши байты не возвращаются эхом (отправлен %1, прочитано: %2). Адаптер не однопроводный адаптер K-линии, или на него не подаётся питание с контакта F диагностического разъёма.</translation>
+    </message>
+    <message>
+        <source>The connection attempt was stopped.</source>
+        <translation>Подключение прервано.</translation>
+    </message>
+    <message>
+        <source> Auto tried %1.</source>
+        <translation> Авто: %1.</translation>
+    </message>
+    <message>
+        <source>no answer in time</source>
+        <translation>нет ответа вовремя</translation>
+    </message>
+    <message>
+        <source>wrong complement</source>
+        <translation>неверное дополнение</translation>
+    </message>
+    <message>
+        <source>no echo</source>
+        <translation>нет эха</translation>
+    </message>
+    <message>
+        <source>block length out of range</source>
+        <translation>недопустимая длина блока</translation>
+    </message>
+    <message>
+        <source>port went away</source>
+        <translation>порт пропал</translation>
+    </message>
+    <message>
+        <source>disconnected by the user</source>
+        <translation>отключено пользователем</translation>
+    </message>
+    <message>
+        <source>Connection lost: after %1 blocks the ECU sent no next block in time. Check the ignition and the contacts on pins A and G; with an FTDI USB adapter, set its latency timer to 1 ms.</source>
+        <translation>Связь потеряна: после %1 блоков блок управления не прислал следующий блок вовремя. Проверьте зажигание и контакты A и G; если адаптер USB на FTDI, уменьшите его таймер задержки (latency timer) до 1 мс.</translation>
+    </message>
+    <message>
+        <source>Connection lost: byte %1 of the ECU&apos;s block %2 did not come in time. Check the contacts on pins A and G.</source>
+        <translation>Связь потеряна: байт %1 блока %2 от блока управления не пришёл вовремя. Проверьте контакты A и G.</translation>
+    </message>
+    <message>
+        <source>Connection lost after a wrong complement: the ECU answered byte %1 of our block %2 with %3 instead of %4, so it did not read our byte correctly. Check the contacts, noise on the line, the adapter&apos;s speed and the ECU type.</source>
+        <translation>Связь потеряна после неверного дополнения: на байт %1 нашего блока %2 блок управления ответил %3 вместо %4, то есть принял байт с ошибкой. Проверьте контакты и помехи на линии, скорость адаптера и тип блока.</translation>
+    </message>
+    <message>
+        <source>Connection lost: our complement of byte %1 of the ECU&apos;s block %2 did not come back as its echo (read: %3). The adapter lost its power (pin F) or the line is disturbed.</source>
+        <translation>Связь потеряна: наше дополнение к байту %1 блока %2 от блока управления не вернулось эхом (прочитано: %3). Адаптер потерял питание (контакт F) или на линии помехи.</translation>
+    </message>
+    <message>
+        <source>Connection lost: byte %1 of our block %2 did not come back as its echo (read: %3). The adapter lost its power (pin F) or the line is disturbed.</source>
+        <translation>Связь потеряна: байт %1 нашего блока %2 не вернулся эхом (прочитано: %3). Адаптер потерял питание (контакт F) или на линии помехи.</translation>
+    </message>
+    <message>
+        <source>Connection lost: the ECU&apos;s block %1 has the length %2, more than a block can hold: tester and ECU are out of step (noise on the line, or the wrong ECU type).</source>
+        <translation>Связь потеряна: блок %1 от блока управления имеет длину %2, больше допустимой: тестер и блок управления рассинхронизированы (помехи на линии или не тот тип блока).</translation>
+    </message>
+    <message>
+        <source>Connection lost: the port reported an error (%1). The adapter was unplugged or lost its power.</source>
+        <translation>Связь потеряна: порт сообщил об ошибке (%1). Адаптер отключён или потерял питание.</translation>
+    </message>
+    <message>
+        <source>The connection was ended by the user.</source>
+        <translation>Связь завершена пользователем.</translation>
+    </message>
+</context>
+<context>
     <name>LinkStatus</name>
     <message>
         <source>Link</source>

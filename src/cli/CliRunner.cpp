@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "Eprom.h"
+#include "LinkReasonTexts.h"
 #include "LinkTrace.h"
 #include "OutputPlan.h"
 #include "Provenance.h"

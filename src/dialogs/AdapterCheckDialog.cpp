@@ -81,7 +81,7 @@ void TfmAdapterCheck::start(const QString &port, bool virtualEcu, AdapterCheckOp
         emit finished();
         return;
     }
-    lPort->setText((in.translate("TfmAdapterCheck", "Port %1; no ECU needed: the check sends bytes and a break."))
+    lPort->setText(in.translate("TfmAdapterCheck", "Port %1; no ECU needed: the check sends bytes and a break.")
                        .arg(shown));
     mAdapterReport->setPlainText(in.translate("TfmAdapterCheck", "Checking…"));
     btClose->setEnabled(false);

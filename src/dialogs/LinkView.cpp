@@ -112,9 +112,9 @@ void TfmLinkView::setCaptions()
     btSaveTrace->setText(in.translate("TfmLinkView", "Save trace..."));
     btClose->setText(in.translate("TfmLinkView", "Close"));
     if (!lastSaved_.isEmpty())
-        lSaveResult->setText((in.translate("TfmLinkView", "Trace saved to %1")).arg(lastSaved_));
+        lSaveResult->setText(in.translate("TfmLinkView", "Trace saved to %1").arg(lastSaved_));
     else if (!lastError_.isEmpty())
-        lSaveResult->setText((in.translate("TfmLinkView", "Trace not saved: %1")).arg(lastError_));
+        lSaveResult->setText(in.translate("TfmLinkView", "Trace not saved: %1").arg(lastError_));
 }
 
 void TfmLinkView::refresh()
@@ -138,7 +138,7 @@ void TfmLinkView::refresh()
     const std::vector<TraceEvent> recent = trace_->snapshot(kFigureEvents);
     const TraceFigures f = traceFigures(recent);
     if (f.turnaroundSamples > 0)
-        lTurnaround->setText((in.translate("TfmLinkView", "%1 / %2 µs"))
+        lTurnaround->setText(in.translate("TfmLinkView", "%1 / %2 µs")
                                  .arg(loc.toString(f.turnaroundP50Us, 'f', 0), loc.toString(f.turnaroundP99Us, 'f', 0)));
     else
         lTurnaround->setText(QStringLiteral("-"));

@@ -358,7 +358,7 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
             }
             if (!saveReportPdf(page, fileName))
                 QMessageBox::warning(dialog, QStringLiteral("Kalverin"),
-                                     (TextsIn(lang).translate("Report", "Could not save the file %1"))
+                                     TextsIn(lang).translate("Report", "Could not save the file %1")
                                          .arg(QDir::toNativeSeparators(fileName)));
         });
     }

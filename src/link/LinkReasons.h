@@ -1,6 +1,6 @@
-// Why a connect failed and why an established connection ended, as data
-// (stage, baud, bytes seen, the system's reason) plus the text that tells
-// the user what to check, in the interface language.
+// Why a connect failed and why an established connection ended, as data:
+// stage, baud, bytes seen, the system's reason.  The words for the user
+// are chosen where they are shown (LinkReasonTexts in the session layer).
 #pragma once
 
 #include "SharedFlags.h"
@@ -77,15 +77,6 @@ struct LossReason {
 
     friend bool operator==(const LossReason &, const LossReason &) = default;
 };
-
-// The user-facing explanation: the stage in a few words and what to check.
-// language is the interface language ("RUS" is Russian, anything else
-// English).  Shown after the existing status message, which keeps its text.
-QString whatToCheck(const ConnectFailure &f, const QString &language);
-QString whatToCheck(const LossReason &r, const QString &language);
-// A short stage name for a top bar ("no sync byte at 8861 baud").
-QString stageSummary(const ConnectFailure &f, const QString &language);
-QString stageSummary(const LossReason &r, const QString &language);
 
 // Stable English identifiers for scripts and trace files.
 const char *stageId(ConnectStage s);

@@ -5,7 +5,7 @@
 // session's trace and counters.  The trace records every window session.
 #pragma once
 
-#include "LinkReasons.h"
+#include "LinkReasonTexts.h"
 
 #include <QObject>
 #include <QPointer>

@@ -171,7 +171,7 @@ QString outputRefusalReason(const OutputRefusal &r, Lang lang)
     const TextsIn in(lang);
     switch (r.why) {
     case OutputRefusal::Why::SameFile:
-        return (in.translate("OutputPlan", "the same file as the %1 (%2)"))
+        return in.translate("OutputPlan", "the same file as the %1 (%2)")
             .arg(outputKindName(r.otherKind, lang), r.otherPath);
     case OutputRefusal::Why::NotRegular:
         return in.translate("OutputPlan", "not a regular file");
@@ -184,7 +184,7 @@ QString replaceFilesQuestion(const QStringList &existing, Lang lang)
 {
     if (existing.size() == 1)
         return overwriteQuestion(existing.first(), lang);
-    return (TextsIn(lang).translate("OutputPlan", "These files exist: %1. Overwrite?"))
+    return TextsIn(lang).translate("OutputPlan", "These files exist: %1. Overwrite?")
         .arg(existing.join(QStringLiteral(", ")));
 }
 

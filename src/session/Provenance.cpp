@@ -140,15 +140,15 @@ QStringList provenanceTextLines(const Provenance &p, Lang lang)
     add(QStringLiteral("EPROM"), p.ident.eprom);
     QStringList second;
     if (p.source == Provenance::Source::File)
-        second << (in.translate("Provenance", "file: %1")).arg(p.port);
+        second << in.translate("Provenance", "file: %1").arg(p.port);
     else if (!p.port.isEmpty())
-        second << (in.translate("Provenance", "port: %1")).arg(p.port);
+        second << in.translate("Provenance", "port: %1").arg(p.port);
     if (!ecuTypeName(p.ecuType).isEmpty())
         second << (p.baud > 0 ? QStringLiteral("%1, %2 %3").arg(ecuTypeName(p.ecuType)).arg(p.baud)
                                      .arg(in.translate("Provenance", "baud"))
                               : ecuTypeName(p.ecuType));
     if (p.started.isValid())
-        second << (in.translate("Provenance", "started: %1"))
+        second << in.translate("Provenance", "started: %1")
                       .arg(p.started.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")));
     QStringList lines;
     if (!parts.isEmpty())

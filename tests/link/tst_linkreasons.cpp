@@ -2,7 +2,7 @@
 // reports them beside its plain signals, and the texts made from them.
 #include "Connection.h"
 #include "FakeLine.h"
-#include "LinkReasons.h"
+#include "LinkReasonTexts.h"
 #include "Wiring.h"
 
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "Connection.h"
 #include "EcuEmulator.h"
 #include "EmuConfig.h"
-#include "LinkReasons.h"
+#include "LinkReasonTexts.h"
 #include "LinkStatus.h"
 #include "LinkTrace.h"
 #include "LinkView.h"

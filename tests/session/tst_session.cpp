@@ -1,6 +1,7 @@
 // The session core on its own, no widgets: what each user action puts in
 // the query list, and whole sessions against the virtual ECUs.
 #include "EmuConfig.h"
+#include "LinkReasonTexts.h"
 #include "PortHistory.h"
 #include "QueryCatalogue.h"
 #include "Session.h"
