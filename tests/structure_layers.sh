@@ -18,6 +18,7 @@ LinkCounters.h   counts of the link
 LinkTrace.h      trace events and files
 Eprom.h          the EPROM image file and its description
 TextFiles.h      where data files are found
+Translations.h   the program's texts in a language, and the installed translators
 AdapterCheck.h   the adapter check (the session is asked first whether it holds the port)
 "
 names=$(echo "$allowed" | awk 'NF { print $1 }')

@@ -9,6 +9,60 @@
     </message>
 </context>
 <context>
+    <name>Eprom</name>
+    <message>
+        <source>EPROM downloading, wait please...</source>
+        <translation>Производится выгрузка EPROM, пожалуйста подождите...</translation>
+    </message>
+    <message>
+        <source>Process done</source>
+        <translation>Процесс успешно завершен</translation>
+    </message>
+    <message>
+        <source>Download failure!</source>
+        <translation>Не удалось скачать EPROM!</translation>
+    </message>
+    <message>
+        <source>EPROM was saved in file </source>
+        <translation>EPROM сохранена в файл </translation>
+    </message>
+    <message>
+        <source>EPROM file name</source>
+        <translation>Имя файла EPROM</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Скачать</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>, ECU description in file </source>
+        <translation>, описание ЭБУ в файл </translation>
+    </message>
+    <message>
+        <source>File %1 exists. Overwrite?</source>
+        <translation>Файл %1 существует. Перезаписать?</translation>
+    </message>
+    <message>
+        <source>Cannot write file </source>
+        <translation>Не удалось записать файл </translation>
+    </message>
+</context>
+<context>
+    <name>FaultMemory</name>
+    <message>
+        <source>No description</source>
+        <translation>Нет описания</translation>
+    </message>
+</context>
+<context>
     <name>HelpWindow</name>
     <message>
         <source>&lt;p&gt;The help files were not found (help/%1).&lt;/p&gt;</source>
@@ -225,6 +279,61 @@
     </message>
 </context>
 <context>
+    <name>ParamSelection</name>
+    <message>
+        <source>Engine Speed (rpm)</source>
+        <translation>Обороты двигателя (об/мин)</translation>
+    </message>
+    <message>
+        <source>Spark advance (deg.)</source>
+        <translation>Угол зажигания (град.)</translation>
+    </message>
+    <message>
+        <source>Injection Pulse (ms)</source>
+        <translation>Длительность впрыска (мс)</translation>
+    </message>
+    <message>
+        <source>Air Flow Sensor (V)</source>
+        <translation>Расходомер воздуха (В)</translation>
+    </message>
+    <message>
+        <source>Battery Voltage (V)</source>
+        <translation>Напряжение бортсети (В)</translation>
+    </message>
+    <message>
+        <source>Air Temperature Sensor (deg.)</source>
+        <translation>Температура входящего воздуха (град.С)</translation>
+    </message>
+    <message>
+        <source>Coolant Temperature Sensor (deg.)</source>
+        <translation>Температура охлаждающей жидкости (град.С)</translation>
+    </message>
+    <message>
+        <source>CO potentiometer (V)</source>
+        <translation>Потенциометр CO (В)</translation>
+    </message>
+    <message>
+        <source>Oxygen Sensor (mV)</source>
+        <translation>Лямбда-зонд (мВ)</translation>
+    </message>
+    <message>
+        <source>Throttle Valve Switch (position - IDLE,MID,FULL)</source>
+        <translation>Положение др.заслонки (позиция - ХХ,средняя,максимальнае)</translation>
+    </message>
+    <message>
+        <source>Torque Control (ms)</source>
+        <translation>Нагрузка ДВС (мс)</translation>
+    </message>
+    <message>
+        <source>Throttle Position Sensor (V)</source>
+        <translation>Положение др.заслонки (В)</translation>
+    </message>
+    <message>
+        <source>Fuel tank vent valve (%)</source>
+        <translation>Клапан адсорбера (%)</translation>
+    </message>
+</context>
+<context>
     <name>Provenance</name>
     <message>
         <source>ECU</source>
@@ -380,6 +489,48 @@
 Turn on available only on not running engine!</source>
         <translation>Включение/Выключение исполнительных устройств.
 Включение возможно только на заглушенном двигателе!</translation>
+    </message>
+</context>
+<context>
+    <name>StateWords</name>
+    <message>
+        <source>On</source>
+        <translation>вкл.</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>выкл.</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>открыто</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>замкнуто</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>автомат</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>ручная</translation>
+    </message>
+    <message>
+        <source>present</source>
+        <translation>есть</translation>
+    </message>
+    <message>
+        <source>absent</source>
+        <translation>нет</translation>
+    </message>
+</context>
+<context>
+    <name>TextFiles</name>
+    <message>
+        <source>File %1 is larger than 4 MB and was not read</source>
+        <translation>Файл %1 больше 4 МБ и не прочитан</translation>
     </message>
 </context>
 <context>
@@ -718,58 +869,6 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Kalverin Help</source>
         <translation>Помощь Kalverin</translation>
-    </message>
-    <message>
-        <source>Engine Speed (rpm)</source>
-        <translation>Обороты двигателя (об/мин)</translation>
-    </message>
-    <message>
-        <source>Spark advance (deg.)</source>
-        <translation>Угол зажигания (град.)</translation>
-    </message>
-    <message>
-        <source>Injection Pulse (ms)</source>
-        <translation>Длительность впрыска (мс)</translation>
-    </message>
-    <message>
-        <source>Air Flow Sensor (V)</source>
-        <translation>Расходомер воздуха (В)</translation>
-    </message>
-    <message>
-        <source>Battery Voltage (V)</source>
-        <translation>Напряжение бортсети (В)</translation>
-    </message>
-    <message>
-        <source>Air Temperature Sensor (deg.)</source>
-        <translation>Температура входящего воздуха (град.С)</translation>
-    </message>
-    <message>
-        <source>Coolant Temperature Sensor (deg.)</source>
-        <translation>Температура охлаждающей жидкости (град.С)</translation>
-    </message>
-    <message>
-        <source>CO potentiometer (V)</source>
-        <translation>Потенциометр CO (В)</translation>
-    </message>
-    <message>
-        <source>Oxygen Sensor (mV)</source>
-        <translation>Лямбда-зонд (мВ)</translation>
-    </message>
-    <message>
-        <source>Throttle Valve Switch (position - IDLE,MID,FULL)</source>
-        <translation>Положение др.заслонки (позиция - ХХ,средняя,максимальнае)</translation>
-    </message>
-    <message>
-        <source>Torque Control (ms)</source>
-        <translation>Нагрузка ДВС (мс)</translation>
-    </message>
-    <message>
-        <source>Throttle Position Sensor (V)</source>
-        <translation>Положение др.заслонки (В)</translation>
-    </message>
-    <message>
-        <source>Fuel tank vent valve (%)</source>
-        <translation>Клапан адсорбера (%)</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "Decoders.h"
 
+#include "Translations.h"
+
 #include <QueryCatalogue.h>
 
 #include <algorithm>
@@ -192,13 +194,16 @@ std::optional<Decoded> decodeML41Value(std::uint8_t q, const Block &b, const QLo
 
 const StateWords &StateWords::forLang(Lang lang)
 {
-    static const StateWords en{QStringLiteral("On"), QStringLiteral("Off"), QStringLiteral("Open"),
-                               QStringLiteral("Close"), QStringLiteral("Auto"), QStringLiteral("Manual"),
-                               QStringLiteral("present"), QStringLiteral("absent")};
-    static const StateWords ru{QStringLiteral("вкл."), QStringLiteral("выкл."),
-                               QStringLiteral("открыто"), QStringLiteral("замкнуто"),
-                               QStringLiteral("автомат"), QStringLiteral("ручная"),
-                               QStringLiteral("есть"), QStringLiteral("нет")};
+    // Made once per language and only read after that (worker threads too).
+    static const auto make = [](Lang l) {
+        const TextsIn in(l);
+        return StateWords{in.translate("StateWords", "On"),      in.translate("StateWords", "Off"),
+                          in.translate("StateWords", "Open"),    in.translate("StateWords", "Close"),
+                          in.translate("StateWords", "Auto"),    in.translate("StateWords", "Manual"),
+                          in.translate("StateWords", "present"), in.translate("StateWords", "absent")};
+    };
+    static const StateWords en = make(Lang::English);
+    static const StateWords ru = make(Lang::Russian);
     return lang == Lang::Russian ? ru : en;
 }
 

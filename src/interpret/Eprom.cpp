@@ -1,6 +1,7 @@
 #include "Eprom.h"
 
 #include "TextFiles.h"
+#include "Translations.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -69,17 +70,16 @@ QByteArray EpromDownload::image() const
 
 QString epromMessage(EpromMessage m, Lang lang, const QString &fileName)
 {
-    const bool ru = lang == Lang::Russian;
+    const TextsIn in(lang);
     switch (m) {
     case EpromMessage::Started:
-        return ru ? QStringLiteral("Производится выгрузка EPROM, пожалуйста подождите...")
-                  : QStringLiteral("EPROM downloading, wait please...");
+        return in.translate("Eprom", "EPROM downloading, wait please...");
     case EpromMessage::Done:
-        return ru ? QStringLiteral("Процесс успешно завершен") : QStringLiteral("Process done");
+        return in.translate("Eprom", "Process done");
     case EpromMessage::Failure:
-        return ru ? QStringLiteral("Не удалось скачать EPROM!") : QStringLiteral("Download failure!");
+        return in.translate("Eprom", "Download failure!");
     case EpromMessage::Saved:
-        return (ru ? QStringLiteral("EPROM сохранена в файл ") : QStringLiteral("EPROM was saved in file "))
+        return (in.translate("Eprom", "EPROM was saved in file "))
             + fileName;
     }
     return {};
@@ -87,11 +87,9 @@ QString epromMessage(EpromMessage m, Lang lang, const QString &fileName)
 
 EpromCaptions EpromCaptions::forLang(Lang lang)
 {
-    if (lang == Lang::Russian)
-        return {QStringLiteral("EPROM"), QStringLiteral("Имя файла EPROM"), QStringLiteral("Скачать"),
-                QStringLiteral("Сохранить"), QStringLiteral("Выход")};
-    return {QStringLiteral("EPROM"), QStringLiteral("EPROM file name"), QStringLiteral("Download"),
-            QStringLiteral("Save"), QStringLiteral("Exit")};
+    const TextsIn in(lang);
+    return {QStringLiteral("EPROM"), in.translate("Eprom", "EPROM file name"), in.translate("Eprom", "Download"),
+            in.translate("Eprom", "Save"), in.translate("Eprom", "Exit")};
 }
 
 QString defaultEpromFileName(const QString &epromFileBase)
@@ -173,8 +171,7 @@ QByteArray epromInfoText(const IdentTexts &t)
 
 QString savedInfoNote(const QString &infoName, Lang lang)
 {
-    return (lang == Lang::Russian ? QStringLiteral(", описание ЭБУ в файл ")
-                                  : QStringLiteral(", ECU description in file "))
+    return (TextsIn(lang).translate("Eprom", ", ECU description in file "))
         + infoName;
 }
 
@@ -187,9 +184,7 @@ QString emulatedEpromFileName(const QString &epromFileBase)
 
 QString overwriteQuestion(const QString &name, Lang lang)
 {
-    return lang == Lang::Russian
-        ? QStringLiteral("Файл ") + name + QStringLiteral(" существует. Перезаписать?")
-        : QStringLiteral("File ") + name + QStringLiteral(" exists. Overwrite?");
+    return TextsIn(lang).translate("Eprom", "File %1 exists. Overwrite?").arg(name);
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
@@ -217,8 +212,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
 
 QString saveFailure(const QString &file, const QString &reason, Lang lang)
 {
-    return (lang == Lang::Russian ? QStringLiteral("Не удалось записать файл ")
-                                  : QStringLiteral("Cannot write file "))
+    return (TextsIn(lang).translate("Eprom", "Cannot write file "))
         + file + QStringLiteral(": ") + reason;
 }
 

@@ -1,6 +1,7 @@
 #include "FaultMemory.h"
 
 #include "TextFiles.h"
+#include "Translations.h"
 
 #include <algorithm>
 
@@ -8,7 +9,7 @@ namespace kalverin {
 
 QString textNoDescription(Lang lang)
 {
-    return lang == Lang::Russian ? QStringLiteral("Нет описания") : QStringLiteral("No description");
+    return TextsIn(lang).translate("FaultMemory", "No description");
 }
 
 QString faultFileName(Lang lang)

@@ -1,6 +1,7 @@
 #include "ParamSelection.h"
 
 #include "Decoders.h"
+#include "Translations.h"
 
 namespace kalverin {
 
@@ -10,27 +11,23 @@ struct Row {
     const char *flag;
     const char *caption;
     double min, max;
-    const char *en;
-    const char *ru;
+    const char *hint; // English; the language's from the translations
 };
 
 const Row kRows[kParamCount] = {
-    {"ES", "ES (rpm)", 0, 6000, "Engine Speed (rpm)", "Обороты двигателя (об/мин)"},
-    {"IGN", "SPARK (deg)", 0, 90, "Spark advance (deg.)", "Угол зажигания (град.)"},
-    {"INJ", "INJP (ms)", 0, 26, "Injection Pulse (ms)", "Длительность впрыска (мс)"},
-    {"AFS", "AFS (V)", 0, 5, "Air Flow Sensor (V)", "Расходомер воздуха (В)"},
-    {"BAT", "BATT (V)", 5, 22, "Battery Voltage (V)", "Напряжение бортсети (В)"},
-    {"AT", "ATS (C)", -40, 200, "Air Temperature Sensor (deg.)",
-     "Температура входящего воздуха (град.С)"},
-    {"CT", "CTS (C)", -40, 200, "Coolant Temperature Sensor (deg.)",
-     "Температура охлаждающей жидкости (град.С)"},
-    {"CO", "COP (V)", 0, 5, "CO potentiometer (V)", "Потенциометр CO (В)"},
-    {"O2", "O2S (mV)", -200, 1100, "Oxygen Sensor (mV)", "Лямбда-зонд (мВ)"},
-    {"TPS", "TVS pos.", 0, 1, "Throttle Valve Switch (position - IDLE,MID,FULL)",
-     "Положение др.заслонки (позиция - ХХ,средняя,максимальнае)"},
-    {"EngPwr", "TC (ms)", 0, 13, "Torque Control (ms)", "Нагрузка ДВС (мс)"},
-    {"TPSens", "TPS (V)", 0, 5, "Throttle Position Sensor (V)", "Положение др.заслонки (В)"},
-    {"ADS", "FTVV (%)", 0, 100, "Fuel tank vent valve (%)", "Клапан адсорбера (%)"},
+    {"ES", "ES (rpm)", 0, 6000, QT_TRANSLATE_NOOP("ParamSelection", "Engine Speed (rpm)")},
+    {"IGN", "SPARK (deg)", 0, 90, QT_TRANSLATE_NOOP("ParamSelection", "Spark advance (deg.)")},
+    {"INJ", "INJP (ms)", 0, 26, QT_TRANSLATE_NOOP("ParamSelection", "Injection Pulse (ms)")},
+    {"AFS", "AFS (V)", 0, 5, QT_TRANSLATE_NOOP("ParamSelection", "Air Flow Sensor (V)")},
+    {"BAT", "BATT (V)", 5, 22, QT_TRANSLATE_NOOP("ParamSelection", "Battery Voltage (V)")},
+    {"AT", "ATS (C)", -40, 200, QT_TRANSLATE_NOOP("ParamSelection", "Air Temperature Sensor (deg.)")},
+    {"CT", "CTS (C)", -40, 200, QT_TRANSLATE_NOOP("ParamSelection", "Coolant Temperature Sensor (deg.)")},
+    {"CO", "COP (V)", 0, 5, QT_TRANSLATE_NOOP("ParamSelection", "CO potentiometer (V)")},
+    {"O2", "O2S (mV)", -200, 1100, QT_TRANSLATE_NOOP("ParamSelection", "Oxygen Sensor (mV)")},
+    {"TPS", "TVS pos.", 0, 1, QT_TRANSLATE_NOOP("ParamSelection", "Throttle Valve Switch (position - IDLE,MID,FULL)")},
+    {"EngPwr", "TC (ms)", 0, 13, QT_TRANSLATE_NOOP("ParamSelection", "Torque Control (ms)")},
+    {"TPSens", "TPS (V)", 0, 5, QT_TRANSLATE_NOOP("ParamSelection", "Throttle Position Sensor (V)")},
+    {"ADS", "FTVV (%)", 0, 100, QT_TRANSLATE_NOOP("ParamSelection", "Fuel tank vent valve (%)")},
 };
 
 std::array<TParameter, kParamCount> buildTable(Lang lang)
@@ -42,7 +39,7 @@ std::array<TParameter, kParamCount> buildTable(Lang lang)
         p.Caption = QString::fromUtf8(kRows[i].caption);
         p.PlotMin = kRows[i].min;
         p.PlotMax = kRows[i].max;
-        p.Hint = QString::fromUtf8(lang == Lang::Russian ? kRows[i].ru : kRows[i].en);
+        p.Hint = paramLongName(i, lang);
     }
     return t;
 }
@@ -64,7 +61,7 @@ QString paramLongName(int code, Lang lang)
 {
     if (code < 0 || code >= kParamCount)
         return {};
-    return QString::fromUtf8(lang == Lang::Russian ? kRows[code].ru : kRows[code].en);
+    return TextsIn(lang).translate("ParamSelection", kRows[code].hint);
 }
 
 QString paramFlagName(int code)

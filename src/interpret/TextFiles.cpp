@@ -1,5 +1,7 @@
 #include "TextFiles.h"
 
+#include "Translations.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -99,9 +101,7 @@ ReadStatus readListFile(const QString &path, QString &text)
 QString listFileTooLargeText(const QString &path, Lang lang)
 {
     const QString file = QDir::toNativeSeparators(path);
-    return lang == Lang::Russian
-               ? QStringLiteral("Файл %1 больше 4 МБ и не прочитан").arg(file)
-               : QStringLiteral("File %1 is larger than 4 MB and was not read").arg(file);
+    return TextsIn(lang).translate("TextFiles", "File %1 is larger than 4 MB and was not read").arg(file);
 }
 
 QStringList splitLines(const QString &text)

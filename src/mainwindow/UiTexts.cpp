@@ -1,5 +1,6 @@
 #include "UiTexts.h"
 
+#include "ParamSelection.h"
 #include "SessionTexts.h"
 #include "Translations.h"
 
@@ -49,21 +50,8 @@ UiTexts UiTexts::forLanguage(const QString &language)
     t.baud = in.translate("UiTexts", "baud");
     t.paramSetCaption = in.translate("UiTexts", "Parameters Set");
     t.helpTitle = in.translate("UiTexts", "Kalverin Help");
-    t.paramHints = {
-        in.translate("UiTexts", "Engine Speed (rpm)"),
-        in.translate("UiTexts", "Spark advance (deg.)"),
-        in.translate("UiTexts", "Injection Pulse (ms)"),
-        in.translate("UiTexts", "Air Flow Sensor (V)"),
-        in.translate("UiTexts", "Battery Voltage (V)"),
-        in.translate("UiTexts", "Air Temperature Sensor (deg.)"),
-        in.translate("UiTexts", "Coolant Temperature Sensor (deg.)"),
-        in.translate("UiTexts", "CO potentiometer (V)"),
-        in.translate("UiTexts", "Oxygen Sensor (mV)"),
-        in.translate("UiTexts", "Throttle Valve Switch (position - IDLE,MID,FULL)"),
-        in.translate("UiTexts", "Torque Control (ms)"),
-        in.translate("UiTexts", "Throttle Position Sensor (V)"),
-        in.translate("UiTexts", "Fuel tank vent valve (%)"),
-    };
+    for (int code = 0; code < kParamCount; ++code)
+        t.paramHints[static_cast<std::size_t>(code)] = paramLongName(code, in.lang());
     if (isRussian(language)) {
         t.helpFile = QStringLiteral("KalverinRU.hlp");
         t.faultFile = QStringLiteral("ErrR.lst");
