@@ -241,11 +241,14 @@ bool liveRun(TFormMain &w, int sweeps, LiveRun *out, qint64 simPid = 0)
 
 void printThreads(const Usage &threads, double wallS, int sweeps)
 {
-    std::printf("  by thread: ms CPU per sweep / %% of one core / wake-ups per second\n");
+    // CPU per wake-up tells a costlier wake-up (a write that wakes the
+    // kernel's pseudo-terminal worker, a switch on a busy core) from more
+    // of them.
+    std::printf("  by thread: ms CPU per sweep / %% of one core / wake-ups per second / us CPU per wake-up\n");
     for (const auto &[name, u] : threads)
         if (u.ns > 0)
-            std::printf("    %-16s %8.3f %8.3f %8.1f\n", qPrintable(name), u.ns / 1e6 / std::max(1, sweeps),
-                        100.0 * u.ns / 1e9 / wallS, u.runs / wallS);
+            std::printf("    %-16s %8.3f %8.3f %8.1f %8.1f\n", qPrintable(name), u.ns / 1e6 / std::max(1, sweeps),
+                        100.0 * u.ns / 1e9 / wallS, u.runs / wallS, u.runs > 0 ? u.ns / 1e3 / u.runs : 0.0);
 }
 
 void fill(TFormMain &w, int points)

@@ -214,16 +214,24 @@ void LinkTrace::setFields(const QList<QPair<QString, QString>> &fields)
     fields_ = fields;
 }
 
+namespace {
+// A field value as a line holds it: control characters (a line end among
+// them) become spaces, and the ends are trimmed.  The reader applies the
+// same, so that what it reads is written back unchanged.
+QString fieldValue(QString v)
+{
+    for (QChar &c : v)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return v.trimmed();
+}
+} // namespace
+
 QByteArray formatCommentFields(const QList<QPair<QString, QString>> &fields)
 {
     QByteArray out;
-    for (const auto &kv : fields) {
-        QString v = kv.second;
-        for (QChar &c : v)
-            if (c.category() == QChar::Other_Control)
-                c = QLatin1Char(' ');
-        out += "# " + kv.first.toUtf8() + ": " + v.trimmed().toUtf8() + '\n';
-    }
+    for (const auto &kv : fields)
+        out += "# " + kv.first.toUtf8() + ": " + fieldValue(kv.second).toUtf8() + '\n';
     return out;
 }
 
@@ -239,7 +247,7 @@ bool parseCommentField(QByteArrayView line, QPair<QString, QString> *field)
     for (QChar c : key)
         if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
             return false;
-    *field = {key, text.mid(colon + 1).trimmed()};
+    *field = {key, fieldValue(text.mid(colon + 1))};
     return true;
 }
 

@@ -115,6 +115,11 @@ int QtSerialLine::read(std::uint8_t *buf, int n)
     // Wait first, then read: at a car's pace the next byte is almost never
     // there yet, and a read that finds nothing is a system call per byte
     // for nothing.  A byte already there makes the wait return at once.
+    // The echo and the byte after it are not awaited together through
+    // VMIN: the terminal layer wakes its reader for every byte that comes
+    // in whatever VMIN says (two scheduler runs per pair with VMIN 2 as with
+    // VMIN 0), and on FTDI adapters every change of the line settings is a
+    // USB control request that would hold up our next reaction.
     for (;;) {
         const auto left = deadline - Clock::now();
         const auto ns = std::max<std::int64_t>(

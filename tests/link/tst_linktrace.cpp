@@ -211,6 +211,9 @@ private slots:
         QTest::newRow("bad loss") << head + "10 LOST bored\n" << false << 0;
         QTest::newRow("baud too large") << head + "10 BAUD 70000\n" << false << 0;
         QTest::newRow("want on a TX") << head + "10 TX 03 WANT 04\n" << false << 0;
+        // A field value with a control character: read as the writer
+        // would write it, so it reads back the same.
+        QTest::newRow("control character in a field") << head + "# site: bay\x03" "2 \xff\n10 RX 03\n" << true << 1;
     }
     void parserRefusesAndSkips()
     {
@@ -219,11 +222,21 @@ private slots:
         QFETCH(int, events);
         std::vector<TraceEvent> ev;
         QString err;
-        QCOMPARE(parseTrace(text, nullptr, &ev, &err), ok);
-        if (ok)
-            QCOMPARE(int(ev.size()), events);
-        else
+        TraceHeader h;
+        QCOMPARE(parseTrace(text, &h, &ev, &err), ok);
+        if (!ok) {
             QVERIFY(err.startsWith(QStringLiteral("line ")));
+            return;
+        }
+        QCOMPARE(int(ev.size()), events);
+        // Whatever is read is written back as a trace that reads the same.
+        const QByteArray written = formatTrace(h, ev);
+        TraceHeader h2;
+        std::vector<TraceEvent> ev2;
+        QVERIFY2(parseTrace(written, &h2, &ev2, &err), qPrintable(err));
+        QCOMPARE(h2, h);
+        QVERIFY(ev2 == ev);
+        QCOMPARE(formatTrace(h2, ev2), written);
     }
 
     void fileWriteIsAtomic()
