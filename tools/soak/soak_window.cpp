@@ -13,7 +13,12 @@
 //
 //   kalverin-soak [--minutes M] [--fault-every S] [--report-every S]
 //                 [--first-fault 0..5] [--expect-losses N] [--show-threads]
+//                 [--no-keep]
 //
+// --no-keep switches the keeping of sessions off, as a user may: the
+// window then asks about the lost session's recording before it connects
+// again, and the soak has to stop on that question (the test command
+// checks that it does).
 // Exit status 0 when every fault was followed by a loss and a reconnect
 // (and, with --expect-losses, at least N losses of two kinds or more).
 #include "PlotStrip.h"
@@ -123,6 +128,7 @@ int main(int argc, char **argv)
     const int firstFault = int(argNum(args, QStringLiteral("--first-fault"), 0)); // 0..5, in the order above
     const bool showThreads = args.contains(QStringLiteral("--show-threads"));
     const int expectLosses = int(argNum(args, QStringLiteral("--expect-losses"), 0));
+    const bool noKeep = args.contains(QStringLiteral("--no-keep"));
 
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
@@ -135,6 +141,8 @@ int main(int argc, char **argv)
         for (const char *f : {"ES", "IGN", "INJ", "AFS", "BAT", "AT", "CT"})
             s.setValue(QString::fromLatin1(f), 1);
         s.setValue(QStringLiteral("COMPort"), 0);
+        if (noKeep)
+            s.setValue(QStringLiteral("KeepSessions"), 0);
     }
 
     PortSlot slot;
@@ -317,19 +325,6 @@ int main(int argc, char **argv)
                 std::printf("%8.1f s  error box: %s\n", t, qPrintable(box->text().simplified()));
                 box->close();
             }
-        // Anything else that asks must not wait for an answer nobody gives:
-        // the soak fails loudly, naming it.
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *dlg = qobject_cast<QDialog *>(top);
-            if (!dlg || !dlg->isVisible())
-                continue;
-            const auto *box = qobject_cast<QMessageBox *>(dlg);
-            std::printf("%8.1f s  DIALOG SHOWN, nobody would answer it: %s \"%s\" %s\n", t, dlg->metaObject()->className(),
-                        qPrintable(dlg->objectName()), box ? qPrintable(box->text().simplified()) : "");
-            std::printf("SOAK STOPPED BY A DIALOG\n");
-            std::fflush(stdout);
-            std::_Exit(3);
-        }
 
         if (t >= nextReport) {
             nextReport += reportEvery;
@@ -405,5 +400,25 @@ int main(int argc, char **argv)
         }
     });
     tick.start(250);
+    // Anything else that asks must not wait for an answer nobody gives: the
+    // soak fails loudly, naming it.  A timer of its own, since a modal
+    // dialog opened from the tick runs its loop inside the tick, and a
+    // timer does not fire again while its own handler runs.
+    QTimer dialogWatch;
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dlg = qobject_cast<QDialog *>(top);
+            if (!dlg || !dlg->isVisible() || dlg->objectName() == QLatin1String("workerErrorBox"))
+                continue;
+            const auto *box = qobject_cast<QMessageBox *>(dlg);
+            std::printf("%8.1f s  DIALOG SHOWN, nobody would answer it: %s \"%s\" %s\n", nowS(),
+                        dlg->metaObject()->className(), qPrintable(dlg->objectName()),
+                        box ? qPrintable(box->text().simplified()) : "");
+            std::printf("SOAK STOPPED BY A DIALOG\n");
+            std::fflush(stdout);
+            std::_Exit(3);
+        }
+    });
+    dialogWatch.start(200);
     return app.exec();
 }
