@@ -21,6 +21,8 @@
 #include <qcustomplot.h>
 
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <algorithm>
@@ -329,20 +332,70 @@ private slots:
         QVERIFY(watch.seen.isEmpty());
     }
 
-    // "Open recording..." starts in the recordings folder.
-    void openStartsInTheRecordingsFolder()
+    // "Open recording..." starts in the recordings folder, newest first.
+    void openStartsInTheRecordingsFolderNewestFirst()
     {
         auto w = make(false);
         QVERIFY(w);
         QString startedIn;
-        w->recordingReview()->setFileChooser([&](bool save, const QString &start) {
-            if (!save)
-                startedIn = start;
-            return QString();
+        int section = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            for (QWidget *tl : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QFileDialog *>(tl);
+                if (!d || !d->isVisible() || d->objectName() != QLatin1String("recordingOpenDialog"))
+                    continue;
+                seen = true;
+                startedIn = d->directory().absolutePath();
+                if (auto *tree = d->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                    section = tree->header()->sortIndicatorSection();
+                    order = tree->header()->sortIndicatorOrder();
+                }
+                d->reject();
+            }
         });
+        poll.start(20);
         QTest::mouseClick(w->findChild<QPushButton *>("btOpenRec"), Qt::LeftButton);
-        QCOMPARE(startedIn, w->recordingReview()->keeper().folder());
-        QVERIFY(QFileInfo(startedIn).isDir());
+        poll.stop();
+        QVERIFY(seen);
+        QCOMPARE(startedIn, QFileInfo(w->recordingReview()->keeper().folder()).absoluteFilePath());
+        QCOMPARE(section, 3); // the modification time
+        QCOMPARE(order, Qt::DescendingOrder);
+        QVERIFY(!w->recordingReview()->reviewing());
+    }
+
+    // A connect that fails keeps its trace, named as no ECU answered; no
+    // recording is made and nothing is asked.
+    void failedConnectKeepsItsTrace()
+    {
+        env.set("DetermType", 1); // ML4.1: one wake-up rate, one attempt
+        auto w = std::make_unique<TFormMain>();
+        w->setEndpointChooser([](int, bool *isVirtual, QString *) {
+            *isVirtual = true;
+            // The ECU answers nothing from the wake-up on.
+            return virtualEcuFactory(emu::defaultConfig(EcuML41),
+                                     [](std::shared_ptr<emu::EcuEmulator> e) { e->setSilent(true); });
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        DialogWatch watch;
+        QSignalSpy failed(&w->session(), &Session::noConnection);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QVERIFY(failed.wait(2 * kConnectMs));
+        QVERIFY(!w->isConnected());
+        const QString folder = w->recordingReview()->keeper().folder();
+        const QStringList names = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(names.size(), 1);
+        QVERIFY2(names.first().endsWith("_NOLINK_VIRTUAL.trace"), qPrintable(names.first()));
+        QCOMPARE(QDir(folder).filePath(names.first()), w->recordingReview()->keeper().lastTrace());
+        TraceHeader h;
+        std::vector<TraceEvent> events;
+        QString error;
+        QVERIFY2(readTraceFile(QDir(folder).filePath(names.first()), &h, &events, &error), qPrintable(error));
+        QVERIFY(std::any_of(events.begin(), events.end(), [](const TraceEvent &e) { return e.kind == TraceKind::Failed; }));
+        QVERIFY(watch.seen.isEmpty());
     }
 
     // The window killed outright during a live session: its file opens up
