@@ -28,6 +28,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    // The sessions the window keeps go there too, not into the user's folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data-home")));
     QDir::setCurrent(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
     int rows = 1000000;
     const QStringList args = app.arguments();

@@ -164,14 +164,8 @@ bool connectWindow(TFormMain &w, int ms = 60000)
     });
     QObject::connect(&s, &Session::noConnection, &loop, &QEventLoop::quit);
     QObject::connect(&s, &Session::connectionLost, &loop, &QEventLoop::quit);
-    // The last run's recording is not wanted: the window asks before it
-    // connects again.
-    QTimer::singleShot(0, &w, [] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(top);
-                box && box->objectName() == QLatin1String("recordingUnsavedAsk"))
-                box->button(QMessageBox::Discard)->click();
-    });
+    // The last run was kept in the recordings folder: the connect asks
+    // nothing.
     w.btConnClick();
     deadline.start(ms);
     if (w.session().state() != Session::State::Disconnected)
@@ -355,6 +349,8 @@ int main(int argc, char **argv)
     const int connects = argInt("--connect", 0);
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    // The sessions the window keeps go there too, not into the user's folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data-home")));
     QDir::setCurrent(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
     {
         QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kalverin"), QStringLiteral("Kalverin"));

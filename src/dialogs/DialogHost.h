@@ -111,6 +111,10 @@ inline constexpr const char *PortPath = "PortPath";
 inline constexpr const char *IFace = "IFace";
 inline constexpr const char *DetermType = "DetermType";
 inline constexpr const char *AxisY = "AxisY";
+// Every session kept in the recordings folder, and the folder's limits.
+inline constexpr const char *KeepSessions = "KeepSessions";
+inline constexpr const char *KeepLimitMB = "KeepLimitMB";
+inline constexpr const char *KeepLimitSessions = "KeepLimitSessions";
 } // namespace settingname
 
 // Guarded reads of the settings store: a value that is missing or cannot be
@@ -128,6 +132,8 @@ inline constexpr int ComPortMax = 9999;        // positions in the port list
 inline constexpr int DetermTypeMin = 1, DetermTypeMax = 3;
 inline constexpr int PortPathMaxLength = 4096;   // PATH_MAX
 inline constexpr int IFaceMaxLength = 16;
+inline constexpr int KeepLimitMBDefault = 500, KeepLimitMBMin = 1, KeepLimitMBMax = 1024 * 1024;
+inline constexpr int KeepLimitSessionsDefault = 1000, KeepLimitSessionsMin = 1, KeepLimitSessionsMax = 1000000;
 } // namespace settingrange
 // An integer read that also rewrites a number outside lo..hi with def.
 int readSettingIntInRange(QSettings &s, const QString &name, int def, int lo, int hi, bool *present = nullptr);

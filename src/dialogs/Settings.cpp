@@ -3,18 +3,22 @@
 #include "AdapterCheckDialog.h"
 #include "DialogHost.h"
 #include "PortCatalogue.h"
+#include "SessionKeeper.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace kalverin {
@@ -59,11 +63,11 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmSettings"));
     applyDesignFont(this);
-    setFixedSize(433, 177);
+    setFixedSize(433, 263);
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setGeometry(0, 0, 433, 177);
+    panel->setGeometry(0, 0, 433, 263);
     panel->setFrameShape(QFrame::StyledPanel);
 
     // Port group: a scrolling list, since a machine may have many ports,
@@ -158,6 +162,38 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
     btCheckAdapter->setGeometry(203, 128, 68, 25);
     connect(btCheckAdapter, &QPushButton::clicked, this, &TfmSettings::btCheckAdapterClick);
 
+    // Every session is kept in the recordings folder: where, whether, and
+    // how much of it.
+    gbRecordings = new QGroupBox(panel);
+    gbRecordings->setObjectName(QStringLiteral("gbRecordings"));
+    gbRecordings->setGeometry(12, 168, 409, 85);
+    lRecFolder = new QLabel(gbRecordings);
+    lRecFolder->setObjectName(QStringLiteral("lRecFolder"));
+    lRecFolder->setGeometry(10, 17, 389, 17);
+    lRecFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cbKeepSessions = new QCheckBox(gbRecordings);
+    cbKeepSessions->setObjectName(QStringLiteral("cbKeepSessions"));
+    cbKeepSessions->setGeometry(10, 36, 389, 17);
+    lKeepLimit = new QLabel(gbRecordings);
+    lKeepLimit->setObjectName(QStringLiteral("lKeepLimit"));
+    lKeepLimit->setGeometry(10, 58, 110, 20);
+    seKeepMB = new QSpinBox(gbRecordings);
+    seKeepMB->setObjectName(QStringLiteral("seKeepMB"));
+    seKeepMB->setGeometry(122, 57, 110, 22);
+    seKeepMB->setRange(settingrange::KeepLimitMBMin, settingrange::KeepLimitMBMax);
+    lKeepOr = new QLabel(gbRecordings);
+    lKeepOr->setObjectName(QStringLiteral("lKeepOr"));
+    lKeepOr->setGeometry(238, 58, 30, 20);
+    lKeepOr->setAlignment(Qt::AlignCenter);
+    seKeepSessions = new QSpinBox(gbRecordings);
+    seKeepSessions->setObjectName(QStringLiteral("seKeepSessions"));
+    seKeepSessions->setGeometry(272, 57, 127, 22);
+    seKeepSessions->setRange(settingrange::KeepLimitSessionsMin, settingrange::KeepLimitSessionsMax);
+    connect(cbKeepSessions, &QCheckBox::toggled, this, [this](bool on) {
+        seKeepMB->setEnabled(on);
+        seKeepSessions->setEnabled(on);
+    });
+
     // A selection made from code runs the handler exactly as a click does.
     connect(langs_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)
@@ -202,6 +238,17 @@ void TfmSettings::FormCreate()
     }
 
     CheckBox1->setChecked(readSettingBool(s, QLatin1String(settingname::AxisY), true));
+    const QString folder = QDir::toNativeSeparators(keptSessionsFolder());
+    lRecFolder->setText(folder);
+    lRecFolder->setToolTip(folder);
+    cbKeepSessions->setChecked(readSettingBool(s, QLatin1String(settingname::KeepSessions), true));
+    seKeepMB->setValue(readSettingIntInRange(s, QLatin1String(settingname::KeepLimitMB), settingrange::KeepLimitMBDefault,
+                                             settingrange::KeepLimitMBMin, settingrange::KeepLimitMBMax));
+    seKeepSessions->setValue(readSettingIntInRange(s, QLatin1String(settingname::KeepLimitSessions),
+                                                   settingrange::KeepLimitSessionsDefault,
+                                                   settingrange::KeepLimitSessionsMin, settingrange::KeepLimitSessionsMax));
+    seKeepMB->setEnabled(cbKeepSessions->isChecked());
+    seKeepSessions->setEnabled(cbKeepSessions->isChecked());
     s.sync();
 
     setGroupCaptions();
@@ -222,6 +269,21 @@ void TfmSettings::setGroupCaptions()
     btCheckAdapter->setText(ru ? QStringLiteral("Адаптер…") : QStringLiteral("Adapter…"));
     btCheckAdapter->setToolTip(ru ? QStringLiteral("Проверить адаптер выбранного порта (без ЭБУ)")
                                   : QStringLiteral("Check adapter of the chosen port (no ECU needed)"));
+    gbRecordings->setTitle(ru ? QStringLiteral(" Записи сеансов ") : QStringLiteral(" Session recordings "));
+    cbKeepSessions->setText(ru ? QStringLiteral("Сохранять каждый сеанс в этой папке")
+                               : QStringLiteral("Keep every session in this folder"));
+    cbKeepSessions->setToolTip(ru ? QStringLiteral("Запись каждого сеанса пишется по мере снятия; "
+                                                   "при сбое связи рядом сохраняется трасса")
+                                  : QStringLiteral("Each session's recording is written as it runs; "
+                                                   "a failed link also keeps its trace beside it"));
+    lKeepLimit->setText(ru ? QStringLiteral("Не больше:") : QStringLiteral("At most:"));
+    seKeepMB->setSuffix(ru ? QStringLiteral(" МБ") : QStringLiteral(" MB"));
+    lKeepOr->setText(ru ? QStringLiteral("или") : QStringLiteral("or"));
+    seKeepSessions->setSuffix(ru ? QStringLiteral(" сеансов") : QStringLiteral(" sessions"));
+    const QString limitHint = ru ? QStringLiteral("Самые старые сеансы удаляются, когда папка больше предела")
+                                 : QStringLiteral("The oldest sessions are removed when the folder holds more");
+    seKeepMB->setToolTip(limitHint);
+    seKeepSessions->setToolTip(limitHint);
 }
 
 void TfmSettings::FormShow()
@@ -318,6 +380,9 @@ void TfmSettings::Button1Click()
     s.setValue(QLatin1String(settingname::IFace), host_.interfaceLanguage());
     s.setValue(QLatin1String(settingname::DetermType), host_.ecuTypeSetting() + 1);
     writeSettingBool(s, QLatin1String(settingname::AxisY), CheckBox1->isChecked());
+    writeSettingBool(s, QLatin1String(settingname::KeepSessions), cbKeepSessions->isChecked());
+    s.setValue(QLatin1String(settingname::KeepLimitMB), seKeepMB->value());
+    s.setValue(QLatin1String(settingname::KeepLimitSessions), seKeepSessions->value());
     s.sync();
 
     host_.setValueAxisLabelsVisible(CheckBox1->isChecked());

@@ -1,5 +1,6 @@
-// The settings dialog: serial port, interface language, ECU type and the
-// value-axis labels of the plots.  A fresh instance serves one showing.
+// The settings dialog: serial port, interface language, ECU type, the
+// value-axis labels of the plots, and the recordings folder (where every
+// session is kept, whether it is, and the folder's limits).  A fresh instance serves one showing.
 // The language and the ECU type take effect at once; OK stores all of them.
 #pragma once
 
@@ -12,7 +13,9 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QLabel;
 class QRadioButton;
+class QSpinBox;
 class QVBoxLayout;
 
 namespace kalverin {
@@ -57,6 +60,13 @@ private:
     QCheckBox *CheckBox1 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *btCheckAdapter = nullptr;
+    QGroupBox *gbRecordings = nullptr;
+    QLabel *lRecFolder = nullptr;
+    QCheckBox *cbKeepSessions = nullptr;
+    QLabel *lKeepLimit = nullptr;
+    QSpinBox *seKeepMB = nullptr;
+    QLabel *lKeepOr = nullptr;
+    QSpinBox *seKeepSessions = nullptr;
     class TfmAdapterCheck *adapterCheck_ = nullptr;
     QLineEdit *edPortPath = nullptr;
     QRadioButton *typedPort_ = nullptr;

@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cmath>
 
@@ -79,13 +81,17 @@ void RecordingReview::retranslate()
     const bool ru = isRussian(language());
     if (btSaveRec) {
         btSaveRec->setText(ru ? QStringLiteral("Сохранить запись…") : QStringLiteral("Save recording…"));
-        btSaveRec->setToolTip(ru ? QStringLiteral("Записать все снятые развёртки в файл CSV")
-                                 : QStringLiteral("Write every recorded sweep to a CSV file"));
+        btSaveRec->setToolTip(ru ? QStringLiteral("Записать копию всех снятых развёрток в файл CSV "
+                                                  "(каждый сеанс и так сохраняется в папку записей)")
+                                 : QStringLiteral("Write a copy of every recorded sweep to a CSV file "
+                                                  "(every session is kept in the recordings folder anyway)"));
     }
     if (btOpenRec) {
         btOpenRec->setText(ru ? QStringLiteral("Открыть запись…") : QStringLiteral("Open recording…"));
-        btOpenRec->setToolTip(ru ? QStringLiteral("Показать запись из файла CSV без связи с ЭБУ")
-                                 : QStringLiteral("Show a recording from a CSV file, without a connection"));
+        btOpenRec->setToolTip(ru ? QStringLiteral("Показать запись из файла CSV без связи с ЭБУ "
+                                                  "(начиная с папки записей, новые сверху)")
+                                 : QStringLiteral("Show a recording from a CSV file, without a connection "
+                                                  "(starting in the recordings folder, newest first)"));
     }
     updateControls();
 }
@@ -125,6 +131,33 @@ Provenance RecordingReview::recordingProvenance() const
 // ---------------------------------------------------------------------------
 // Live recording.
 
+bool RecordingReview::keepSetting(QSettings &s)
+{
+    return readSettingBool(s, QLatin1String(settingname::KeepSessions), true);
+}
+
+KeepLimits RecordingReview::keepLimitsSetting(QSettings &s)
+{
+    KeepLimits l;
+    l.maxBytes = qint64(readSettingIntInRange(s, QLatin1String(settingname::KeepLimitMB), settingrange::KeepLimitMBDefault,
+                                              settingrange::KeepLimitMBMin, settingrange::KeepLimitMBMax))
+        * 1024 * 1024;
+    l.maxSessions = readSettingIntInRange(s, QLatin1String(settingname::KeepLimitSessions),
+                                          settingrange::KeepLimitSessionsDefault, settingrange::KeepLimitSessionsMin,
+                                          settingrange::KeepLimitSessionsMax);
+    return l;
+}
+
+void RecordingReview::connectStarting()
+{
+    QSettings &s = w_.settings();
+    keeper_.setEnabled(keepSetting(s));
+    keeper_.setLimits(keepLimitsSetting(s));
+    s.sync();
+    keeper_.begin(w_.session().trace());
+    keepFailShown_ = false;
+}
+
 void RecordingReview::sessionStarted()
 {
     if (reviewing())
@@ -136,6 +169,7 @@ void RecordingReview::sessionStarted()
     active_ = true;
     live_ = true;
     saved_ = true;
+    keptAll_ = true;
     updateControls();
 }
 
@@ -148,6 +182,7 @@ void RecordingReview::sweep(const Sweep &sweep)
         rec_.setColumns(w_.selectedParamCodes());
         generation_ = sweep.generation;
         rows_.start(int(rec_.columnCount()), generation_, valueLocale());
+        keptAll_ = true;
     }
     const std::optional<QStringList> row = rows_.add(sweep);
     if (!row)
@@ -159,17 +194,41 @@ void RecordingReview::sweep(const Sweep &sweep)
     const double seconds = double(clock_.nsecsElapsed()) / 1e9;
     rec_.appendRow(seconds, *row);
     saved_ = false;
+    // The same row into the recordings folder, flushed: a session killed
+    // outright keeps every complete sweep.
+    const bool kept = keeper_.addRow(w_.session().provenance(), rec_.columns(), seconds, *row);
+    keptAll_ = keptAll_ && kept;
+    if (!kept && keeper_.enabled() && !keepFailShown_) {
+        // Said once a session, without stopping anything: the recording
+        // is still held for "Save recording...".
+        keepFailShown_ = true;
+        const bool ru = isRussian(language());
+        w_.ecuPage()->setInfo((ru ? QStringLiteral("Сеанс не сохраняется в папку записей: %1")
+                                  : QStringLiteral("The session is not being kept in the recordings folder: %1"))
+                                  .arg(keeper_.error()));
+    }
     if (btSaveRec && !btSaveRec->isEnabled())
         btSaveRec->setEnabled(true);
 }
 
-void RecordingReview::sessionEnded()
+void RecordingReview::sessionEnded(bool lost)
 {
     // The session's identification is complete by now.
     if (live_)
         rec_.setProvenance(w_.session().provenance());
     active_ = false;
+    keeper_.end(w_.session().provenance(), lost);
     updateControls();
+}
+
+void RecordingReview::connectFailed()
+{
+    keeper_.end(w_.session().provenance(), true);
+}
+
+void RecordingReview::windowClosing()
+{
+    keeper_.end(w_.session().provenance(), false);
 }
 
 bool RecordingReview::beforeConnect()
@@ -253,14 +312,28 @@ bool RecordingReview::saveTo(const QString &path)
 void RecordingReview::btOpenRecClick()
 {
     const bool ru = isRussian(language());
+    // The kept sessions first: that is where every session is.
+    const QString folder = keeper_.folder();
+    QDir().mkpath(folder);
+    const QString start = reviewing() ? QFileInfo(file_).absolutePath() : folder;
     QString path;
     if (chooser_) {
-        path = chooser_(false, QDir::homePath());
+        path = chooser_(false, start);
     } else {
-        path = QFileDialog::getOpenFileName(&w_, ru ? QStringLiteral("Открыть запись") : QStringLiteral("Open recording"),
-                                            reviewing() ? QFileInfo(file_).absolutePath() : QDir::homePath(),
-                                            ru ? QStringLiteral("CSV (*.csv);;Все файлы (*)")
-                                               : QStringLiteral("CSV (*.csv);;All files (*)"));
+        QFileDialog dlg(&w_, ru ? QStringLiteral("Открыть запись") : QStringLiteral("Open recording"), start,
+                        ru ? QStringLiteral("CSV (*.csv);;Все файлы (*)") : QStringLiteral("CSV (*.csv);;All files (*)"));
+        dlg.setObjectName(QStringLiteral("recordingOpenDialog"));
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        // Qt's own dialog, so that its list can be put newest first.
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setViewMode(QFileDialog::Detail);
+        if (auto *view = dlg.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+            view->setSortingEnabled(true);
+            view->sortByColumn(3, Qt::DescendingOrder); // date modified
+        }
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            path = dlg.selectedFiles().constFirst();
     }
     if (!path.isEmpty())
         openFile(path);

@@ -1,10 +1,14 @@
 // Recordings in the window: every completed sweep of a live session is kept
-// beside the strips ("Save recording..." writes it as the command-line
-// tester's CSV), and a CSV file can be opened into the strips for review
-// without any connection ("Open recording..." or the program's argument).
+// beside the strips and written as it comes into the recordings folder
+// (SessionKeeper: the command-line tester's CSV, nothing to click);
+// "Save recording..." writes a copy where the user chooses, and a CSV file
+// can be opened into the strips for review without any connection ("Open
+// recording...", which starts in the recordings folder, or the program's
+// argument).
 #pragma once
 
 #include "RecordingCsv.h"
+#include "SessionKeeper.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -15,6 +19,7 @@
 
 class QLabel;
 class QPushButton;
+class QSettings;
 
 namespace kalverin {
 
@@ -28,14 +33,23 @@ public:
     explicit RecordingReview(TFormMain &window);
 
     // ---- the window's hooks
+    // A connect is about to start: the kept session begins (the settings
+    // say whether and within which limits).
+    void connectStarting();
     // A connection is established: a new live recording begins.
     void sessionStarted();
     // A sweep the strips have just taken.
     void sweep(const Sweep &sweep);
-    // The connection ended (lost or stopped); what was recorded stays.
-    void sessionEnded();
-    // Before a connect: ends a review; asks first when an unsaved live
-    // recording would go.  False: the user cancelled (no connect).
+    // The connection ended; lost: not by the user's hand (its trace is
+    // kept).  What was recorded stays.
+    void sessionEnded(bool lost);
+    // The connect failed: its trace is kept.
+    void connectFailed();
+    // The window closes: the kept file is closed.
+    void windowClosing();
+    // Before a connect: ends a review.  Asks first only when a live
+    // recording that was not kept (keeping off, or its folder could not be
+    // written) and not saved would go.  False: the user cancelled.
     bool beforeConnect();
     // The interface language changed.
     void retranslate();
@@ -62,8 +76,15 @@ public:
     // Sweeps per second over the last `rows` sweeps held (0 with fewer
     // than two, or no time between them).
     double sweepRate(int rows) const;
-    // The shown recording came from a live session and has not been saved.
-    bool unsavedLive() const { return live_ && !saved_ && !rec_.isEmpty(); }
+    // The shown recording came from a live session, was not kept in the
+    // recordings folder and has not been saved.
+    bool unsavedLive() const { return live_ && !saved_ && !keptAll_ && !rec_.isEmpty(); }
+    // Every row of the shown live recording is in the recordings folder.
+    bool keptAll() const { return live_ && keptAll_; }
+    const SessionKeeper &keeper() const { return keeper_; }
+    // The keeper's settings as stored (read at each connect).
+    static bool keepSetting(QSettings &s);
+    static KeepLimits keepLimitsSetting(QSettings &s);
     // Notes of the last open, in the interface language ("" when none).
     QString lastNotes() const { return notes_; }
     QString lastError() const { return error_; }
@@ -83,6 +104,9 @@ private:
     QPushButton *btOpenRec = nullptr;
     QLabel *lRecording = nullptr;
     FileChooser chooser_;
+    SessionKeeper keeper_;
+    bool keptAll_ = false;   // every row of rec_ went into the kept file
+    bool keepFailShown_ = false;
 
     Recording rec_;
     SweepRows rows_;

@@ -441,6 +441,8 @@ void TFormMain::btConnClick()
         store.sync();
         ecuPage_->setInfo(texts_.textConnecting);
         session_->setEcuTypeSetting(static_cast<EcuTypeSetting>(ecuTypeSetting_));
+        // Kept from its first event: the trace of a failed attempt too.
+        review_->connectStarting();
         // The session empties the query list to the acknowledge and
         // reports the outcome (at once when the port cannot be used).
         session_->connectTo(chooseEndpoint(port, portPath));
@@ -482,6 +484,7 @@ void TFormMain::onNoConnection(const QString &reason)
     ecuPage_->setInfo(reason.isEmpty() ? texts_.textNoConnection
                                        : texts_.textNoConnection + QLatin1Char('\n') + reason);
     topBar_->setConnGlyph(false);
+    review_->connectFailed();
     QApplication::beep();
 }
 
@@ -495,7 +498,8 @@ void TFormMain::onConnectionLost()
     linkUp_ = false;
     topBar_->setConnEnabled(true);
     topBar_->setConnHint(texts_.textConnect);
-    if (wasUp && !userDisconnect_) {
+    const bool lost = wasUp && !userDisconnect_;
+    if (lost) {
         // Nothing on any tab may pass for live after a loss.
         linkLost_ = true;
         params_->markValuesStale(true);
@@ -503,7 +507,7 @@ void TFormMain::onConnectionLost()
     }
     userDisconnect_ = false;
     updateLinkState();
-    review_->sessionEnded();
+    review_->sessionEnded(lost);
     devices_->refreshState();
     updateEraseEnabled();
 }
@@ -607,6 +611,7 @@ void TFormMain::shutdown()
     // The session switches a running actuator off, waits for the ECU's
     // answer and closes the port, bounded; no event loop runs meanwhile.
     session_->shutdown();
+    review_->windowClosing();
     reg_.writeString(QStringLiteral("IFace"), language_);
     reg_.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
     reg_.sync();

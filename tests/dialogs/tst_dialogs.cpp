@@ -7,6 +7,7 @@
 #include "Decoders.h"
 #include "DevicesActivate.h"
 #include "ParSet.h"
+#include "SessionKeeper.h"
 #include "Settings.h"
 #include "TestHost.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -103,6 +105,8 @@ private slots:
     void settingsLanguageSwitch();
     void settingsCloseBox();
     void settingsOk();
+    void settingsRecordings_data();
+    void settingsRecordings();
     void settingsTypedDevicePath();
     void settingsFindsThePortByPath_data();
     void settingsFindsThePortByPath();
@@ -539,6 +543,60 @@ void TestDialogs::settingsCloseBox()
     QCOMPARE(check.value(QStringLiteral("IFace")).toString(), QStringLiteral("RUS"));
     QCOMPARE(check.value(QStringLiteral("DetermType")).toInt(), 3);
     QVERIFY(host.axisCalls.isEmpty());
+}
+
+// The recordings folder shown, the switch and the limits read (garbage
+// repaired to the defaults) and stored by OK.
+void TestDialogs::settingsRecordings_data()
+{
+    QTest::addColumn<QVariant>("keep");
+    QTest::addColumn<QVariant>("mb");
+    QTest::addColumn<QVariant>("sessions");
+    QTest::addColumn<bool>("keepShown");
+    QTest::addColumn<int>("mbShown");
+    QTest::addColumn<int>("sessionsShown");
+    QTest::newRow("first start") << QVariant() << QVariant() << QVariant() << true << 500 << 1000;
+    QTest::newRow("stored") << QVariant(0) << QVariant(20) << QVariant(7) << false << 20 << 7;
+    QTest::newRow("garbage") << QVariant("maybe") << QVariant("lots") << QVariant(-3) << true << 500 << 1000;
+}
+
+void TestDialogs::settingsRecordings()
+{
+    QFETCH(QVariant, keep);
+    QFETCH(QVariant, mb);
+    QFETCH(QVariant, sessions);
+    QFETCH(bool, keepShown);
+    QFETCH(int, mbShown);
+    QFETCH(int, sessionsShown);
+    TestHost host;
+    host.useFakePorts = true;
+    host.fakePorts = QStringList{QStringLiteral("A")};
+    host.language = QStringLiteral("ENG");
+    if (keep.isValid())
+        host.store->setValue(QStringLiteral("KeepSessions"), keep);
+    if (mb.isValid())
+        host.store->setValue(QStringLiteral("KeepLimitMB"), mb);
+    if (sessions.isValid())
+        host.store->setValue(QStringLiteral("KeepLimitSessions"), sessions);
+    TfmSettings dlg(host);
+    QCOMPARE(child<QLabel>(&dlg, QStringLiteral("lRecFolder"))->text(), QDir::toNativeSeparators(keptSessionsFolder()));
+    auto *cb = child<QCheckBox>(&dlg, QStringLiteral("cbKeepSessions"));
+    auto *seMB = child<QSpinBox>(&dlg, QStringLiteral("seKeepMB"));
+    auto *seN = child<QSpinBox>(&dlg, QStringLiteral("seKeepSessions"));
+    QCOMPARE(cb->isChecked(), keepShown);
+    QCOMPARE(seMB->value(), mbShown);
+    QCOMPARE(seN->value(), sessionsShown);
+    QCOMPARE(seMB->isEnabled(), keepShown);
+    QCOMPARE(child<QGroupBox>(&dlg, QStringLiteral("gbRecordings"))->title(), QStringLiteral(" Session recordings "));
+    // The user switches keeping over and sets the limits.
+    click(cb);
+    QCOMPARE(seN->isEnabled(), !keepShown);
+    seMB->setValue(42);
+    seN->setValue(9);
+    click(child<QPushButton>(&dlg, QStringLiteral("Button1")));
+    QCOMPARE(host.store->value(QStringLiteral("KeepSessions")).toInt(), keepShown ? 0 : 1);
+    QCOMPARE(host.store->value(QStringLiteral("KeepLimitMB")).toInt(), 42);
+    QCOMPARE(host.store->value(QStringLiteral("KeepLimitSessions")).toInt(), 9);
 }
 
 void TestDialogs::settingsOk()

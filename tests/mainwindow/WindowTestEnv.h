@@ -1,8 +1,10 @@
-// Settings of the window tests live in a temporary folder.
+// Settings and the kept sessions (the user's data folder) of the window
+// tests live in a temporary folder.
 #pragma once
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -13,12 +15,15 @@ struct WindowTestEnv {
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        // Every live session is kept under the user's data folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome()));
         // Data files (lists, help) come from the source tree.
         QDir::setCurrent(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
         // The window's own virtual ports run at a car's pace unless asked
         // for speed; the tests want speed.
         qputenv("KALVERIN_VIRTUAL_ECU", "fast");
     }
+    QString dataHome() const { return dir.path() + QStringLiteral("/data-home"); }
     QString confFile() const { return dir.path() + QStringLiteral("/Kalverin/Kalverin.conf"); }
     void clear()
     {

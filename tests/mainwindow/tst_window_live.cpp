@@ -604,22 +604,21 @@ private slots:
         QCOMPARE(lLinkLost->text(), QStringLiteral("Connection lost"));
 
         // The next ECU: nothing of the last one stays beside its data.  The
-        // lost session's recording was not saved: the connect asks first,
-        // and is told to let it go.
+        // lost session was kept in the recordings folder as it ran: the
+        // connect asks nothing.
         bool asked = false;
         QTimer answer;
         connect(&answer, &QTimer::timeout, &answer, [&] {
             for (QWidget *tl : QApplication::topLevelWidgets())
-                if (auto *box = qobject_cast<QMessageBox *>(tl);
-                    box && box->isVisible() && box->objectName() == QLatin1String("recordingUnsavedAsk")) {
+                if (auto *box = qobject_cast<QMessageBox *>(tl); box && box->isVisible()) {
                     asked = true;
-                    box->button(QMessageBox::Discard)->click();
+                    box->done(0);
                 }
         });
         answer.start(20);
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
         answer.stop();
-        QVERIFY(asked);
+        QVERIFY(!asked);
         // The last ECU's identification goes as the attempt starts.
         QVERIFY(!w->isConnected());
         QVERIFY(field(*w, "edBoschN").isEmpty() && field(*w, "edECU").isEmpty());

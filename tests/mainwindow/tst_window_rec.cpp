@@ -1,6 +1,8 @@
-// Recordings in the window: a live session against the virtual ECU saved
+// Recordings in the window: a live session against the virtual ECU kept in
+// the recordings folder as it runs (and what a SIGKILL leaves of it), saved
 // as CSV and opened again for review, a file of the command-line tester
-// opened, bad files, and the question before an unsaved recording goes.
+// opened, bad files, and the question before an unkept, unsaved recording
+// goes.
 #include "WindowTestEnv.h"
 
 #include "Decoders.h"
@@ -10,6 +12,7 @@
 #include "RecordingCsv.h"
 #include "RecordingReview.h"
 #include "ParamSelection.h"
+#include "SessionKeeper.h"
 #include "Report.h"
 #include "TFormMain.h"
 #include "VirtualEcuHandle.h"
@@ -18,6 +21,8 @@
 #include <qcustomplot.h>
 
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,10 +31,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 
 #include <memory>
 
@@ -92,6 +100,89 @@ QStringList markerTexts(TFormMain &w, int strip)
     return t;
 }
 
+// Any message box or dialog that shows, by object name (a connect must
+// ask nothing while the session is kept).
+class DialogWatch : public QObject {
+public:
+    DialogWatch()
+    {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            for (QWidget *tl : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(tl); d && d->isVisible()) {
+                    seen << d->objectName();
+                    d->done(0);
+                }
+        });
+        poll_.start(10);
+    }
+    QStringList seen;
+
+private:
+    QTimer poll_;
+};
+
+qsizetype rowsInFile(const QString &path)
+{
+    const RecordingLoad l = loadRecordingCsv(path);
+    return l.ok ? l.recording.rowCount() : -1;
+}
+
+// The complete lines of a file that are rows (not provenance, not the
+// header), and whether a torn line follows them.
+qsizetype completeRowLines(const QByteArray &bytes, bool *torn)
+{
+    qsizetype rows = 0;
+    bool header = false;
+    qsizetype from = 0;
+    for (qsizetype nl = bytes.indexOf('\n'); nl >= 0; from = nl + 1, nl = bytes.indexOf('\n', from)) {
+        const QByteArray line = bytes.mid(from, nl - from);
+        if (line.startsWith('#'))
+            continue;
+        if (!header)
+            header = true;
+        else
+            ++rows;
+    }
+    *torn = from < bytes.size();
+    return rows;
+}
+
+// The child process of the kill test: the window's own code, as the
+// program runs it, connected to the virtual ML4.1 and recording until it
+// is killed.  It says on standard output which file it keeps.
+int liveChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString home = qEnvironmentVariable("KALVERIN_CHILD_HOME");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + QStringLiteral("/config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home + QStringLiteral("/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data-home")));
+    QDir::setCurrent(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
+    TFormMain w;
+    w.setEndpointChooser([](int, bool *isVirtual, QString *) {
+        *isVirtual = true;
+        return virtualEcuFactory(emu::defaultConfig(EcuML41), nullptr);
+    });
+    w.show();
+    QTimer poll;
+    bool told = false;
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (!w.isConnected() && w.session().state() == Session::State::Disconnected && !told)
+            w.btConnClick();
+        if (w.isConnected() && w.session().tabChangeAllowed())
+            if (auto *t = w.findChild<QTabWidget *>("PageControl1"); t && t->currentIndex() != 1)
+                t->setCurrentIndex(1);
+        const QString file = w.recordingReview()->keeper().currentFile();
+        if (!told && !file.isEmpty()) {
+            told = true;
+            std::printf("FILE %s\n", qPrintable(file));
+            std::fflush(stdout);
+        }
+    });
+    poll.start(50);
+    return app.exec();
+}
+
 } // namespace
 
 class TstWindowRec : public QObject {
@@ -100,13 +191,14 @@ class TstWindowRec : public QObject {
     WindowTestEnv env;
     QTemporaryDir files;
 
-    std::unique_ptr<TFormMain> make(bool withEmulator = true)
+    std::unique_ptr<TFormMain> make(bool withEmulator = true, EmuHandle *handle = nullptr)
     {
         auto w = std::make_unique<TFormMain>();
         if (withEmulator) {
-            w->setEndpointChooser([](int, bool *isVirtual, QString *) {
+            w->setEndpointChooser([handle](int, bool *isVirtual, QString *) {
                 *isVirtual = true;
-                return virtualEcuFactory(emu::defaultConfig(EcuML41), nullptr);
+                return handle ? handle->factory(emu::defaultConfig(EcuML41))
+                              : virtualEcuFactory(emu::defaultConfig(EcuML41), nullptr);
             });
         }
         w->resize(800, 600);
@@ -151,7 +243,229 @@ private slots:
         env.set("INJ", true);
         env.set("CT", true);
     }
-    void cleanup() { closeBoxes(); }
+    void cleanup()
+    {
+        closeBoxes();
+        // Each case starts with an empty recordings folder.
+        QDir(env.dataHome()).removeRecursively();
+    }
+
+    // Every live session is kept as it runs: the file appears with its
+    // provenance at the first sweep and grows by a row per sweep; a lost
+    // session's trace goes beside it; a connect after the loss asks
+    // nothing and starts a second file; a session ended by the user keeps
+    // no trace.
+    void liveSessionIsKeptAndAReconnectAsksNothing()
+    {
+        EmuHandle handle;
+        auto w = make(true, &handle);
+        QVERIFY(w);
+        RecordingReview *rev = w->recordingReview();
+        const QString folder = rev->keeper().folder();
+        // Never the user's own folder.
+        QVERIFY2(folder.startsWith(env.dataHome() + '/'), qPrintable(folder));
+        QVERIFY(folder.endsWith("/recordings"));
+        QVERIFY(connectAndIdentify(*w));
+        QVERIFY(rev->keeper().currentFile().isEmpty()); // nothing before the first sweep
+        tabs(*w)->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(rev->recording().rowCount() >= 1, 30000);
+        const QString first = rev->keeper().currentFile();
+        QCOMPARE(QFileInfo(first).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        const QString bosch = emu::defaultConfig(EcuML41).ident.bosch;
+        QCOMPARE(QFileInfo(first).fileName(), keptSessionBaseName(w->session().provenance()) + ".csv");
+        QVERIFY2(QFileInfo(first).fileName().endsWith("_ML41_" + QString(bosch).remove(' ') + "_VIRTUAL.csv"),
+                 qPrintable(first));
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.readAll();
+        QVERIFY(head.startsWith("# source: virtual\n# port: "));
+        QVERIFY(head.contains("\n# ecu_type: ML4.1\n"));
+        QVERIFY(head.contains("\n# program: Kalverin "));
+        // A row per sweep, in the file as the sweep is taken.
+        for (int i = 0; i < 4; ++i) {
+            const qsizetype n = rev->recording().rowCount();
+            QTRY_VERIFY_WITH_TIMEOUT(rev->recording().rowCount() > n, 10000);
+            QCOMPARE(rowsInFile(first), rev->recording().rowCount());
+        }
+        QVERIFY(rev->keptAll());
+        QVERIFY(!rev->unsavedLive());
+
+        // The line goes silent: a loss.
+        handle.get()->setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected() && w->linkLostShown(), 30000);
+        const RecordingLoad kept = loadRecordingCsv(first);
+        QVERIFY(kept.ok);
+        QCOMPARE(kept.recording, rev->recording());
+        QCOMPARE(kept.recording.provenance().ident.boschN, w->session().provenance().ident.boschN);
+        const QString trace = first.chopped(4) + ".trace";
+        QCOMPARE(rev->keeper().lastTrace(), trace);
+        TraceHeader h;
+        std::vector<TraceEvent> events;
+        QString error;
+        QVERIFY2(readTraceFile(trace, &h, &events, &error), qPrintable(error));
+        QVERIFY(std::any_of(events.begin(), events.end(), [](const TraceEvent &e) { return e.kind == TraceKind::Lost; }));
+        QVERIFY(std::any_of(events.begin(), events.end(), [](const TraceEvent &e) { return e.kind == TraceKind::Open; }));
+
+        // Connect again: nothing is asked, the new session is kept anew.
+        DialogWatch watch;
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QToolButton *>("btConn")->isEnabled(), 10000);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isConnected() && w->session().tabChangeAllowed(), kConnectMs);
+        tabs(*w)->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(rev->recording().rowCount() >= 3, 30000);
+        QVERIFY2(watch.seen.isEmpty(), qPrintable(watch.seen.join(',')));
+        const QString second = rev->keeper().currentFile();
+        QVERIFY(!second.isEmpty() && second != first);
+        QCOMPARE(QFileInfo(second).absolutePath(), QFileInfo(first).absolutePath());
+        QCOMPARE(rowsInFile(second), rev->recording().rowCount());
+        QCOMPARE(rowsInFile(first), kept.recording.rowCount()); // the first stays as it was
+
+        // Ended by the user: a good session keeps no trace.
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected() && w->findChild<QToolButton *>("btConn")->isEnabled(), 10000);
+        QVERIFY(!w->linkLostShown());
+        QVERIFY(rev->keeper().lastTrace().isEmpty());
+        QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+        QStringList expected{QFileInfo(first).fileName(), QFileInfo(trace).fileName(), QFileInfo(second).fileName()};
+        expected.sort();
+        QCOMPARE(names, expected);
+        QVERIFY(watch.seen.isEmpty());
+    }
+
+    // "Open recording..." starts in the recordings folder, newest first.
+    void openStartsInTheRecordingsFolderNewestFirst()
+    {
+        auto w = make(false);
+        QVERIFY(w);
+        QString startedIn;
+        int section = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            for (QWidget *tl : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QFileDialog *>(tl);
+                if (!d || !d->isVisible() || d->objectName() != QLatin1String("recordingOpenDialog"))
+                    continue;
+                seen = true;
+                startedIn = d->directory().absolutePath();
+                if (auto *tree = d->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                    section = tree->header()->sortIndicatorSection();
+                    order = tree->header()->sortIndicatorOrder();
+                }
+                d->reject();
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(w->findChild<QPushButton *>("btOpenRec"), Qt::LeftButton);
+        poll.stop();
+        QVERIFY(seen);
+        QCOMPARE(startedIn, QFileInfo(w->recordingReview()->keeper().folder()).absoluteFilePath());
+        QCOMPARE(section, 3); // the modification time
+        QCOMPARE(order, Qt::DescendingOrder);
+        QVERIFY(!w->recordingReview()->reviewing());
+    }
+
+    // A connect that fails keeps its trace, named as no ECU answered; no
+    // recording is made and nothing is asked.
+    void failedConnectKeepsItsTrace()
+    {
+        env.set("DetermType", 1); // ML4.1: one wake-up rate, one attempt
+        auto w = std::make_unique<TFormMain>();
+        w->setEndpointChooser([](int, bool *isVirtual, QString *) {
+            *isVirtual = true;
+            // The ECU answers nothing from the wake-up on.
+            return virtualEcuFactory(emu::defaultConfig(EcuML41),
+                                     [](std::shared_ptr<emu::EcuEmulator> e) { e->setSilent(true); });
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        DialogWatch watch;
+        QSignalSpy failed(&w->session(), &Session::noConnection);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QVERIFY(failed.wait(2 * kConnectMs));
+        QVERIFY(!w->isConnected());
+        const QString folder = w->recordingReview()->keeper().folder();
+        const QStringList names = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(names.size(), 1);
+        QVERIFY2(names.first().endsWith("_NOLINK_VIRTUAL.trace"), qPrintable(names.first()));
+        QCOMPARE(QDir(folder).filePath(names.first()), w->recordingReview()->keeper().lastTrace());
+        TraceHeader h;
+        std::vector<TraceEvent> events;
+        QString error;
+        QVERIFY2(readTraceFile(QDir(folder).filePath(names.first()), &h, &events, &error), qPrintable(error));
+        QVERIFY(std::any_of(events.begin(), events.end(), [](const TraceEvent &e) { return e.kind == TraceKind::Failed; }));
+        QVERIFY(watch.seen.isEmpty());
+    }
+
+    // The window killed outright during a live session: its file opens up
+    // to its last complete sweep; a torn last line is reported, not fatal.
+    void killedSessionOpensUpToItsLastSweep()
+    {
+        QTemporaryDir home;
+        QProcess child;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("KALVERIN_CHILD_HOME", home.path());
+        e.insert("KALVERIN_VIRTUAL_ECU", "fast");
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(e);
+        child.setStandardInputFile(QProcess::nullDevice());
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--live-child"});
+        QVERIFY(child.waitForStarted(10000));
+        QString file;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QByteArray out = child.readAllStandardOutput();
+                if (const qsizetype at = out.indexOf("FILE "); at >= 0)
+                    file = QString::fromUtf8(out.mid(at + 5).trimmed());
+                return !file.isEmpty();
+            }(),
+            60000);
+        QVERIFY2(file.startsWith(home.path() + "/data-home/"), qPrintable(file));
+        QTRY_VERIFY_WITH_TIMEOUT(rowsInFile(file) >= 8, 30000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.close();
+        bool torn = false;
+        const qsizetype complete = completeRowLines(bytes, &torn);
+        QVERIFY(complete >= 8);
+        // The same file with the kill in the middle of a row, as a power
+        // loss may leave it.
+        const QString tornCopy = files.filePath("torn.csv");
+        QFile::remove(tornCopy);
+        QVERIFY(QFile::copy(file, tornCopy));
+        QByteArray tornBytes = bytes;
+        if (torn)
+            tornBytes.truncate(tornBytes.lastIndexOf('\n') + 1);
+        tornBytes += "12.3";
+        {
+            QFile t(tornCopy);
+            QVERIFY(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(t.write(tornBytes), tornBytes.size());
+        }
+
+        auto w = make(false);
+        QVERIFY(w);
+        RecordingReview *rev = w->recordingReview();
+        QVERIFY(rev->openFile(file));
+        QCOMPARE(rev->recording().rowCount(), complete);
+        QCOMPARE(rev->recording().provenance().source, Provenance::Source::Virtual);
+        QCOMPARE(w->plotStrip(0)->pointCount(), int(complete));
+        closeBoxes();
+        QVERIFY(rev->openFile(tornCopy));
+        QCOMPARE(rev->recording().rowCount(), complete);
+        QMessageBox *box = visibleBox("recordingNotes");
+        QVERIFY(box);
+        // The torn line is named by its number.
+        const qsizetype tornLine = tornBytes.count('\n') + 1;
+        QVERIFY2(box->text().contains(QString::number(tornLine)), qPrintable(box->text()));
+    }
 
     void saveThenOpenEqualsTheLiveRecording()
     {
@@ -167,7 +481,10 @@ private slots:
         QCOMPARE(codes.size(), 3);
         const Recording live = rev->recording();
         QCOMPARE(live.columns(), codes);
-        QVERIFY(rev->unsavedLive());
+        // Kept in the recordings folder already: nothing is unsaved.
+        QVERIFY(rev->keptAll());
+        QVERIFY(!rev->unsavedLive());
+        const QString keptFile = rev->keeper().sessionFiles().value(0);
         // One row per sweep the strips took, in the strips' texts; the last
         // row is what the value boxes showed.
         QList<QStringList> markersBefore;
@@ -187,6 +504,10 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QCOMPARE(bytes, recordingCsvBytes(live));
+        // The copy is what the recordings folder keeps.
+        QFile keptIn(keptFile);
+        QVERIFY(keptIn.open(QIODevice::ReadOnly));
+        QCOMPARE(keptIn.readAll(), bytes);
         // Where the data came from, then the header as before.
         QVERIFY(bytes.startsWith("# source: virtual\n# port: "));
         QVERIFY(bytes.contains("\n# ecu_type: ML4.1\n# baud: 8861\n"));
@@ -390,6 +711,8 @@ private slots:
 
     void saveFailureShowsTheReason()
     {
+        // Sessions not kept: the failed save leaves the recording unsaved.
+        env.set("KeepSessions", 0);
         auto w = make();
         QVERIFY(w);
         QVERIFY(recordLive(*w, 3));
@@ -412,7 +735,9 @@ private slots:
         QCOMPARE(QDir(files.path()).entryList(QDir::Files).filter("taken").size(), 0);
     }
 
-    void connectAsksBeforeAnUnsavedRecordingGoes_data()
+    // With keeping switched off in the settings, an unsaved recording is
+    // asked about before a connect as before.
+    void keepingOffConnectAsksBeforeAnUnsavedRecordingGoes_data()
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("connects");
@@ -421,11 +746,12 @@ private slots:
         QTest::newRow("discard") << int(QMessageBox::Discard) << true << false;
         QTest::newRow("save") << int(QMessageBox::Save) << true << true;
     }
-    void connectAsksBeforeAnUnsavedRecordingGoes()
+    void keepingOffConnectAsksBeforeAnUnsavedRecordingGoes()
     {
         QFETCH(int, answer);
         QFETCH(bool, connects);
         QFETCH(bool, fileWritten);
+        env.set("KeepSessions", 0);
         auto w = make();
         QVERIFY(w);
         RecordingReview *rev = w->recordingReview();
@@ -453,6 +779,10 @@ private slots:
             return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(w->isConnected(), kConnectMs);
+        // Nothing went into the recordings folder.
+        QVERIFY(w->recordingReview()->keeper().sessionFiles().isEmpty());
+        QVERIFY(!QFileInfo::exists(w->recordingReview()->keeper().folder())
+                || QDir(w->recordingReview()->keeper().folder()).entryList(QDir::Files).isEmpty());
         // The new session records afresh.
         QVERIFY(rev->recording().rowCount() < live.rowCount() || rev->recording() != live);
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
@@ -461,6 +791,7 @@ private slots:
 
     void savedRecordingConnectsWithoutAsking()
     {
+        env.set("KeepSessions", 0);
         auto w = make();
         QVERIFY(w);
         RecordingReview *rev = w->recordingReview();
@@ -474,5 +805,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstWindowRec)
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--live-child") == 0)
+        return liveChild(argc, argv);
+    QApplication app(argc, argv);
+    TstWindowRec tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_window_rec.moc"

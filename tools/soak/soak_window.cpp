@@ -6,19 +6,30 @@
 // wrong complements must leave the sweeps running ("tolerated"); the driver
 // then disconnects by hand and connects again.  Once a minute it prints the process's
 // resident memory, threads, open descriptors, CPU use and the recording,
-// and at the end whether every fault ended in a loss and a reconnect.
+// and at the end whether every fault ended in a loss and a reconnect, and
+// what the recordings folder kept (a recording per session, a trace per
+// loss).  No dialog may stop it: one that shows ends the soak at once with
+// its text (exit 3), since a mechanic would be stopped by it too.
 //
 //   kalverin-soak [--minutes M] [--fault-every S] [--report-every S]
-//                 [--first-fault 0..5] [--show-threads]
+//                 [--first-fault 0..5] [--expect-losses N] [--show-threads]
+//                 [--no-keep]
 //
-// Exit status 0 when every fault was followed by a loss and a reconnect.
+// --no-keep switches the keeping of sessions off, as a user may: the
+// window then asks about the lost session's recording before it connects
+// again, and the soak has to stop on that question (the test command
+// checks that it does).
+// Exit status 0 when every fault was followed by a loss and a reconnect
+// (and, with --expect-losses, at least N losses of two kinds or more).
 #include "PlotStrip.h"
 #include "ProcessUsage.h"
+#include "SessionKeeper.h"
 #include "TFormMain.h"
 #include "VirtualEcuPort.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +47,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <set>
 
 using namespace kalverin;
 using kalverin::bench::cpuMs;
@@ -115,9 +127,13 @@ int main(int argc, char **argv)
     const double reportEvery = argNum(args, QStringLiteral("--report-every"), 60);
     const int firstFault = int(argNum(args, QStringLiteral("--first-fault"), 0)); // 0..5, in the order above
     const bool showThreads = args.contains(QStringLiteral("--show-threads"));
+    const int expectLosses = int(argNum(args, QStringLiteral("--expect-losses"), 0));
+    const bool noKeep = args.contains(QStringLiteral("--no-keep"));
 
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    // The sessions the window keeps go there too, not into the user's folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/data-home")));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     QDir::setCurrent(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
     {
@@ -125,6 +141,8 @@ int main(int argc, char **argv)
         for (const char *f : {"ES", "IGN", "INJ", "AFS", "BAT", "AT", "CT"})
             s.setValue(QString::fromLatin1(f), 1);
         s.setValue(QStringLiteral("COMPort"), 0);
+        if (noKeep)
+            s.setValue(QStringLiteral("KeepSessions"), 0);
     }
 
     PortSlot slot;
@@ -170,6 +188,7 @@ int main(int argc, char **argv)
     int faults = 0, losses = 0, tolerated = 0, reconnects = 0, failedAttempts = 0, faultsWithoutLoss = 0;
     int pointsAtFault = 0;
     int errorBoxes = 0;
+    std::set<Fault> lossKinds;
     long long sweepsDone = 0;
     double faultAt = 0;
 
@@ -200,6 +219,7 @@ int main(int argc, char **argv)
         }
         if (lost) {
             ++losses;
+            lossKinds.insert(fault);
             std::printf("%8.1f s  loss after %.0f s connected (%s%s), %.1f s after the fault\n", nowS(), up,
                         faultName(fault), faultInjected ? "" : ", not injected yet", faultInjected ? nowS() - faultAt : 0.0);
         }
@@ -348,12 +368,57 @@ int main(int argc, char **argv)
                         maxThreadsDelta, maxFdsDelta);
             const bool ok = faultsWithoutLoss == 0 && losses + tolerated >= faults - pending
                             && reconnects >= losses + tolerated - (connected ? 0 : 1);
+            // Every session was kept: a recording for each that swept, and
+            // beside each lost one its trace.
+            int csvs = 0, traces = 0;
+            qint64 rows = 0;
+            for (const KeptSession &k : listKeptSessions(keptSessionsFolder()))
+                for (const QString &f : k.files) {
+                    if (f.endsWith(QLatin1String(".trace"))) {
+                        ++traces;
+                    } else {
+                        ++csvs;
+                        QFile in(f);
+                        if (in.open(QIODevice::ReadOnly))
+                            rows += in.readAll().count('\n');
+                    }
+                }
+            std::printf("kept: %d recordings (%lld lines), %d traces in %s\n", csvs, rows, traces,
+                        qPrintable(keptSessionsFolder()));
+            const bool keptOk = csvs >= 1 && traces >= losses;
+            const bool enough = expectLosses <= 0
+                || (losses >= expectLosses && reconnects >= expectLosses && int(lossKinds.size()) >= std::min(expectLosses, 2));
+            if (!keptOk)
+                std::printf("SESSIONS NOT KEPT: %d recordings, %d traces for %d losses\n", csvs, traces, losses);
+            if (!enough)
+                std::printf("TOO FEW LOSSES: %d of %zu kinds, %d reconnects; %d of two kinds wanted\n", losses,
+                            lossKinds.size(), reconnects, expectLosses);
             std::printf("%s\n", ok ? "every fault ended in a loss and a reconnect" : "FAULT HANDLING INCOMPLETE");
             std::fflush(stdout);
             w.close();
-            app.exit(ok ? 0 : 1);
+            app.exit(ok && keptOk && enough ? 0 : 1);
         }
     });
     tick.start(250);
+    // Anything else that asks must not wait for an answer nobody gives: the
+    // soak fails loudly, naming it.  A timer of its own, since a modal
+    // dialog opened from the tick runs its loop inside the tick, and a
+    // timer does not fire again while its own handler runs.
+    QTimer dialogWatch;
+    QObject::connect(&dialogWatch, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dlg = qobject_cast<QDialog *>(top);
+            if (!dlg || !dlg->isVisible() || dlg->objectName() == QLatin1String("workerErrorBox"))
+                continue;
+            const auto *box = qobject_cast<QMessageBox *>(dlg);
+            std::printf("%8.1f s  DIALOG SHOWN, nobody would answer it: %s \"%s\" %s\n", nowS(),
+                        dlg->metaObject()->className(), qPrintable(dlg->objectName()),
+                        box ? qPrintable(box->text().simplified()) : "");
+            std::printf("SOAK STOPPED BY A DIALOG\n");
+            std::fflush(stdout);
+            std::_Exit(3);
+        }
+    });
+    dialogWatch.start(200);
     return app.exec();
 }
