@@ -731,46 +731,6 @@ Turn on available only on not running engine!</source>
         <translation>Разорвать связь</translation>
     </message>
     <message>
-        <source>Application Brevik DB was not installed</source>
-        <translation>Приложение Brevik DB не установлено</translation>
-    </message>
-    <message>
-        <source>No description</source>
-        <translation>Нет описания</translation>
-    </message>
-    <message>
-        <source>On</source>
-        <translation>вкл.</translation>
-    </message>
-    <message>
-        <source>Off</source>
-        <translation>выкл.</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>открыто</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>замкнуто</translation>
-    </message>
-    <message>
-        <source>Auto</source>
-        <translation>автомат</translation>
-    </message>
-    <message>
-        <source>Manual</source>
-        <translation>ручная</translation>
-    </message>
-    <message>
-        <source>present</source>
-        <translation>есть</translation>
-    </message>
-    <message>
-        <source>absent</source>
-        <translation>нет</translation>
-    </message>
-    <message>
         <source> COM-port </source>
         <translation> COM-порт </translation>
     </message>
@@ -827,14 +787,6 @@ Turn on available only on not running engine!</source>
         <translation>Исп. устройства</translation>
     </message>
     <message>
-        <source>Executive units turn On/Off</source>
-        <translation>Включение/Выключение исполнительных устройств.</translation>
-    </message>
-    <message>
-        <source>Turn on available only on not running engine!</source>
-        <translation>Включение возможно только на заглушенном двигателе!</translation>
-    </message>
-    <message>
         <source>Errors Erase</source>
         <translation>Стереть ошибки</translation>
     </message>
@@ -851,20 +803,12 @@ Turn on available only on not running engine!</source>
         <translation>База данных автосервиса</translation>
     </message>
     <message>
-        <source>VIRTUAL ECU: emulated data, not from a car</source>
-        <translation>ВИРТУАЛЬНЫЙ ЭБУ: данные эмулятора, не автомобиля</translation>
-    </message>
-    <message>
         <source>The data of the virtual ECU come from the emulator, not from a car, and are not sent to the workshop database.</source>
         <translation>Данные виртуального ЭБУ получены от эмулятора, а не от автомобиля, и в базу данных мастерской не передаются.</translation>
     </message>
     <message>
         <source>baud</source>
         <translation>бод</translation>
-    </message>
-    <message>
-        <source>Parameters Set</source>
-        <translation>Набор параметров</translation>
     </message>
     <message>
         <source>Kalverin Help</source>

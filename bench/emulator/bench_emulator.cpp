@@ -6,7 +6,7 @@
 //     and 7 parameters, beside the time the wire alone needs.
 // --real: the whole ML4.1 download at 8861 baud and the whole M1.5 download
 // at 9600 baud, each through the tester and through bare system calls, with
-// one summary line for each at the end.  --sweeps: part 2 alone.
+// one summary line for each at the end.  --sweeps: step 2 alone.
 #include "Connection.h"
 #include "RawFdLine.h"
 #include "VirtualEcuPort.h"

@@ -10,19 +10,6 @@ namespace kalverin {
 
 namespace {
 
-// One translator each for the program and for Qt, replaced on a change.
-std::unique_ptr<QTranslator> &ownTranslator()
-{
-    static std::unique_ptr<QTranslator> t;
-    return t;
-}
-
-std::unique_ptr<QTranslator> &qtTranslator()
-{
-    static std::unique_ptr<QTranslator> t;
-    return t;
-}
-
 QString languageCode(Lang lang)
 {
     switch (lang) {
@@ -32,29 +19,20 @@ QString languageCode(Lang lang)
     return QStringLiteral("en");
 }
 
-void drop(std::unique_ptr<QTranslator> &t)
+// The program's translator of a language: loaded once and kept, only read
+// after that (from any thread), and the one installed for the interface.
+QTranslator *sharedTranslator(Lang lang)
 {
-    if (t) {
-        QCoreApplication::removeTranslator(t.get());
-        t.reset();
-    }
-}
-
-QString ownFile(const QString &code) { return QStringLiteral(":/i18n/kalverin_%1.qm").arg(code); }
-
-// Loaded once per language and kept: only read after that, from any thread.
-const QTranslator *sharedTranslator(Lang lang)
-{
-    static const auto load = [](Lang l) -> const QTranslator * {
+    static const auto load = [](Lang l) -> QTranslator * {
         auto *t = new QTranslator;
-        if (t->load(ownFile(languageCode(l))))
+        if (t->load(QStringLiteral(":/i18n/kalverin_%1.qm").arg(languageCode(l))))
             return t;
         delete t;
         return nullptr;
     };
     switch (lang) {
     case Lang::Russian: {
-        static const QTranslator *const ru = load(Lang::Russian);
+        static QTranslator *const ru = load(Lang::Russian);
         return ru;
     }
     case Lang::English: break;
@@ -76,44 +54,34 @@ QString TextsIn::translate(const char *context, const char *source, const char *
     return QString::fromUtf8(source);
 }
 
-QString qtTranslationsFolder()
+bool installTranslations(Lang lang)
 {
-    const QString over = qEnvironmentVariable("KALVERIN_QT_TRANSLATIONS");
-    return over.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : over;
-}
-
-bool installTranslations(Lang lang, QString *missing)
-{
-    drop(ownTranslator());
-    drop(qtTranslator());
-    if (missing)
-        missing->clear();
+    // What is installed now, replaced on a change.
+    static QTranslator *own = nullptr;
+    static std::unique_ptr<QTranslator> qt;
+    if (own)
+        QCoreApplication::removeTranslator(own);
+    own = nullptr;
+    if (qt)
+        QCoreApplication::removeTranslator(qt.get());
+    qt.reset();
     if (lang == Lang::English)
         return true;
 
-    const QString code = languageCode(lang);
     bool complete = true;
-    auto own = std::make_unique<QTranslator>();
-    if (own->load(ownFile(code))) {
-        QCoreApplication::installTranslator(own.get());
-        ownTranslator() = std::move(own);
-    } else {
+    own = sharedTranslator(lang);
+    if (own)
+        QCoreApplication::installTranslator(own);
+    else
         complete = false;
-        if (missing)
-            *missing = QStringLiteral("kalverin_%1.qm").arg(code);
-    }
     // Qt's own texts: qtbase holds the dialogs' words.
-    auto qt = std::make_unique<QTranslator>();
-    if (qt->load(QStringLiteral("qtbase_%1").arg(code), qtTranslationsFolder())) {
-        QCoreApplication::installTranslator(qt.get());
-        qtTranslator() = std::move(qt);
+    auto loaded = std::make_unique<QTranslator>();
+    if (loaded->load(QStringLiteral("qtbase_%1").arg(languageCode(lang)),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(loaded.get());
+        qt = std::move(loaded);
     } else {
         complete = false;
-        if (missing) {
-            if (!missing->isEmpty())
-                *missing += QStringLiteral(", ");
-            *missing += QStringLiteral("%1/qtbase_%2.qm").arg(qtTranslationsFolder(), code);
-        }
     }
     return complete;
 }

@@ -15,12 +15,12 @@ namespace kalverin {
 // Installs the translators of lang in place of those of the previous
 // language; English needs none.  Every widget then gets a LanguageChange
 // event.  False when a translation of the language was not found (its
-// texts stay English); what was missing is in *missing.
-bool installTranslations(Lang lang, QString *missing = nullptr);
+// texts stay English).
+bool installTranslations(Lang lang);
 
-// The locale dates and the standard dialogs follow: the system's own where
-// it speaks the interface language (a British workshop keeps its day
-// before the month), else the language's usual one.
+// The locale dates are written in: the system's own where it speaks the
+// interface language (a British workshop keeps its day before the month),
+// else the language's usual one.
 QLocale interfaceLocale(Lang lang, const QLocale &system = QLocale::system());
 
 // The program's texts in one given language, whatever the interface's:
@@ -38,9 +38,5 @@ private:
     Lang lang_;
     const QTranslator *translator_ = nullptr; // none for English
 };
-
-// Where Qt's own translations are looked for: the system's Qt translations
-// folder, or KALVERIN_QT_TRANSLATIONS when set (tests).
-QString qtTranslationsFolder();
 
 } // namespace kalverin

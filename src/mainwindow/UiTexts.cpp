@@ -1,6 +1,11 @@
 #include "UiTexts.h"
 
+#include "DbExport.h"
+#include "Decoders.h"
+#include "FaultMemory.h"
+#include "ParSet.h"
 #include "ParamSelection.h"
+#include "Report.h"
 #include "SessionTexts.h"
 #include "Translations.h"
 
@@ -14,16 +19,18 @@ UiTexts UiTexts::forLanguage(const QString &language)
     const TextsIn in(langFromSetting(language));
     t.textConnect = in.translate("UiTexts", "Connect");
     t.textDisconnect = in.translate("UiTexts", "Disconnect");
-    t.textDbNotInstalled = in.translate("UiTexts", "Application Brevik DB was not installed");
-    t.textNoDescription = in.translate("UiTexts", "No description");
-    t.textOn = in.translate("UiTexts", "On");
-    t.textOff = in.translate("UiTexts", "Off");
-    t.textOpen = in.translate("UiTexts", "Open");
-    t.textClosed = in.translate("UiTexts", "Close");
-    t.textAuto = in.translate("UiTexts", "Auto");
-    t.textManual = in.translate("UiTexts", "Manual");
-    t.textPresent = in.translate("UiTexts", "present");
-    t.textAbsent = in.translate("UiTexts", "absent");
+    t.textDbNotInstalled = DbExport::notInstalledText(language);
+    t.textNoDescription = kalverin::textNoDescription(in.lang());
+    // The switch states read as the decoders write them.
+    const StateWords &w = StateWords::forLang(in.lang());
+    t.textOn = w.on;
+    t.textOff = w.off;
+    t.textOpen = w.open;
+    t.textClosed = w.closed;
+    t.textAuto = w.autoTx;
+    t.textManual = w.manual;
+    t.textPresent = w.present;
+    t.textAbsent = w.absent;
     t.textComPort = in.translate("UiTexts", " COM-port ");
     t.textInterface = in.translate("UiTexts", " Interface ");
     t.textRussian = in.translate("UiTexts", "Russian");
@@ -38,17 +45,16 @@ UiTexts UiTexts::forLanguage(const QString &language)
     t.btAdParams = in.translate("UiTexts", "Add.Params");
     t.btSets = in.translate("UiTexts", "Sets");
     t.btDevices = in.translate("UiTexts", "Executive devices");
-    t.btDevicesHint = in.translate("UiTexts", "Executive units turn On/Off") + lfcr
-        + in.translate("UiTexts", "Turn on available only on not running engine!");
+    t.btDevicesHint = actuatorWarning(in.lang()).replace(QLatin1Char('\n'), lfcr);
     t.btErrClear = in.translate("UiTexts", "Errors Erase");
     t.btConfigHint = in.translate("UiTexts", "Configuration");
     t.btHelpHint = in.translate("UiTexts", "Help");
     t.btDBHint = in.translate("UiTexts", "Brevik Database");
-    t.virtualBadge = in.translate("UiTexts", "VIRTUAL ECU: emulated data, not from a car");
+    t.virtualBadge = reportEmulatedMark(language);
     t.dbVirtualRefused = in.translate("UiTexts", "The data of the virtual ECU come from the emulator, not from a car, "
                                                  "and are not sent to the workshop database.");
     t.baud = in.translate("UiTexts", "baud");
-    t.paramSetCaption = in.translate("UiTexts", "Parameters Set");
+    t.paramSetCaption = parSetCaption(language);
     t.helpTitle = in.translate("UiTexts", "Kalverin Help");
     for (int code = 0; code < kParamCount; ++code)
         t.paramHints[static_cast<std::size_t>(code)] = paramLongName(code, in.lang());

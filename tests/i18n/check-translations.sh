@@ -8,10 +8,12 @@ lupdate=$1
 src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/translations"
+# The same command a developer runs, on a copy of the .ts files.
+mkdir -p "$work/translations" "$work/tools"
 cp "$src"/translations/kalverin_*.ts "$work/translations/"
+cp "$src/tools/update-translations.sh" "$work/tools/"
 ln -s "$src/src" "$work/src"
-(cd "$work" && "$lupdate" -silent -locations none -no-obsolete -extensions cpp,h src -ts translations/kalverin_*.ts)
+"$work/tools/update-translations.sh" "$lupdate"
 status=0
 for ts in "$src"/translations/kalverin_*.ts; do
     name=$(basename "$ts")

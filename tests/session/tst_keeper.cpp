@@ -1,6 +1,8 @@
 // Kept sessions: the file names, the rows written and flushed as they
 // come, the trace kept beside a failed or lost session (bounded) and none
 // beside a good one, and the folder's limits as a table of folder states.
+#include "FileBytes.h"
+
 #include <LinkTrace.h>
 #include <RecordingCsv.h>
 #include <SessionKeeper.h>
@@ -13,14 +15,6 @@
 using namespace kalverin;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot open>");
-    return f.readAll();
-}
 
 Provenance drive(int ecuType = 0, bool virt = false)
 {
@@ -99,7 +93,7 @@ private slots:
             expected.appendRow(r * 0.4, texts);
             QCOMPARE(k.currentFile(), expectedPath);
             // Read while the file is still open for writing.
-            QCOMPARE(readAll(expectedPath), recordingCsvBytes(expected));
+            QCOMPARE(readFileBytes(expectedPath), recordingCsvBytes(expected));
             const RecordingLoad load = loadRecordingCsv(expectedPath);
             QVERIFY(load.ok);
             QCOMPARE(load.recording.rowCount(), r + 1);
@@ -295,9 +289,9 @@ private slots:
         QTemporaryDir dir;
         // Modification times run against the names: the names decide.
         int age = 0;
-        for (const QString &spec : files) {
-            const QString name = spec.section(':', 0, 0);
-            const int bytes = spec.section(':', 1, 1).toInt();
+        for (const QString &entry : files) { // "name:bytes"
+            const QString name = entry.section(':', 0, 0);
+            const int bytes = entry.section(':', 1, 1).toInt();
             QFile f(dir.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.write(QByteArray(bytes, 'x')) == bytes);

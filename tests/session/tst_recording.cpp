@@ -1,5 +1,7 @@
 // Recordings as CSV: the exact format, the streaming writer, the atomic
 // save, the save -> open round trip and what the reader does with bad input.
+#include "FileBytes.h"
+
 #include <Decoders.h>
 #include <ParamSelection.h>
 #include <RecordingCsv.h>
@@ -17,14 +19,6 @@ using namespace kalverin;
 Q_DECLARE_METATYPE(QList<qint64>)
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot open>");
-    return f.readAll();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -157,11 +151,11 @@ void TestRecording::writerFlushesEachRow()
     QVERIFY(w.writeHeader({0, 4}));
     // Another reader of the file (a tail -f, or what remains after the
     // process dies) sees each row as soon as it is written.
-    QCOMPARE(readAll(path), QByteArray("time_s,ES (rpm),BATT (V)\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("time_s,ES (rpm),BATT (V)\n"));
     QVERIFY(w.writeRow(0.0, {"800", "13.8"}));
-    QCOMPARE(readAll(path), QByteArray("time_s,ES (rpm),BATT (V)\n0.000,800,13.8\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("time_s,ES (rpm),BATT (V)\n0.000,800,13.8\n"));
     QVERIFY(w.writeRow(0.25, {"840", ""}));
-    QCOMPARE(readAll(path), QByteArray("time_s,ES (rpm),BATT (V)\n0.000,800,13.8\n0.250,840,\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("time_s,ES (rpm),BATT (V)\n0.000,800,13.8\n0.250,840,\n"));
     const RecordingLoad l = loadRecordingCsv(path);
     QVERIFY2(l.ok, qPrintable(l.errorText(Lang::English)));
     QCOMPARE(l.recording.rowCount(), 2);
@@ -255,7 +249,7 @@ void TestRecording::roundTrip()
     // Saving what was opened gives the same bytes: one format.
     const QString again = dir.filePath("again.csv");
     QVERIFY(saveRecordingCsv(l.recording, again, &reason));
-    QCOMPARE(readAll(again), readAll(path));
+    QCOMPARE(readFileBytes(again), readFileBytes(path));
     // The file is exactly what the streaming writer makes of the same rows.
     QFile streamed(dir.filePath("streamed.csv"));
     QVERIFY(streamed.open(QIODevice::WriteOnly));
@@ -268,7 +262,7 @@ void TestRecording::roundTrip()
         QVERIFY(w.writeRow(rec.timeSeconds(r), texts));
     }
     streamed.close();
-    QCOMPARE(readAll(streamed.fileName()), readAll(path));
+    QCOMPARE(readFileBytes(streamed.fileName()), readFileBytes(path));
     // The review's strip values are the numbers the file shows.
     const qsizetype r = 3 % rows;
     QCOMPARE(l.recording.value(r, 2), rec.text(r, 2).isEmpty() ? qQNaN() : rec.text(r, 2).toDouble());
@@ -314,7 +308,7 @@ void TestRecording::saveKeepsOldFileOnFailure()
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!saved);
     QVERIFY2(reason.contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(reason));
-    QCOMPARE(readAll(path), QByteArray("time_s,ES (rpm)\n0.000,800\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("time_s,ES (rpm)\n0.000,800\n"));
     // No temporary file is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"drive.csv"}));
     const QString msg = recordingSaveFailure(path, reason, Lang::Russian);
