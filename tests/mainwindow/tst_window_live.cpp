@@ -23,6 +23,7 @@
 #include <qcustomplot.h>
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -47,7 +48,14 @@ using namespace kalverin;
 
 namespace {
 
-int threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+// Thread ids rather than a count: Qt's own helper threads may end at any
+// moment, which would hide a new thread behind one that just went.
+QSet<QString> threadIds()
+{
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.begin(), ids.end());
+}
+int threadsNotIn(const QSet<QString> &before) { return int((threadIds() - before).size()); }
 
 } // namespace
 
@@ -848,12 +856,12 @@ private slots:
         QFETCH(bool, waitForConnection);
         // Qt's own helper threads may start with the first window.
         { auto warm = make(nullptr); QVERIFY(warm); warm->close(); }
-        const int before = threadCount();
+        const QSet<QString> before = threadIds();
         {
             EmuHandle h;
             auto w = make(&h);
             QVERIFY(w);
-            QVERIFY(threadCount() > before);   // the interpreter runs
+            QVERIFY(threadsNotIn(before) > 0);   // the interpreter runs
             if (waitForConnection) {
                 QVERIFY(connectAndIdentify(*w));
             } else {
@@ -866,7 +874,7 @@ private slots:
             QVERIFY(t.elapsed() < 10000);
             QVERIFY(!w->session().connectionActive());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(threadsNotIn(before), 0, 10000);
     }
 };
 
