@@ -1,0 +1,870 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>DbExport</name>
+    <message>
+        <source>Application Brevik DB was not installed</source>
+        <translation>Anwendung Brevik DB ist nicht installiert</translation>
+    </message>
+</context>
+<context>
+    <name>Eprom</name>
+    <message>
+        <source>EPROM downloading, wait please...</source>
+        <translation>EPROM wird ausgelesen, bitte warten...</translation>
+    </message>
+    <message>
+        <source>Process done</source>
+        <translation>Vorgang abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Download failure!</source>
+        <translation>Auslesen fehlgeschlagen!</translation>
+    </message>
+    <message>
+        <source>EPROM was saved in file </source>
+        <translation>EPROM gespeichert in Datei </translation>
+    </message>
+    <message>
+        <source>EPROM file name</source>
+        <translation>EPROM-Dateiname</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Auslesen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>, ECU description in file </source>
+        <translation>, Steuergerätebeschreibung in Datei </translation>
+    </message>
+    <message>
+        <source>File %1 exists. Overwrite?</source>
+        <translation>Datei %1 existiert bereits. Überschreiben?</translation>
+    </message>
+    <message>
+        <source>Cannot write file </source>
+        <translation>Fehler beim Schreiben der Datei </translation>
+    </message>
+</context>
+<context>
+    <name>FaultMemory</name>
+    <message>
+        <source>No description</source>
+        <translation>Keine Beschreibung</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>&lt;p&gt;The help files were not found (help/%1).&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Die Hilfedateien wurden nicht gefunden (help/%1).&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>LinkReasons</name>
+    <message>
+        <source>answered 0x55</source>
+        <translation>Antwort 0x55</translation>
+    </message>
+    <message>
+        <source>port not opened</source>
+        <translation>Port nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>break not set</source>
+        <translation>Break nicht gesetzt</translation>
+    </message>
+    <message>
+        <source>no answer</source>
+        <translation>keine Antwort</translation>
+    </message>
+    <message>
+        <source>byte %1</source>
+        <translation>Byte %1</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>%1 baud (%2): %3</source>
+        <translation>%1 Baud (%2): %3</translation>
+    </message>
+    <message>
+        <source>you are a member of the &quot;dialout&quot; group (sudo usermod -aG dialout $USER, then log in again)</source>
+        <translation>Ihr Benutzer zur Gruppe &quot;dialout&quot; gehört (sudo usermod -aG dialout $USER, danach neu anmelden)</translation>
+    </message>
+    <message>
+        <source>no port</source>
+        <translation>kein Port</translation>
+    </message>
+    <message>
+        <source>port cannot be opened at %1 baud</source>
+        <translation>Port lässt sich mit %1 Baud nicht öffnen</translation>
+    </message>
+    <message>
+        <source>adapter cannot make the break</source>
+        <translation>Adapter erzeugt keinen Break</translation>
+    </message>
+    <message>
+        <source>no sync byte at %1 baud</source>
+        <translation>kein Synchronbyte bei %1 Baud</translation>
+    </message>
+    <message>
+        <source>byte %1 instead of 0x55 at %2 baud</source>
+        <translation>Byte %1 statt 0x55 bei %2 Baud</translation>
+    </message>
+    <message>
+        <source>no key byte %1</source>
+        <translation>kein Schlüsselbyte %1</translation>
+    </message>
+    <message>
+        <source>our bytes not echoed</source>
+        <translation>kein Echo unserer Bytes</translation>
+    </message>
+    <message>
+        <source>No usable port: %1. Choose the adapter&apos;s port in the settings.</source>
+        <translation>Kein nutzbarer Port: %1. Wählen Sie in den Einstellungen den Port des Adapters.</translation>
+    </message>
+    <message>
+        <source>none chosen</source>
+        <translation>keiner gewählt</translation>
+    </message>
+    <message>
+        <source>The port cannot be opened at %1 baud: %2. Check that the adapter is plugged in, that no other program uses the port, and that %3.</source>
+        <translation>Der Port lässt sich mit %1 Baud nicht öffnen: %2. Prüfen Sie, ob der Adapter eingesteckt ist, ob kein anderes Programm den Port belegt und ob %3.</translation>
+    </message>
+    <message>
+        <source>The adapter cannot set the break condition for the wake-up (%1). Use an adapter that makes a real break (FTDI, PL2303); some CH340 adapters cannot.</source>
+        <translation>Der Adapter kann den Break für die Reizung des Steuergeräts nicht setzen (%1). Verwenden Sie einen Adapter, der einen echten Break erzeugt (FTDI, PL2303); manche CH340-Adapter können das nicht.</translation>
+    </message>
+    <message>
+        <source>No sync byte came after the wake-up at %1 baud. Check: ignition on; %2 of the diagnostic socket; the ECU type in the settings (ML4.1 answers at 8861 baud, M1.5 at 9600).</source>
+        <translation>Nach der Reizung bei %1 Baud kam kein Synchronbyte. Prüfen Sie: Zündung an; %2 des Diagnoseanschlusses; den Steuergerätetyp in den Einstellungen (ML4.1 antwortet mit 8861 Baud, M1.5 mit 9600).</translation>
+    </message>
+    <message>
+        <source>The wake-up at %1 baud was answered with %2 instead of 0x55: the adapter&apos;s speed or the ECU type does not match. Choose the other ECU type or Auto; a USB adapter must accept %1 baud.</source>
+        <translation>Auf die Reizung bei %1 Baud kam %2 statt 0x55: Die Geschwindigkeit des Adapters oder der Steuergerätetyp passt nicht. Wählen Sie den anderen Steuergerätetyp oder &quot;Auto&quot;; ein USB-Adapter muss %1 Baud unterstützen.</translation>
+    </message>
+    <message>
+        <source>The ECU sent the sync byte at %1 baud but key byte %2 did not come. Check the contacts on pins A and G and try again after switching the ignition off and on; the ECU type may be wrong.</source>
+        <translation>Das Steuergerät sandte das Synchronbyte bei %1 Baud, aber das Schlüsselbyte %2 kam nicht. Prüfen Sie die Kontakte an Pin A und G und versuchen Sie es nach dem Aus- und Einschalten der Zündung erneut; eventuell ist der Steuergerätetyp falsch.</translation>
+    </message>
+    <message>
+        <source>nothing</source>
+        <translation>nichts</translation>
+    </message>
+    <message>
+        <source>Our bytes are not echoed (sent %1, read: %2). The adapter is not a single-wire K-line adapter, or it gets no power from pin F of the diagnostic socket.</source>
+        <translation>Unsere Bytes kommen nicht als Echo zurück (gesendet %1, gelesen: %2). Der Adapter ist kein Eindraht-Adapter für die K-Leitung, oder er bekommt keine Spannung von Pin F des Diagnoseanschlusses.</translation>
+    </message>
+    <message>
+        <source>The connection attempt was stopped.</source>
+        <translation>Der Verbindungsversuch wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source> Auto tried %1.</source>
+        <translation> Versuche mit Auto: %1.</translation>
+    </message>
+    <message>
+        <source>no answer in time</source>
+        <translation>keine rechtzeitige Antwort</translation>
+    </message>
+    <message>
+        <source>wrong complement</source>
+        <translation>falsches Komplement</translation>
+    </message>
+    <message>
+        <source>no echo</source>
+        <translation>kein Echo</translation>
+    </message>
+    <message>
+        <source>block length out of range</source>
+        <translation>unzulässige Blocklänge</translation>
+    </message>
+    <message>
+        <source>port went away</source>
+        <translation>Port verschwunden</translation>
+    </message>
+    <message>
+        <source>disconnected by the user</source>
+        <translation>vom Benutzer getrennt</translation>
+    </message>
+    <message>
+        <source>Connection lost: after %1 blocks the ECU sent no next block in time. Check the ignition and the contacts on pins A and G; with an FTDI USB adapter, set its latency timer to 1 ms.</source>
+        <translation>Verbindung verloren: Nach %1 Blöcken sandte das Steuergerät den nächsten Block nicht rechtzeitig. Prüfen Sie die Zündung und die Kontakte an Pin A und G; bei einem FTDI-USB-Adapter den Latency-Timer auf 1 ms stellen.</translation>
+    </message>
+    <message>
+        <source>Connection lost: byte %1 of the ECU&apos;s block %2 did not come in time. Check the contacts on pins A and G.</source>
+        <translation>Verbindung verloren: Byte %1 des Steuergeräte-Blocks %2 kam nicht rechtzeitig. Prüfen Sie die Kontakte an Pin A und G.</translation>
+    </message>
+    <message>
+        <source>Connection lost after a wrong complement: the ECU answered byte %1 of our block %2 with %3 instead of %4, so it did not read our byte correctly. Check the contacts, noise on the line, the adapter&apos;s speed and the ECU type.</source>
+        <translation>Verbindung verloren nach falschem Komplement: Das Steuergerät beantwortete Byte %1 unseres Blocks %2 mit %3 statt %4, hat unser Byte also nicht richtig gelesen. Prüfen Sie die Kontakte, Störungen auf der Leitung, die Geschwindigkeit des Adapters und den Steuergerätetyp.</translation>
+    </message>
+    <message>
+        <source>Connection lost: our complement of byte %1 of the ECU&apos;s block %2 did not come back as its echo (read: %3). The adapter lost its power (pin F) or the line is disturbed.</source>
+        <translation>Verbindung verloren: Unser Komplement zu Byte %1 des Steuergeräte-Blocks %2 kam nicht als Echo zurück (gelesen: %3). Der Adapter hat seine Spannung verloren (Pin F) oder die Leitung ist gestört.</translation>
+    </message>
+    <message>
+        <source>Connection lost: byte %1 of our block %2 did not come back as its echo (read: %3). The adapter lost its power (pin F) or the line is disturbed.</source>
+        <translation>Verbindung verloren: Byte %1 unseres Blocks %2 kam nicht als Echo zurück (gelesen: %3). Der Adapter hat seine Spannung verloren (Pin F) oder die Leitung ist gestört.</translation>
+    </message>
+    <message>
+        <source>Connection lost: the ECU&apos;s block %1 has the length %2, more than a block can hold: tester and ECU are out of step (noise on the line, or the wrong ECU type).</source>
+        <translation>Verbindung verloren: Der Steuergeräte-Block %1 hat die Länge %2, mehr als ein Block fassen kann: Tester und Steuergerät sind aus dem Takt (Störungen auf der Leitung oder falscher Steuergerätetyp).</translation>
+    </message>
+    <message>
+        <source>Connection lost: the port reported an error (%1). The adapter was unplugged or lost its power.</source>
+        <translation>Verbindung verloren: Der Port meldete einen Fehler (%1). Der Adapter wurde abgezogen oder hat seine Spannung verloren.</translation>
+    </message>
+    <message>
+        <source>The connection was ended by the user.</source>
+        <translation>Die Verbindung wurde vom Benutzer beendet.</translation>
+    </message>
+</context>
+<context>
+    <name>LinkStatus</name>
+    <message>
+        <source>Link</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Counters and trace of the link to the ECU</source>
+        <translation>Zähler und Protokoll der Verbindung zum Steuergerät</translation>
+    </message>
+</context>
+<context>
+    <name>OutputPlan</name>
+    <message>
+        <source>EPROM image</source>
+        <translation>EPROM-Abbild</translation>
+    </message>
+    <message>
+        <source>ECU description</source>
+        <translation>Steuergerätebeschreibung</translation>
+    </message>
+    <message>
+        <source>link trace</source>
+        <translation>Verbindungsprotokoll</translation>
+    </message>
+    <message>
+        <source>recording</source>
+        <translation>Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>report</source>
+        <translation>Bericht</translation>
+    </message>
+    <message>
+        <source>the same file as the %1 (%2)</source>
+        <translation>bereits als %1 vorgesehen (%2)</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>These files exist: %1. Overwrite?</source>
+        <translation>Diese Dateien existieren bereits: %1. Überschreiben?</translation>
+    </message>
+</context>
+<context>
+    <name>ParamSelection</name>
+    <message>
+        <source>Engine Speed (rpm)</source>
+        <translation>Motordrehzahl (1/min)</translation>
+    </message>
+    <message>
+        <source>Spark advance (deg.)</source>
+        <translation>Zündwinkel (Grad)</translation>
+    </message>
+    <message>
+        <source>Injection Pulse (ms)</source>
+        <translation>Einspritzzeit (ms)</translation>
+    </message>
+    <message>
+        <source>Air Flow Sensor (V)</source>
+        <translation>Luftmengenmesser (V)</translation>
+    </message>
+    <message>
+        <source>Battery Voltage (V)</source>
+        <translation>Bordspannung (V)</translation>
+    </message>
+    <message>
+        <source>Air Temperature Sensor (deg.)</source>
+        <translation>Ansauglufttemperatur (°C)</translation>
+    </message>
+    <message>
+        <source>Coolant Temperature Sensor (deg.)</source>
+        <translation>Kühlmitteltemperatur (°C)</translation>
+    </message>
+    <message>
+        <source>CO potentiometer (V)</source>
+        <translation>CO-Potentiometer (V)</translation>
+    </message>
+    <message>
+        <source>Oxygen Sensor (mV)</source>
+        <translation>Lambdasonde (mV)</translation>
+    </message>
+    <message>
+        <source>Throttle Valve Switch (position - IDLE,MID,FULL)</source>
+        <translation>Drosselklappenschalter (Stellung - IDLE,MID,FULL)</translation>
+    </message>
+    <message>
+        <source>Torque Control (ms)</source>
+        <translation>Momenteneingriff (ms)</translation>
+    </message>
+    <message>
+        <source>Throttle Position Sensor (V)</source>
+        <translation>Drosselklappenpotentiometer (V)</translation>
+    </message>
+    <message>
+        <source>Fuel tank vent valve (%)</source>
+        <translation>Tankentlüftungsventil (%)</translation>
+    </message>
+</context>
+<context>
+    <name>Provenance</name>
+    <message>
+        <source>ECU</source>
+        <translation>Steuergerät</translation>
+    </message>
+    <message>
+        <source>Engine</source>
+        <translation>Motor</translation>
+    </message>
+    <message>
+        <source>Alpha code</source>
+        <translation>Alpha-Code</translation>
+    </message>
+    <message>
+        <source>file: %1</source>
+        <translation>Datei: %1</translation>
+    </message>
+    <message>
+        <source>port: %1</source>
+        <translation>Port: %1</translation>
+    </message>
+    <message>
+        <source>baud</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>started: %1</source>
+        <translation>Beginn: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Report</name>
+    <message>
+        <source>Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.</source>
+        <translation>Aktualisierungsrate der Parameter ~%1 Hz; Zeitabschnitt ~%2 s.</translation>
+    </message>
+    <message>
+        <source>VIRTUAL ECU: emulated data, not from a car</source>
+        <translation>VIRTUELLES STEUERGERÄT: emulierte Daten, nicht aus einem Fahrzeug</translation>
+    </message>
+    <message>
+        <source>Recording from file %1 (not live)</source>
+        <translation>Aufzeichnung aus Datei %1 (nicht live)</translation>
+    </message>
+    <message>
+        <source>Save as PDF</source>
+        <translation>Als PDF speichern</translation>
+    </message>
+    <message>
+        <source>Save report</source>
+        <translation>Bericht speichern</translation>
+    </message>
+    <message>
+        <source>Could not save the file %1</source>
+        <translation>Die Datei %1 konnte nicht gespeichert werden</translation>
+    </message>
+</context>
+<context>
+    <name>Session</name>
+    <message>
+        <source>listed as %1, answered as %2 at %3 baud</source>
+        <translation>laut Liste %1, antwortete als %2 bei %3 Baud</translation>
+    </message>
+</context>
+<context>
+    <name>SessionTexts</name>
+    <message>
+        <source>Connecting, please wait</source>
+        <translation>Verbindung wird aufgebaut, bitte warten</translation>
+    </message>
+    <message>
+        <source>No connection with ECU or unknown ECU</source>
+        <translation>Keine Verbindung zum Steuergerät oder unbekanntes Steuergerät</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Verbindung unterbrochen</translation>
+    </message>
+    <message>
+        <source>ECU</source>
+        <translation>Steuergerät</translation>
+    </message>
+    <message>
+        <source>Engine</source>
+        <translation>Motor</translation>
+    </message>
+    <message>
+        <source>Alpha code</source>
+        <translation>Alpha-Code</translation>
+    </message>
+    <message>
+        <source>Bosch number</source>
+        <translation>Bosch-Nummer</translation>
+    </message>
+    <message>
+        <source>GM number</source>
+        <translation>GM-Nummer</translation>
+    </message>
+    <message>
+        <source>EPROM number</source>
+        <translation>EPROM-Nummer</translation>
+    </message>
+    <message>
+        <source>Oxygen sensor</source>
+        <translation>Lambdasonde</translation>
+    </message>
+    <message>
+        <source>Open/Close loop</source>
+        <translation>Lambdaregelung</translation>
+    </message>
+    <message>
+        <source>Torque control</source>
+        <translation>Momenteneingriff</translation>
+    </message>
+    <message>
+        <source>Fuel tank vent.</source>
+        <translation>Tankentlüftung</translation>
+    </message>
+    <message>
+        <source>Transm. coding</source>
+        <translation>Getriebecodierung</translation>
+    </message>
+    <message>
+        <source>A/C compress. switch</source>
+        <translation>Klimakompressor</translation>
+    </message>
+    <message>
+        <source>A/C informat. switch</source>
+        <translation>Klimaschalter</translation>
+    </message>
+    <message>
+        <source>Fuel pump relay</source>
+        <translation>Kraftstoffpumpenrelais</translation>
+    </message>
+    <message>
+        <source>RON coding</source>
+        <translation>Oktancodierung</translation>
+    </message>
+    <message>
+        <source>Injector</source>
+        <translation>Einspritzventil</translation>
+    </message>
+    <message>
+        <source>Adsorber</source>
+        <translation>Tankentlüftung</translation>
+    </message>
+    <message>
+        <source>IAC</source>
+        <translation>Leerlaufsteller</translation>
+    </message>
+    <message>
+        <source>Executive units turn On/Off
+Turn on available only on not running engine!</source>
+        <translation>Stellglieder ein-/ausschalten
+Einschalten nur bei stehendem Motor!</translation>
+    </message>
+</context>
+<context>
+    <name>StateWords</name>
+    <message>
+        <source>On</source>
+        <translation>ein</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>offen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>geschlossen</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Automatik</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>manuell</translation>
+    </message>
+    <message>
+        <source>present</source>
+        <translation>vorhanden</translation>
+    </message>
+    <message>
+        <source>absent</source>
+        <translation>fehlt</translation>
+    </message>
+</context>
+<context>
+    <name>TextFiles</name>
+    <message>
+        <source>File %1 is larger than 4 MB and was not read</source>
+        <translation>Datei %1 ist größer als 4 MB und wurde nicht gelesen</translation>
+    </message>
+</context>
+<context>
+    <name>TfmAdParams</name>
+    <message>
+        <source>Additional params</source>
+        <translation>Zusatzparameter</translation>
+    </message>
+</context>
+<context>
+    <name>TfmAdapterCheck</name>
+    <message>
+        <source>Adapter check</source>
+        <translation>Adapterprüfung</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>The virtual ECU runs inside the program: there is no adapter to check. Choose the adapter&apos;s port.</source>
+        <translation>Das virtuelle Steuergerät läuft im Programm selbst: Es gibt keinen Adapter zu prüfen. Wählen Sie den Port des Adapters.</translation>
+    </message>
+    <message>
+        <source>The port is in use: the link to the ECU runs on it. Disconnect from the ECU, then check again.</source>
+        <translation>Der Port ist belegt: Über ihn läuft die Verbindung zum Steuergerät. Trennen Sie die Verbindung, dann erneut prüfen.</translation>
+    </message>
+    <message>
+        <source>No port is chosen.</source>
+        <translation>Kein Port gewählt.</translation>
+    </message>
+    <message>
+        <source>Port %1; no ECU needed: the check sends bytes and a break.</source>
+        <translation>Port %1; kein Steuergerät nötig: Die Prüfung sendet Bytes und einen Break.</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Prüfe…</translation>
+    </message>
+</context>
+<context>
+    <name>TfmDevicesActivate</name>
+    <message>
+        <source>Executable devices</source>
+        <translation>Stellglieder</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>On: %1</source>
+        <translation>Eingeschaltet: %1</translation>
+    </message>
+    <message>
+        <source>All off</source>
+        <translation>Alle aus</translation>
+    </message>
+    <message>
+        <source>Switch on only with the engine stopped and the ignition on.</source>
+        <translation>Nur bei stehendem Motor und eingeschalteter Zündung einschalten.</translation>
+    </message>
+</context>
+<context>
+    <name>TfmLinkView</name>
+    <message>
+        <source>Link</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Blocks received / sent:</source>
+        <translation>Blöcke empfangen / gesendet:</translation>
+    </message>
+    <message>
+        <source>Time-outs:</source>
+        <translation>Timeouts:</translation>
+    </message>
+    <message>
+        <source>Wrong complements / echoes:</source>
+        <translation>Falsche Komplemente / Echos:</translation>
+    </message>
+    <message>
+        <source>Connections (reconnects):</source>
+        <translation>Verbindungen (Neuverbindungen):</translation>
+    </message>
+    <message>
+        <source>Tester turnaround p50 / p99:</source>
+        <translation>Antwortzeit Tester p50 / p99:</translation>
+    </message>
+    <message>
+        <source>Blocks per second:</source>
+        <translation>Blöcke pro Sekunde:</translation>
+    </message>
+    <message>
+        <source>Save trace...</source>
+        <translation>Protokoll speichern...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Trace saved to %1</source>
+        <translation>Protokoll gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>Trace not saved: %1</source>
+        <translation>Protokoll nicht gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>trace recording is off</source>
+        <translation>Protokollaufzeichnung ist aus</translation>
+    </message>
+    <message>
+        <source>%1 / %2 µs</source>
+        <translation>%1 / %2 µs</translation>
+    </message>
+    <message>
+        <source>Link traces (*.trace);;All files (*)</source>
+        <translation>Verbindungsprotokolle (*.trace);;Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>TfmParSet</name>
+    <message>
+        <source>Engine Speed</source>
+        <translation>Drehzahl</translation>
+    </message>
+    <message>
+        <source>Ignition Timing</source>
+        <translation>Zündwinkel</translation>
+    </message>
+    <message>
+        <source>Injection Timing</source>
+        <translation>Einspritzzeit</translation>
+    </message>
+    <message>
+        <source>Air Flow Sensor</source>
+        <translation>Luftmengenmesser</translation>
+    </message>
+    <message>
+        <source>Battery Voltage</source>
+        <translation>Bordspannung</translation>
+    </message>
+    <message>
+        <source>Air Temperature Sensor</source>
+        <translation>Ansauglufttemperatur</translation>
+    </message>
+    <message>
+        <source>Coolant Temp.Sensor</source>
+        <translation>Kühlmitteltemp.</translation>
+    </message>
+    <message>
+        <source>CO Potentiometer</source>
+        <translation>CO-Potentiometer</translation>
+    </message>
+    <message>
+        <source>Oxygen Sensor</source>
+        <translation>Lambdasonde</translation>
+    </message>
+    <message>
+        <source>Throttle Valve Switch</source>
+        <translation>DK-Schalter</translation>
+    </message>
+    <message>
+        <source>Engine Power</source>
+        <translation>Momenteneingriff</translation>
+    </message>
+    <message>
+        <source>Throttle Position Sensor</source>
+        <translation>DK-Potentiometer</translation>
+    </message>
+    <message>
+        <source>Fuel tank vent valve</source>
+        <translation>Tankentlüftung</translation>
+    </message>
+    <message>
+        <source>Parameters Set</source>
+        <translation>Parametersatz</translation>
+    </message>
+</context>
+<context>
+    <name>UiTexts</name>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
+    </message>
+    <message>
+        <source> COM-port </source>
+        <translation> COM-Port </translation>
+    </message>
+    <message>
+        <source> Interface </source>
+        <translation> Sprache </translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Russisch</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source> ECU type </source>
+        <translation> Steuergerätetyp </translation>
+    </message>
+    <message>
+        <source> Graphics </source>
+        <translation> Grafik </translation>
+    </message>
+    <message>
+        <source> Show axis Y </source>
+        <translation> Y-Achse anzeigen </translation>
+    </message>
+    <message>
+        <source>ECU</source>
+        <translation>Steuergerät</translation>
+    </message>
+    <message>
+        <source>Params</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Add.Params</source>
+        <translation>Zusatzparam.</translation>
+    </message>
+    <message>
+        <source>Sets</source>
+        <translation>Sätze</translation>
+    </message>
+    <message>
+        <source>Executive devices</source>
+        <translation>Stellglieder</translation>
+    </message>
+    <message>
+        <source>Errors Erase</source>
+        <translation>Fehler löschen</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Brevik Database</source>
+        <translation>Brevik-Datenbank</translation>
+    </message>
+    <message>
+        <source>The data of the virtual ECU come from the emulator, not from a car, and are not sent to the workshop database.</source>
+        <translation>Die Daten des virtuellen Steuergeräts stammen vom Emulator, nicht aus einem Fahrzeug, und werden nicht an die Werkstattdatenbank übertragen.</translation>
+    </message>
+    <message>
+        <source>baud</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>Kalverin Help</source>
+        <translation>Kalverin-Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>kalverin-cli</name>
+    <message>
+        <source>The ECU sent no identification</source>
+        <translation>Das Steuergerät hat keine Identifikation gesendet</translation>
+    </message>
+    <message>
+        <source>Interrupted</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>stage</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <source>No faults stored
+</source>
+        <translation>Keine Fehler gespeichert
+</translation>
+    </message>
+    <message>
+        <source>blinking</source>
+        <translation>blinkt</translation>
+    </message>
+    <message>
+        <source>steady</source>
+        <translation>leuchtet</translation>
+    </message>
+    <message>
+        <source>Note: </source>
+        <translation>Hinweis: </translation>
+    </message>
+    <message>
+        <source>%1: on, %2 s</source>
+        <translation>%1: ein, %2 s</translation>
+    </message>
+    <message>
+        <source>%1: off</source>
+        <translation>%1: aus</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+</context>
+<context>
+    <name>kalverin::TopBar</name>
+    <message>
+        <source>diagnostic tester for Bosch Motronic ML4.1 / M1.5</source>
+        <translation>Diagnosetester für Bosch Motronic ML4.1 / M1.5</translation>
+    </message>
+</context>
+</TS>
