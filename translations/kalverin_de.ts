@@ -201,7 +201,7 @@
     </message>
     <message>
         <source>Connection lost: after %1 blocks the ECU sent no next block in time. Check the ignition and the contacts on pins A and G; with an FTDI USB adapter, set its latency timer to 1 ms.</source>
-        <translation>Verbindung verloren: Nach %1 Blöcken sandte das Steuergerät den nächsten Block nicht rechtzeitig. Prüfen Sie die Zündung und die Kontakte an Pin A und G; bei einem FTDI-USB-Adapter den Latency-Timer auf 1 ms stellen.</translation>
+        <translation>Verbindung verloren: Nach %1 Blöcken sandte das Steuergerät den nächsten Block nicht rechtzeitig. Prüfen Sie die Zündung und die Kontakte an Pin A und G; bei einem FTDI-USB-Adapter stellen Sie dessen Latency-Timer auf 1 ms.</translation>
     </message>
     <message>
         <source>Connection lost: byte %1 of the ECU&apos;s block %2 did not come in time. Check the contacts on pins A and G.</source>
@@ -556,7 +556,7 @@ Einschalten nur bei stehendem Motor!</translation>
     </message>
     <message>
         <source>The port is in use: the link to the ECU runs on it. Disconnect from the ECU, then check again.</source>
-        <translation>Der Port ist belegt: Über ihn läuft die Verbindung zum Steuergerät. Trennen Sie die Verbindung, dann erneut prüfen.</translation>
+        <translation>Der Port ist belegt: Über ihn läuft die Verbindung zum Steuergerät. Trennen Sie die Verbindung zum Steuergerät und prüfen Sie dann erneut.</translation>
     </message>
     <message>
         <source>No port is chosen.</source>
