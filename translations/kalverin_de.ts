@@ -2,6 +2,179 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AdapterCheck</name>
+    <message>
+        <source>If the connection fails at the wake-up (no sync byte), use an adapter with an FTDI or PL2303 chip.</source>
+        <translation>Scheitert die Verbindung bei der Reizung (kein Synchronbyte), verwenden Sie einen Adapter mit FTDI- oder PL2303-Chip.</translation>
+    </message>
+    <message>
+        <source>%1 is not listed in sysfs: a pseudo-terminal (such as a virtual ECU) or not a serial device.</source>
+        <translation>%1 ist nicht in sysfs aufgeführt: ein Pseudoterminal (etwa ein virtuelles Steuergerät) oder kein serielles Gerät.</translation>
+    </message>
+    <message>
+        <source>FTDI adapter, driver ftdi_sio%1: makes a real break and the rates 8861 and 9600.</source>
+        <translation>FTDI-Adapter, Treiber ftdi_sio%1: erzeugt einen echten Break und die Baudraten 8861 und 9600.</translation>
+    </message>
+    <message>
+        <source>Prolific PL2303 adapter, driver pl2303%1: makes a real break and custom rates.</source>
+        <translation>Prolific-PL2303-Adapter, Treiber pl2303%1: erzeugt einen echten Break und beliebige Baudraten.</translation>
+    </message>
+    <message>
+        <source>WCH CH340/CH341 adapter, driver %1%2. Many of these cannot hold a break: the driver fakes one of about 200 ms, too short for the 1000 ms and 600 ms spaces of the wake-up.</source>
+        <translation>WCH-CH340/CH341-Adapter, Treiber %1%2. Viele davon können keinen Break halten: Der Treiber täuscht einen von etwa 200 ms vor, zu kurz für die Pausen von 1000 ms und 600 ms bei der Reizung.</translation>
+    </message>
+    <message>
+        <source>Silicon Labs CP210x adapter, driver cp210x%1. Some CP210x chips make only rates from a fixed table; the rate check shows what the driver set.</source>
+        <translation>Silicon-Labs-CP210x-Adapter, Treiber cp210x%1. Manche CP210x-Chips erzeugen nur Baudraten aus einer festen Tabelle; die Baudratenprüfung zeigt, was der Treiber eingestellt hat.</translation>
+    </message>
+    <message>
+        <source>A USB modem-class device (driver cdc_acm%1), not a usual K-line adapter: break and custom rates depend on its firmware.</source>
+        <translation>Ein USB-Gerät der Modemklasse (Treiber cdc_acm%1), kein üblicher K-Leitungs-Adapter: Break und beliebige Baudraten hängen von seiner Firmware ab.</translation>
+    </message>
+    <message>
+        <source>Prefer an FTDI or PL2303 K-line adapter.</source>
+        <translation>Verwenden Sie vorzugsweise einen K-Leitungs-Adapter mit FTDI oder PL2303.</translation>
+    </message>
+    <message>
+        <source>USB serial adapter with driver &quot;%1&quot;%2, not one known to work with this tester.</source>
+        <translation>USB-Seriell-Adapter mit Treiber &quot;%1&quot;%2, nicht als funktionierend mit diesem Tester bekannt.</translation>
+    </message>
+    <message>
+        <source>If the connection fails, try an FTDI or PL2303 adapter.</source>
+        <translation>Scheitert die Verbindung, versuchen Sie einen FTDI- oder PL2303-Adapter.</translation>
+    </message>
+    <message>
+        <source>Not a USB adapter (driver &quot;%1&quot;): a built-in serial port.</source>
+        <translation>Kein USB-Adapter (Treiber &quot;%1&quot;): eine eingebaute serielle Schnittstelle.</translation>
+    </message>
+    <message>
+        <source>The FTDI latency timer could not be read.</source>
+        <translation>Der FTDI-Latency-Timer konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Set it to 1 ms: %1</source>
+        <translation>Stellen Sie ihn auf 1 ms: %1</translation>
+    </message>
+    <message>
+        <source>The FTDI latency timer is %1 ms: each byte from the ECU may wait that long before the tester sees it, which slows every exchange and can make the ECU give up.</source>
+        <translation>Der FTDI-Latency-Timer steht auf %1 ms: Jedes Byte vom Steuergerät kann so lange warten, bevor der Tester es sieht; das verlangsamt jeden Austausch und kann das Steuergerät zum Abbruch bringen.</translation>
+    </message>
+    <message>
+        <source>Set it to 1 ms now: %1
+To keep it after replugging, put this line into %2:
+%3
+then run: sudo udevadm control --reload-rules, and plug the adapter in again.</source>
+        <translation>Stellen Sie ihn jetzt auf 1 ms: %1
+Damit die Einstellung nach dem erneuten Einstecken erhalten bleibt, tragen Sie diese Zeile in %2 ein:
+%3
+führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den Adapter erneut ein.</translation>
+    </message>
+    <message>
+        <source>The FTDI latency timer is %1 ms.</source>
+        <translation>Der FTDI-Latency-Timer steht auf %1 ms.</translation>
+    </message>
+    <message>
+        <source>%1 can be opened.</source>
+        <translation>%1 lässt sich öffnen.</translation>
+    </message>
+    <message>
+        <source>No permission to open %1 (it belongs to the group &quot;%2&quot;, of which you are a member).</source>
+        <translation>Keine Berechtigung zum Öffnen von %1 (gehört zur Gruppe &quot;%2&quot;, deren Mitglied Sie sind).</translation>
+    </message>
+    <message>
+        <source>No permission to open %1 (it belongs to the group &quot;%2&quot;, of which you are not a member).</source>
+        <translation>Keine Berechtigung zum Öffnen von %1 (gehört zur Gruppe &quot;%2&quot;, deren Mitglied Sie nicht sind).</translation>
+    </message>
+    <message>
+        <source>Add yourself to the group: sudo usermod -aG %1 $USER, then log out and in again.</source>
+        <translation>Treten Sie der Gruppe bei: sudo usermod -aG %1 $USER, danach ab- und wieder anmelden.</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program.</source>
+        <translation>%1 wird von einem anderen Programm belegt.</translation>
+    </message>
+    <message>
+        <source>Close the other program (or another copy of this tester).</source>
+        <translation>Schließen Sie das andere Programm (oder eine weitere Instanz dieses Testers).</translation>
+    </message>
+    <message>
+        <source>%1 does not exist (%2).</source>
+        <translation>%1 existiert nicht (%2).</translation>
+    </message>
+    <message>
+        <source>Plug the adapter in and choose its port again.</source>
+        <translation>Stecken Sie den Adapter ein und wählen Sie seinen Port erneut.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2.</source>
+        <translation>%1 lässt sich nicht öffnen: %2.</translation>
+    </message>
+    <message>
+        <source>%1 baud is refused: %2.</source>
+        <translation>%1 Baud wird abgelehnt: %2.</translation>
+    </message>
+    <message>
+        <source>The adapter cannot talk to this ECU type; use an FTDI or PL2303 adapter.</source>
+        <translation>Der Adapter kann mit diesem Steuergerätetyp nicht kommunizieren; verwenden Sie einen FTDI- oder PL2303-Adapter.</translation>
+    </message>
+    <message>
+        <source>%1 baud is accepted; the driver&apos;s rate cannot be read back.</source>
+        <translation>%1 Baud wird akzeptiert; die Baudrate des Treibers lässt sich nicht zurücklesen.</translation>
+    </message>
+    <message>
+        <source>%1 baud is accepted; the driver set %2.</source>
+        <translation>%1 Baud wird akzeptiert; der Treiber hat %2 eingestellt.</translation>
+    </message>
+    <message>
+        <source>%1 baud was asked for, but the driver set %2: too far off for the ECU.</source>
+        <translation>%1 Baud wurde angefordert, aber der Treiber hat %2 eingestellt: zu weit entfernt für das Steuergerät.</translation>
+    </message>
+    <message>
+        <source>Use an adapter that makes custom rates (FTDI, PL2303).</source>
+        <translation>Verwenden Sie einen Adapter, der beliebige Baudraten erzeugt (FTDI, PL2303).</translation>
+    </message>
+    <message>
+        <source>Our bytes come back as the echo: a single-wire K-line adapter with power.</source>
+        <translation>Unsere Bytes kommen als Echo zurück: ein Eindraht-Adapter für die K-Leitung mit Spannungsversorgung.</translation>
+    </message>
+    <message>
+        <source>Our bytes are not echoed. With no car connected this can be normal: most adapters take their power from pin %1 of the diagnostic socket.</source>
+        <translation>Unsere Bytes kommen nicht als Echo zurück. Ohne angeschlossenes Fahrzeug kann das normal sein: Die meisten Adapter beziehen ihre Spannung von Pin %1 des Diagnoseanschlusses.</translation>
+    </message>
+    <message>
+        <source>With the car connected and the ignition on, an adapter that still does not echo is not a single-wire K-line adapter or gets no power.</source>
+        <translation>Gibt der Adapter bei angeschlossenem Fahrzeug und eingeschalteter Zündung immer noch kein Echo, ist er kein Eindraht-Adapter für die K-Leitung oder bekommt keine Spannung.</translation>
+    </message>
+    <message>
+        <source>Sent %1, read back %2: the echo is changed or incomplete.</source>
+        <translation>Gesendet %1, zurückgelesen %2: Das Echo ist verändert oder unvollständig.</translation>
+    </message>
+    <message>
+        <source>Check the adapter&apos;s wiring and power; the rate may be wrong for this adapter.</source>
+        <translation>Prüfen Sie Verdrahtung und Spannungsversorgung des Adapters; eventuell passt die Baudrate nicht zu diesem Adapter.</translation>
+    </message>
+    <message>
+        <source>The driver refuses the break (%1): the wake-up cannot be sent.</source>
+        <translation>Der Treiber verweigert den Break (%1): Die Reizung kann nicht gesendet werden.</translation>
+    </message>
+    <message>
+        <source>Use an adapter that makes a real break (FTDI, PL2303).</source>
+        <translation>Verwenden Sie einen Adapter, der einen echten Break erzeugt (FTDI, PL2303).</translation>
+    </message>
+    <message>
+        <source>Setting the break took %1 ms, clearing it %2 ms: the driver seems to imitate the break, and the wake-up&apos;s edges will be late.</source>
+        <translation>Das Setzen des Breaks dauerte %1 ms, das Aufheben %2 ms: Der Treiber scheint den Break nur nachzubilden, und die Flanken der Reizung kommen zu spät.</translation>
+    </message>
+    <message>
+        <source>If the connection fails at the wake-up, use an FTDI or PL2303 adapter.</source>
+        <translation>Scheitert die Verbindung bei der Reizung, verwenden Sie einen FTDI- oder PL2303-Adapter.</translation>
+    </message>
+    <message>
+        <source>The break is set in %1 ms and cleared in %2 ms.</source>
+        <translation>Der Break wird in %1 ms gesetzt und in %2 ms aufgehoben.</translation>
+    </message>
+</context>
+<context>
     <name>DbExport</name>
     <message>
         <source>Application Brevik DB was not installed</source>
@@ -231,6 +404,10 @@
         <source>The connection was ended by the user.</source>
         <translation>Die Verbindung wurde vom Benutzer beendet.</translation>
     </message>
+    <message>
+        <source>the adapter&apos;s ground on pin %1 and its K-line on pin %2</source>
+        <translation>Masse des Adapters an Pin %1 und seine K-Leitung an Pin %2</translation>
+    </message>
 </context>
 <context>
     <name>LinkStatus</name>
@@ -362,6 +539,142 @@
     <message>
         <source>started: %1</source>
         <translation>Beginn: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingCsv</name>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The file</source>
+        <translation>Die Datei</translation>
+    </message>
+    <message>
+        <source>The file </source>
+        <translation>Die Datei </translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation>Die Datei %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>%1 ist leer und enthält keine Aufzeichnung.</translation>
+    </message>
+    <message>
+        <source>%1 is not a recording: it is not a CSV text file.</source>
+        <translation>%1 ist keine Aufzeichnung: keine CSV-Textdatei.</translation>
+    </message>
+    <message>
+        <source>%1 is not a recording: its first line must hold time_s and the parameters&apos; captions.</source>
+        <translation>%1 ist keine Aufzeichnung: Die erste Zeile muss time_s und die Bezeichnungen der Parameter enthalten.</translation>
+    </message>
+    <message>
+        <source>%1 holds no known parameter.</source>
+        <translation>%1 enthält keinen bekannten Parameter.</translation>
+    </message>
+    <message>
+        <source>%1 holds no recorded sweep.</source>
+        <translation>%1 enthält keinen aufgezeichneten Abfragezyklus.</translation>
+    </message>
+    <message>
+        <source>%1 is too large to open (%2 bytes).</source>
+        <translation>%1 ist zu groß zum Öffnen (%2 Bytes).</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot; is not a known parameter and was skipped.</source>
+        <translation>Spalte &quot;%1&quot; ist kein bekannter Parameter und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot; appears again and was skipped.</source>
+        <translation>Spalte &quot;%1&quot; kommt doppelt vor und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot; was skipped: at most seven parameters are shown.</source>
+        <translation>Spalte &quot;%1&quot; wurde übersprungen: Es werden höchstens sieben Parameter angezeigt.</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 fields instead of %3; the row was skipped.</source>
+        <translation>Zeile %1: %2 Felder statt %3; der Datensatz wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>Line %1: the time &quot;%2&quot; is not a number of seconds; the row was skipped.</source>
+        <translation>Zeile %1: Die Zeit &quot;%2&quot; ist keine Sekundenzahl; der Datensatz wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>Line %1: the value &quot;%2&quot; in column &quot;%3&quot; is not a number; the row was skipped.</source>
+        <translation>Zeile %1: Der Wert &quot;%2&quot; in Spalte &quot;%3&quot; ist keine Zahl; der Datensatz wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>Line %1 holds binary data; the row was skipped.</source>
+        <translation>Zeile %1 enthält Binärdaten; der Datensatz wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>%1 more unknown columns were skipped.</source>
+        <translation>%1 weitere unbekannte Spalten wurden übersprungen.</translation>
+    </message>
+    <message>
+        <source>%1 more malformed rows were skipped.</source>
+        <translation>%1 weitere fehlerhafte Datensätze wurden übersprungen.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingReview</name>
+    <message>
+        <source>Save recording…</source>
+        <translation>Aufzeichnung speichern…</translation>
+    </message>
+    <message>
+        <source>Write a copy of every recorded sweep to a CSV file (every session is kept in the recordings folder anyway)</source>
+        <translation>Eine Kopie aller aufgezeichneten Abfragezyklen in eine CSV-Datei schreiben (jede Sitzung wird ohnehin im Aufzeichnungsordner abgelegt)</translation>
+    </message>
+    <message>
+        <source>Open recording…</source>
+        <translation>Aufzeichnung öffnen…</translation>
+    </message>
+    <message>
+        <source>Show a recording from a CSV file, without a connection (starting in the recordings folder, newest first)</source>
+        <translation>Eine Aufzeichnung aus einer CSV-Datei anzeigen, ohne Verbindung (beginnend im Aufzeichnungsordner, neueste zuerst)</translation>
+    </message>
+    <message>
+        <source>Recording: %1 (not live)</source>
+        <translation>Aufzeichnung: %1 (nicht live)</translation>
+    </message>
+    <message>
+        <source>The session is not being kept in the recordings folder: %1</source>
+        <translation>Die Sitzung wird nicht im Aufzeichnungsordner abgelegt: %1</translation>
+    </message>
+    <message>
+        <source>The recording of the last session (%1 sweeps) has not been saved. Save it before connecting again?</source>
+        <translation>Die Aufzeichnung der letzten Sitzung (%1 Abfragezyklen) wurde nicht gespeichert. Vor dem erneuten Verbinden speichern?</translation>
+    </message>
+    <message>
+        <source>Save recording</source>
+        <translation>Aufzeichnung speichern</translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation>Aufzeichnung öffnen</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;All files (*)</source>
+        <translation>CSV (*.csv);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Disconnect first: a recording is opened without a connection.</source>
+        <translation>Trennen Sie zuerst die Verbindung: Eine Aufzeichnung wird ohne Verbindung geöffnet.</translation>
+    </message>
+    <message>
+        <source>The recording of the last session has not been saved. Open the file without saving it?</source>
+        <translation>Die Aufzeichnung der letzten Sitzung wurde nicht gespeichert. Die Datei öffnen, ohne sie zu speichern?</translation>
+    </message>
+    <message>
+        <source>%1 opened; skipped:
+</source>
+        <translation>%1 geöffnet; übersprungen:
+</translation>
     </message>
 </context>
 <context>
@@ -524,6 +837,17 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source>absent</source>
         <translation>fehlt</translation>
+    </message>
+</context>
+<context>
+    <name>TFormMain</name>
+    <message>
+        <source>Note: %1</source>
+        <translation>Hinweis: %1</translation>
+    </message>
+    <message>
+        <source>Port #%1 not found</source>
+        <translation>Port #%1 nicht gefunden</translation>
     </message>
 </context>
 <context>
@@ -721,15 +1045,7 @@ Einschalten nur bei stehendem Motor!</translation>
     </message>
 </context>
 <context>
-    <name>UiTexts</name>
-    <message>
-        <source>Connect</source>
-        <translation>Verbinden</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Trennen</translation>
-    </message>
+    <name>TfmSettings</name>
     <message>
         <source> COM-port </source>
         <translation> COM-Port </translation>
@@ -737,14 +1053,6 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source> Interface </source>
         <translation> Sprache </translation>
-    </message>
-    <message>
-        <source>Russian</source>
-        <translation>Russisch</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>Englisch</translation>
     </message>
     <message>
         <source> ECU type </source>
@@ -755,8 +1063,79 @@ Einschalten nur bei stehendem Motor!</translation>
         <translation> Grafik </translation>
     </message>
     <message>
+        <source>Russian</source>
+        <translation>Russisch</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
         <source> Show axis Y </source>
         <translation> Y-Achse anzeigen </translation>
+    </message>
+    <message>
+        <source>Device path, for example /dev/ttyUSB0 or /dev/serial/by-id/…</source>
+        <translation>Gerätepfad, zum Beispiel /dev/ttyUSB0 oder /dev/serial/by-id/…</translation>
+    </message>
+    <message>
+        <source>Adapter…</source>
+        <translation>Adapter…</translation>
+    </message>
+    <message>
+        <source>Check adapter of the chosen port (no ECU needed)</source>
+        <translation>Adapter am gewählten Port prüfen (kein Steuergerät nötig)</translation>
+    </message>
+    <message>
+        <source> Session recordings </source>
+        <translation> Sitzungsaufzeichnungen </translation>
+    </message>
+    <message>
+        <source>Keep every session in this folder</source>
+        <translation>Jede Sitzung in diesem Ordner ablegen</translation>
+    </message>
+    <message>
+        <source>Each session&apos;s recording is written as it runs; a failed link also keeps its trace beside it</source>
+        <translation>Die Aufzeichnung jeder Sitzung wird laufend geschrieben; bei gescheiterter Verbindung wird auch ihr Protokoll daneben abgelegt</translation>
+    </message>
+    <message>
+        <source>At most:</source>
+        <translation>Höchstens:</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source>or</source>
+        <translation>oder</translation>
+    </message>
+    <message>
+        <source> sessions</source>
+        <translation> Sitzungen</translation>
+    </message>
+    <message>
+        <source>The oldest sessions are removed when the folder holds more</source>
+        <translation>Die ältesten Sitzungen werden entfernt, wenn der Ordner mehr enthält</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>UiTexts</name>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Trennen</translation>
     </message>
     <message>
         <source>ECU</source>
@@ -813,6 +1192,25 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source>Kalverin Help</source>
         <translation>Kalverin-Hilfe</translation>
+    </message>
+</context>
+<context>
+    <name>Wiring</name>
+    <message>
+        <source>adapter ground</source>
+        <translation>Masse des Adapters</translation>
+    </message>
+    <message>
+        <source>leave free</source>
+        <translation>frei lassen</translation>
+    </message>
+    <message>
+        <source>adapter K-line</source>
+        <translation>K-Leitung des Adapters</translation>
+    </message>
+    <message>
+        <source>adapter supply, if it takes power from the car</source>
+        <translation>Versorgung des Adapters, falls er vom Fahrzeug gespeist wird</translation>
     </message>
 </context>
 <context>

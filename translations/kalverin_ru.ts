@@ -2,6 +2,179 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>AdapterCheck</name>
+    <message>
+        <source>If the connection fails at the wake-up (no sync byte), use an adapter with an FTDI or PL2303 chip.</source>
+        <translation>Если подключение не проходит на этапе пробуждения (нет байта синхронизации), используйте адаптер на FTDI или PL2303.</translation>
+    </message>
+    <message>
+        <source>%1 is not listed in sysfs: a pseudo-terminal (such as a virtual ECU) or not a serial device.</source>
+        <translation>%1 нет в sysfs: это псевдотерминал (например, виртуальный блок) или не последовательный порт.</translation>
+    </message>
+    <message>
+        <source>FTDI adapter, driver ftdi_sio%1: makes a real break and the rates 8861 and 9600.</source>
+        <translation>Адаптер FTDI, драйвер ftdi_sio%1: даёт настоящий break и скорости 8861 и 9600.</translation>
+    </message>
+    <message>
+        <source>Prolific PL2303 adapter, driver pl2303%1: makes a real break and custom rates.</source>
+        <translation>Адаптер Prolific PL2303, драйвер pl2303%1: даёт настоящий break и нестандартные скорости.</translation>
+    </message>
+    <message>
+        <source>WCH CH340/CH341 adapter, driver %1%2. Many of these cannot hold a break: the driver fakes one of about 200 ms, too short for the 1000 ms and 600 ms spaces of the wake-up.</source>
+        <translation>Адаптер WCH CH340/CH341, драйвер %1%2. Многие такие адаптеры не держат break: драйвер имитирует его на время около 200 мс, что короче пауз 1000 мс и 600 мс сигнала пробуждения.</translation>
+    </message>
+    <message>
+        <source>Silicon Labs CP210x adapter, driver cp210x%1. Some CP210x chips make only rates from a fixed table; the rate check shows what the driver set.</source>
+        <translation>Адаптер Silicon Labs CP210x, драйвер cp210x%1. Некоторые микросхемы CP210x дают только скорости из таблицы; проверка скорости показывает, что установил драйвер.</translation>
+    </message>
+    <message>
+        <source>A USB modem-class device (driver cdc_acm%1), not a usual K-line adapter: break and custom rates depend on its firmware.</source>
+        <translation>USB-устройство класса модем (драйвер cdc_acm%1), не обычный адаптер K-линии: break и нестандартные скорости зависят от его прошивки.</translation>
+    </message>
+    <message>
+        <source>Prefer an FTDI or PL2303 K-line adapter.</source>
+        <translation>Лучше использовать адаптер K-линии на FTDI или PL2303.</translation>
+    </message>
+    <message>
+        <source>USB serial adapter with driver &quot;%1&quot;%2, not one known to work with this tester.</source>
+        <translation>USB-адаптер с драйвером &quot;%1&quot;%2, о котором неизвестно, работает ли он с тестером.</translation>
+    </message>
+    <message>
+        <source>If the connection fails, try an FTDI or PL2303 adapter.</source>
+        <translation>Если подключение не работает, попробуйте адаптер на FTDI или PL2303.</translation>
+    </message>
+    <message>
+        <source>Not a USB adapter (driver &quot;%1&quot;): a built-in serial port.</source>
+        <translation>Не USB-адаптер (драйвер &quot;%1&quot;): встроенный последовательный порт.</translation>
+    </message>
+    <message>
+        <source>The FTDI latency timer could not be read.</source>
+        <translation>Не удалось прочитать таймер задержки (latency timer) адаптера FTDI.</translation>
+    </message>
+    <message>
+        <source>Set it to 1 ms: %1</source>
+        <translation>Установите 1 мс: %1</translation>
+    </message>
+    <message>
+        <source>The FTDI latency timer is %1 ms: each byte from the ECU may wait that long before the tester sees it, which slows every exchange and can make the ECU give up.</source>
+        <translation>Таймер задержки (latency timer) адаптера FTDI равен %1 мс: каждый байт от блока управления может ждать столько до передачи тестеру, что замедляет обмен и может привести к обрыву связи.</translation>
+    </message>
+    <message>
+        <source>Set it to 1 ms now: %1
+To keep it after replugging, put this line into %2:
+%3
+then run: sudo udevadm control --reload-rules, and plug the adapter in again.</source>
+        <translation>Установите 1 мс сейчас: %1
+Чтобы значение сохранялось после переподключения, запишите строку в %2:
+%3
+затем выполните: sudo udevadm control --reload-rules и переподключите адаптер.</translation>
+    </message>
+    <message>
+        <source>The FTDI latency timer is %1 ms.</source>
+        <translation>Таймер задержки (latency timer) адаптера FTDI равен %1 мс.</translation>
+    </message>
+    <message>
+        <source>%1 can be opened.</source>
+        <translation>%1 открывается.</translation>
+    </message>
+    <message>
+        <source>No permission to open %1 (it belongs to the group &quot;%2&quot;, of which you are a member).</source>
+        <translation>Нет прав на открытие %1 (он принадлежит группе &quot;%2&quot;, в которую вы входите).</translation>
+    </message>
+    <message>
+        <source>No permission to open %1 (it belongs to the group &quot;%2&quot;, of which you are not a member).</source>
+        <translation>Нет прав на открытие %1 (он принадлежит группе &quot;%2&quot;, в которую вы не входите).</translation>
+    </message>
+    <message>
+        <source>Add yourself to the group: sudo usermod -aG %1 $USER, then log out and in again.</source>
+        <translation>Добавьте себя в группу: sudo usermod -aG %1 $USER, затем выйдите из системы и войдите снова.</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program.</source>
+        <translation>%1 занят другой программой.</translation>
+    </message>
+    <message>
+        <source>Close the other program (or another copy of this tester).</source>
+        <translation>Закройте другую программу (или другую копию тестера).</translation>
+    </message>
+    <message>
+        <source>%1 does not exist (%2).</source>
+        <translation>%1 не существует (%2).</translation>
+    </message>
+    <message>
+        <source>Plug the adapter in and choose its port again.</source>
+        <translation>Подключите адаптер и снова выберите его порт.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2.</source>
+        <translation>%1 не открывается: %2.</translation>
+    </message>
+    <message>
+        <source>%1 baud is refused: %2.</source>
+        <translation>Скорость %1 бод не принимается: %2.</translation>
+    </message>
+    <message>
+        <source>The adapter cannot talk to this ECU type; use an FTDI or PL2303 adapter.</source>
+        <translation>Адаптер не может работать с этим типом блока; используйте адаптер на FTDI или PL2303.</translation>
+    </message>
+    <message>
+        <source>%1 baud is accepted; the driver&apos;s rate cannot be read back.</source>
+        <translation>Скорость %1 бод принимается; установленную драйвером скорость прочитать нельзя.</translation>
+    </message>
+    <message>
+        <source>%1 baud is accepted; the driver set %2.</source>
+        <translation>Скорость %1 бод принимается; драйвер установил %2.</translation>
+    </message>
+    <message>
+        <source>%1 baud was asked for, but the driver set %2: too far off for the ECU.</source>
+        <translation>Запрошено %1 бод, но драйвер установил %2: для блока управления слишком большое отличие.</translation>
+    </message>
+    <message>
+        <source>Use an adapter that makes custom rates (FTDI, PL2303).</source>
+        <translation>Используйте адаптер, поддерживающий нестандартные скорости (FTDI, PL2303).</translation>
+    </message>
+    <message>
+        <source>Our bytes come back as the echo: a single-wire K-line adapter with power.</source>
+        <translation>Наши байты возвращаются эхом: однопроводный адаптер K-линии с питанием.</translation>
+    </message>
+    <message>
+        <source>Our bytes are not echoed. With no car connected this can be normal: most adapters take their power from pin %1 of the diagnostic socket.</source>
+        <translation>Наши байты не возвращаются эхом. Без подключённого автомобиля это может быть нормой: большинство адаптеров питается от контакта %1 диагностического разъёма.</translation>
+    </message>
+    <message>
+        <source>With the car connected and the ignition on, an adapter that still does not echo is not a single-wire K-line adapter or gets no power.</source>
+        <translation>Если при подключённом автомобиле и включённом зажигании эха нет, адаптер не однопроводный адаптер K-линии или не получает питания.</translation>
+    </message>
+    <message>
+        <source>Sent %1, read back %2: the echo is changed or incomplete.</source>
+        <translation>Отправлено %1, прочитано %2: эхо искажено или неполное.</translation>
+    </message>
+    <message>
+        <source>Check the adapter&apos;s wiring and power; the rate may be wrong for this adapter.</source>
+        <translation>Проверьте проводку и питание адаптера; возможно, адаптер неверно устанавливает скорость.</translation>
+    </message>
+    <message>
+        <source>The driver refuses the break (%1): the wake-up cannot be sent.</source>
+        <translation>Драйвер не даёт установить break (%1): сигнал пробуждения не может быть отправлен.</translation>
+    </message>
+    <message>
+        <source>Use an adapter that makes a real break (FTDI, PL2303).</source>
+        <translation>Используйте адаптер, дающий настоящий break (FTDI, PL2303).</translation>
+    </message>
+    <message>
+        <source>Setting the break took %1 ms, clearing it %2 ms: the driver seems to imitate the break, and the wake-up&apos;s edges will be late.</source>
+        <translation>Установка break заняла %1 мс, снятие %2 мс: драйвер, по-видимому, имитирует break, и фронты сигнала пробуждения будут запаздывать.</translation>
+    </message>
+    <message>
+        <source>If the connection fails at the wake-up, use an FTDI or PL2303 adapter.</source>
+        <translation>Если подключение не проходит на этапе пробуждения, используйте адаптер на FTDI или PL2303.</translation>
+    </message>
+    <message>
+        <source>The break is set in %1 ms and cleared in %2 ms.</source>
+        <translation>Break устанавливается за %1 мс и снимается за %2 мс.</translation>
+    </message>
+</context>
+<context>
     <name>DbExport</name>
     <message>
         <source>Application Brevik DB was not installed</source>
@@ -231,6 +404,10 @@
         <source>The connection was ended by the user.</source>
         <translation>Связь завершена пользователем.</translation>
     </message>
+    <message>
+        <source>the adapter&apos;s ground on pin %1 and its K-line on pin %2</source>
+        <translation>масса адаптера на контакте %1 и его K-линия на контакте %2</translation>
+    </message>
 </context>
 <context>
     <name>LinkStatus</name>
@@ -362,6 +539,142 @@
     <message>
         <source>started: %1</source>
         <translation>начало: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingCsv</name>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation>Не удалось записать файл %1: %2</translation>
+    </message>
+    <message>
+        <source>The file</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>The file </source>
+        <translation>Файл </translation>
+    </message>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation>Не удалось открыть файл %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is empty: it holds no recording.</source>
+        <translation>%1 пуст: в нём нет записи.</translation>
+    </message>
+    <message>
+        <source>%1 is not a recording: it is not a CSV text file.</source>
+        <translation>%1 не является записью: это не текстовый файл CSV.</translation>
+    </message>
+    <message>
+        <source>%1 is not a recording: its first line must hold time_s and the parameters&apos; captions.</source>
+        <translation>%1 не является записью: первая строка должна начинаться с time_s и содержать названия параметров.</translation>
+    </message>
+    <message>
+        <source>%1 holds no known parameter.</source>
+        <translation>%1 не содержит ни одного известного параметра.</translation>
+    </message>
+    <message>
+        <source>%1 holds no recorded sweep.</source>
+        <translation>%1 не содержит ни одного записанного цикла опроса.</translation>
+    </message>
+    <message>
+        <source>%1 is too large to open (%2 bytes).</source>
+        <translation>%1 слишком велик для открытия (%2 байт).</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot; is not a known parameter and was skipped.</source>
+        <translation>Столбец «%1» не является известным параметром и пропущен.</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot; appears again and was skipped.</source>
+        <translation>Столбец «%1» повторяется и пропущен.</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot; was skipped: at most seven parameters are shown.</source>
+        <translation>Столбец «%1» пропущен: показывается не более семи параметров.</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 fields instead of %3; the row was skipped.</source>
+        <translation>Строка %1: полей %2 вместо %3; строка пропущена.</translation>
+    </message>
+    <message>
+        <source>Line %1: the time &quot;%2&quot; is not a number of seconds; the row was skipped.</source>
+        <translation>Строка %1: время «%2» не является числом секунд; строка пропущена.</translation>
+    </message>
+    <message>
+        <source>Line %1: the value &quot;%2&quot; in column &quot;%3&quot; is not a number; the row was skipped.</source>
+        <translation>Строка %1: значение «%2» в столбце «%3» не является числом; строка пропущена.</translation>
+    </message>
+    <message>
+        <source>Line %1 holds binary data; the row was skipped.</source>
+        <translation>Строка %1 содержит двоичные данные; строка пропущена.</translation>
+    </message>
+    <message>
+        <source>%1 more unknown columns were skipped.</source>
+        <translation>Пропущено ещё неизвестных столбцов: %1.</translation>
+    </message>
+    <message>
+        <source>%1 more malformed rows were skipped.</source>
+        <translation>Пропущено ещё строк с ошибками: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingReview</name>
+    <message>
+        <source>Save recording…</source>
+        <translation>Сохранить запись…</translation>
+    </message>
+    <message>
+        <source>Write a copy of every recorded sweep to a CSV file (every session is kept in the recordings folder anyway)</source>
+        <translation>Записать копию всех снятых развёрток в файл CSV (каждый сеанс и так сохраняется в папку записей)</translation>
+    </message>
+    <message>
+        <source>Open recording…</source>
+        <translation>Открыть запись…</translation>
+    </message>
+    <message>
+        <source>Show a recording from a CSV file, without a connection (starting in the recordings folder, newest first)</source>
+        <translation>Показать запись из файла CSV без связи с ЭБУ (начиная с папки записей, новые сверху)</translation>
+    </message>
+    <message>
+        <source>Recording: %1 (not live)</source>
+        <translation>Запись: %1 (не в реальном времени)</translation>
+    </message>
+    <message>
+        <source>The session is not being kept in the recordings folder: %1</source>
+        <translation>Сеанс не сохраняется в папку записей: %1</translation>
+    </message>
+    <message>
+        <source>The recording of the last session (%1 sweeps) has not been saved. Save it before connecting again?</source>
+        <translation>Запись прошлого сеанса (%1 развёрток) не сохранена. Сохранить её перед новым соединением?</translation>
+    </message>
+    <message>
+        <source>Save recording</source>
+        <translation>Сохранить запись</translation>
+    </message>
+    <message>
+        <source>Open recording</source>
+        <translation>Открыть запись</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;All files (*)</source>
+        <translation>CSV (*.csv);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Disconnect first: a recording is opened without a connection.</source>
+        <translation>Сначала разорвите связь с ЭБУ: запись открывается без связи.</translation>
+    </message>
+    <message>
+        <source>The recording of the last session has not been saved. Open the file without saving it?</source>
+        <translation>Запись прошлого сеанса не сохранена. Открыть файл без сохранения?</translation>
+    </message>
+    <message>
+        <source>%1 opened; skipped:
+</source>
+        <translation>Файл %1 открыт; пропущено:
+</translation>
     </message>
 </context>
 <context>
@@ -524,6 +837,17 @@ Turn on available only on not running engine!</source>
     <message>
         <source>absent</source>
         <translation>нет</translation>
+    </message>
+</context>
+<context>
+    <name>TFormMain</name>
+    <message>
+        <source>Note: %1</source>
+        <translation>Внимание: %1</translation>
+    </message>
+    <message>
+        <source>Port #%1 not found</source>
+        <translation>Порт №%1 не найден</translation>
     </message>
 </context>
 <context>
@@ -721,15 +1045,7 @@ Turn on available only on not running engine!</source>
     </message>
 </context>
 <context>
-    <name>UiTexts</name>
-    <message>
-        <source>Connect</source>
-        <translation>Установить связь</translation>
-    </message>
-    <message>
-        <source>Disconnect</source>
-        <translation>Разорвать связь</translation>
-    </message>
+    <name>TfmSettings</name>
     <message>
         <source> COM-port </source>
         <translation> COM-порт </translation>
@@ -737,14 +1053,6 @@ Turn on available only on not running engine!</source>
     <message>
         <source> Interface </source>
         <translation> Интерфейс </translation>
-    </message>
-    <message>
-        <source>Russian</source>
-        <translation>Русский</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>Английский</translation>
     </message>
     <message>
         <source> ECU type </source>
@@ -755,8 +1063,79 @@ Turn on available only on not running engine!</source>
         <translation> Графики </translation>
     </message>
     <message>
+        <source>Russian</source>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Английский</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Немецкий</translation>
+    </message>
+    <message>
         <source> Show axis Y </source>
         <translation> Отображение шкалы Y </translation>
+    </message>
+    <message>
+        <source>Device path, for example /dev/ttyUSB0 or /dev/serial/by-id/…</source>
+        <translation>Путь к устройству, например /dev/ttyUSB0 или /dev/serial/by-id/…</translation>
+    </message>
+    <message>
+        <source>Adapter…</source>
+        <translation>Адаптер…</translation>
+    </message>
+    <message>
+        <source>Check adapter of the chosen port (no ECU needed)</source>
+        <translation>Проверить адаптер выбранного порта (без ЭБУ)</translation>
+    </message>
+    <message>
+        <source> Session recordings </source>
+        <translation> Записи сеансов </translation>
+    </message>
+    <message>
+        <source>Keep every session in this folder</source>
+        <translation>Сохранять каждый сеанс в этой папке</translation>
+    </message>
+    <message>
+        <source>Each session&apos;s recording is written as it runs; a failed link also keeps its trace beside it</source>
+        <translation>Запись каждого сеанса пишется по мере снятия; при сбое связи рядом сохраняется трасса</translation>
+    </message>
+    <message>
+        <source>At most:</source>
+        <translation>Не больше:</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> МБ</translation>
+    </message>
+    <message>
+        <source>or</source>
+        <translation>или</translation>
+    </message>
+    <message>
+        <source> sessions</source>
+        <translation> сеансов</translation>
+    </message>
+    <message>
+        <source>The oldest sessions are removed when the folder holds more</source>
+        <translation>Самые старые сеансы удаляются, когда папка больше предела</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+</context>
+<context>
+    <name>UiTexts</name>
+    <message>
+        <source>Connect</source>
+        <translation>Установить связь</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Разорвать связь</translation>
     </message>
     <message>
         <source>ECU</source>
@@ -813,6 +1192,25 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Kalverin Help</source>
         <translation>Помощь Kalverin</translation>
+    </message>
+</context>
+<context>
+    <name>Wiring</name>
+    <message>
+        <source>adapter ground</source>
+        <translation>масса адаптера</translation>
+    </message>
+    <message>
+        <source>leave free</source>
+        <translation>не подключать</translation>
+    </message>
+    <message>
+        <source>adapter K-line</source>
+        <translation>K-line адаптера</translation>
+    </message>
+    <message>
+        <source>adapter supply, if it takes power from the car</source>
+        <translation>питание адаптера, если он питается от автомобиля</translation>
     </message>
 </context>
 <context>

@@ -34,8 +34,8 @@ const OptionDef kOptionDefs[] = {
      "or virtual:ml41 / virtual:m15 for the built-in virtual ECUs"},
     {"port", "PORT", "adapter", "the adapter's serial device (no virtual ECU)"},
     {"ecu", "TYPE", "link", "ml41, m15 or auto (default: auto, M1.5 first, then ML4.1)"},
-    {"lang", "LANG", "link", "en or ru: language of descriptions, states and messages (default en)"},
-    {"lang", "LANG", "adapter", "en or ru (default en)"},
+    {"lang", "LANG", "link", "en, ru or de: language of descriptions, states and messages (default en)"},
+    {"lang", "LANG", "adapter", "en, ru or de (default en)"},
     {"trace", "FILE", "link",
      "record every byte and line event of the run and write it to FILE at\n"
      "the end (also when interrupted or lost); format: docs/link-trace.md"},
@@ -244,8 +244,10 @@ ParseResult parseCommandLine(const QStringList &args)
                 o.lang = Lang::English;
             else if (v == QLatin1String("ru"))
                 o.lang = Lang::Russian;
+            else if (v == QLatin1String("de"))
+                o.lang = Lang::German;
             else {
-                r.error = QStringLiteral("--lang must be en or ru, not '%1'").arg(value);
+                r.error = QStringLiteral("--lang must be en, ru or de, not '%1'").arg(value);
                 return r;
             }
         } else if (a == QLatin1String("--json")) {
@@ -377,14 +379,14 @@ QString usageLine(const QString &command)
 {
     static const char *const lines[][2] = {
         {"ports", "kalverin-cli ports    [--json]"},
-        {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru] [--json] [--trace FILE] [--force]"},
-        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru] [--json] [--trace FILE] [--force]"},
-        {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru] [--json] [--trace FILE] [--force]"},
+        {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
+        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
+        {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
         {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-] "
                  "[--json] [--trace FILE] [--force]"},
         {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE [--trace FILE] [--force]"},
         {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N [--trace FILE] [--force]"},
-        {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru] [--json]"},
+        {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru|de] [--json]"},
     };
     QString all;
     for (const auto &l : lines) {

@@ -329,7 +329,7 @@ void Runner::onNoConnection(const QString &reason)
     finish(ExitLink, reason.isEmpty() ? t : t + QStringLiteral(": ") + reason);
     // Then where it stopped and what to check.
     if (failure_.failed() && failure_.stage != ConnectStage::Stopped)
-        printReason(stageSummary(failure_, linkLanguage()), whatToCheck(failure_, linkLanguage()));
+        printReason(stageSummary(failure_, o_.lang), whatToCheck(failure_, o_.lang));
     failure_ = {};
     done();
 }
@@ -349,14 +349,9 @@ void Runner::onConnectionLost()
     }
     finish(ExitLink, m);
     if (loss_.kind != LossKind::None && loss_.kind != LossKind::Stopped)
-        printReason(stageSummary(loss_, linkLanguage()), whatToCheck(loss_, linkLanguage()));
+        printReason(stageSummary(loss_, o_.lang), whatToCheck(loss_, o_.lang));
     loss_ = {};
     done();
-}
-
-QString Runner::linkLanguage() const
-{
-    return o_.lang == Lang::Russian ? QStringLiteral("RUS") : QStringLiteral("ENG");
 }
 
 void Runner::printReason(const QString &stage, const QString &check)

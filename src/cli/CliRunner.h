@@ -51,7 +51,6 @@ private:
     void onIdentified();
     // The link's own account of a failure: the stage and what to check.
     void printReason(const QString &stage, const QString &check);
-    QString linkLanguage() const;
     void onAnswer(int title, int code);
     void onFaultReadCompleted();
     void onSweep(const Sweep &s);

@@ -1,5 +1,6 @@
 // kalverin-cli: the tester without a window.
 #include "AdapterCheck.h"
+#include "AdapterCheckTexts.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "PortCatalogue.h"
@@ -44,18 +45,6 @@ int listPorts(bool json)
     return ExitOk;
 }
 
-// The verdict tags scripts test: the same in every language.
-QString verdictTag(CheckVerdict v)
-{
-    switch (v) {
-    case CheckVerdict::Ok: return QStringLiteral("OK");
-    case CheckVerdict::Note: return QStringLiteral("NOTE");
-    case CheckVerdict::Warning: return QStringLiteral("WARNING");
-    case CheckVerdict::Problem: return QStringLiteral("PROBLEM");
-    }
-    return {};
-}
-
 // The adapter check needs no ECU and no session: it reports what it found
 // and ends with 1 when something may keep the link from working.
 int checkAdapterPort(const Options &o)
@@ -64,18 +53,17 @@ int checkAdapterPort(const Options &o)
     a.port = o.port;
     a.sysfsRoot = o.sysfsRoot;
     const std::vector<AdapterCheckItem> items = checkAdapter(a);
-    const QString language = o.lang == Lang::Russian ? QStringLiteral("RUS") : QStringLiteral("ENG");
     if (o.json) {
         QJsonArray list;
         for (const AdapterCheckItem &i : items)
             list.append(QJsonObject{{QStringLiteral("id"), i.id},
-                                    {QStringLiteral("verdict"), verdictTag(i.verdict)},
-                                    {QStringLiteral("found"), i.found(language)},
-                                    {QStringLiteral("todo"), i.todo(language)},
+                                    {QStringLiteral("verdict"), adapterVerdictTag(i.verdict)},
+                                    {QStringLiteral("found"), adapterText(i.found, o.lang)},
+                                    {QStringLiteral("todo"), adapterText(i.todo, o.lang)},
                                     {QStringLiteral("values"), QJsonObject::fromVariantMap(i.values)}});
         print(stdout, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)));
     } else {
-        print(stdout, formatAdapterReport(items, language));
+        print(stdout, formatAdapterReport(items, o.lang));
     }
     return worstVerdict(items) >= CheckVerdict::Warning ? ExitLink : ExitOk;
 }

@@ -109,7 +109,7 @@ void TfmAdParams::FormShow()
 
 void TfmAdParams::FormActivate()
 {
-    const Lang lang = langFromSetting(host_.interfaceLanguage());
+    const Lang lang = host_.interfaceLanguage();
     setWindowTitle(TextsIn(lang).translate("TfmAdParams", "Additional params"));
     // The rows are the switch states in the session's order, with its labels.
     const QList<SwitchField> fields = switchFieldOrder();

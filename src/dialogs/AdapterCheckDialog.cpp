@@ -1,5 +1,6 @@
 #include "AdapterCheckDialog.h"
 
+#include "AdapterCheckTexts.h"
 #include "DialogHost.h"
 #include "Translations.h"
 
@@ -14,11 +15,11 @@
 
 namespace kalverin {
 
-TfmAdapterCheck::TfmAdapterCheck(const QString &language, QWidget *parent)
+TfmAdapterCheck::TfmAdapterCheck(Lang language, QWidget *parent)
     : QDialog(parent), language_(language)
 {
     setObjectName(QStringLiteral("fmAdapterCheck"));
-    const TextsIn in(langFromSetting(language_));
+    const TextsIn in(language_);
     setWindowTitle(in.translate("TfmAdapterCheck", "Adapter check"));
     resize(560, 420);
     auto *v = new QVBoxLayout(this);
@@ -56,7 +57,7 @@ void TfmAdapterCheck::start(const QString &port, bool virtualEcu, AdapterCheckOp
 {
     if (thread_)
         return;
-    const TextsIn in(langFromSetting(language_));
+    const TextsIn in(language_);
     items_.clear();
     const QString shown = QDir::toNativeSeparators(port);
     if (virtualEcu) {

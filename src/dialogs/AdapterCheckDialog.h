@@ -3,6 +3,7 @@
 // shown in the interface language.
 #pragma once
 
+#include "InterpretTypes.h"
 #include "AdapterCheck.h"
 
 #include <QDialog>
@@ -19,8 +20,7 @@ namespace kalverin {
 class TfmAdapterCheck : public QDialog {
     Q_OBJECT
 public:
-    // language: "RUS" Russian, anything else English.
-    TfmAdapterCheck(const QString &language, QWidget *parent = nullptr);
+    TfmAdapterCheck(Lang language, QWidget *parent = nullptr);
     // Waits for a check still running (it is bounded: a second or so).
     ~TfmAdapterCheck() override;
 
@@ -39,7 +39,7 @@ signals:
 private:
     void done();
 
-    QString language_;
+    Lang language_;
     QLabel *lPort = nullptr;
     QPlainTextEdit *mAdapterReport = nullptr;
     QPushButton *btClose = nullptr;

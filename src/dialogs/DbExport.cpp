@@ -65,22 +65,22 @@ QString DbExport::faultText(const QList<DbFaultRow> &rows)
     return lines.join(QStringLiteral("\n\r"));
 }
 
-QString DbExport::notInstalledText(const QString &language)
+QString DbExport::notInstalledText(Lang language)
 {
-    return TextsIn(langFromSetting(language)).translate("DbExport", "Application Brevik DB was not installed");
+    return TextsIn(language).translate("DbExport", "Application Brevik DB was not installed");
 }
 
-DbExport::Result DbExport::openDatabase(const QString &language)
+DbExport::Result DbExport::openDatabase(Lang language)
 {
     return run(language, Payload::None, nullptr, nullptr);
 }
 
-DbExport::Result DbExport::sendIdentification(const QString &language, const DbIdent &ident)
+DbExport::Result DbExport::sendIdentification(Lang language, const DbIdent &ident)
 {
     return run(language, Payload::Ident, &ident, nullptr);
 }
 
-DbExport::Result DbExport::sendFaults(const QString &language, const QList<DbFaultRow> &rows)
+DbExport::Result DbExport::sendFaults(Lang language, const QList<DbFaultRow> &rows)
 {
     return run(language, Payload::Faults, nullptr, &rows);
 }
@@ -132,7 +132,7 @@ bool DbExport::call(const char *method, const QList<QVariant> &args)
     return false;
 }
 
-DbExport::Result DbExport::run(const QString &language, Payload payload, const DbIdent *ident,
+DbExport::Result DbExport::run(Lang language, Payload payload, const DbIdent *ident,
                                const QList<DbFaultRow> *rows)
 {
     using namespace brevikdb;
@@ -142,8 +142,9 @@ DbExport::Result DbExport::run(const QString &language, Payload payload, const D
     }
     if (!call(kOpen, {}) || !call(kShow, {}))
         return Result::CallFailed;
-    const int languageCode =
-        language == QLatin1String("RUS") ? kLanguageRussian : kLanguageEnglish;
+    // The database speaks Russian and English only; German users get its
+    // English.
+    const int languageCode = language == Lang::Russian ? kLanguageRussian : kLanguageEnglish;
     if (!call(kSetLanguage, {QVariant(languageCode)}))
         return Result::CallFailed;
     if (payload == Payload::Ident) {

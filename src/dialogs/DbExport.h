@@ -3,6 +3,7 @@
 // is described in docs/workshop-database.md.
 #pragma once
 
+#include "InterpretTypes.h"
 #include <QDBusConnection>
 #include <QList>
 #include <QString>
@@ -75,16 +76,16 @@ public:
     DbExport &operator=(const DbExport &) = delete;
 
     // btDB: opens the application only.
-    Result openDatabase(const QString &language);
+    Result openDatabase(Lang language);
     // btSendEPROM: the identification boxes.
-    Result sendIdentification(const QString &language, const DbIdent &ident);
+    Result sendIdentification(Lang language, const DbIdent &ident);
     // btSendMalfs: the fault list.
-    Result sendFaults(const QString &language, const QList<DbFaultRow> &rows);
+    Result sendFaults(Lang language, const QList<DbFaultRow> &rows);
 
     // "code description" per row, rows joined by LF CR, no trailing break.
     static QString faultText(const QList<DbFaultRow> &rows);
-    // textDbNotInstalled by the "RUS" rule.
-    static QString notInstalledText(const QString &language);
+    // textDbNotInstalled in language.
+    static QString notInstalledText(Lang language);
 
     // The link to the application (the unique bus name of the instance
     // that answered) is kept from one press to the next.
@@ -93,7 +94,7 @@ public:
 
 private:
     enum class Payload { None, Ident, Faults };
-    Result run(const QString &language, Payload payload, const DbIdent *ident,
+    Result run(Lang language, Payload payload, const DbIdent *ident,
                const QList<DbFaultRow> *rows);
     bool connectService();
     bool call(const char *method, const QList<QVariant> &args);

@@ -79,7 +79,7 @@ const TQueryRec *TfmDevicesActivate::actuatorQuery(int item, int ecuType)
 
 void TfmDevicesActivate::FormActivate()
 {
-    const Lang lang = langFromSetting(host_.interfaceLanguage());
+    const Lang lang = host_.interfaceLanguage();
     const TextsIn in(lang);
     setWindowTitle(in.translate("TfmDevicesActivate", "Executable devices"));
     btOn->setText(in.translate("TfmDevicesActivate", "On"));
@@ -108,7 +108,7 @@ void TfmDevicesActivate::FormActivate()
 
 void TfmDevicesActivate::refreshState()
 {
-    const Lang lang = langFromSetting(host_.interfaceLanguage());
+    const Lang lang = host_.interfaceLanguage();
     const TextsIn in(lang);
     const bool on = on_ >= 0 && host_.isActuatorOn();
     if (!on)
@@ -126,9 +126,9 @@ void TfmDevicesActivate::refreshState()
 
 bool TfmDevicesActivate::actuatorShownOn() const { return on_ >= 0; }
 
-QString TfmDevicesActivate::safetyNote(const QString &language)
+QString TfmDevicesActivate::safetyNote(Lang language)
 {
-    return TextsIn(langFromSetting(language))
+    return TextsIn(language)
         .translate("TfmDevicesActivate", "Switch on only with the engine stopped and the ignition on.");
 }
 

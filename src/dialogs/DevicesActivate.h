@@ -3,6 +3,7 @@
 // it.  Every way out switches the actuator off first.
 #pragma once
 
+#include "InterpretTypes.h"
 #include <QDialog>
 
 class QButtonGroup;
@@ -30,7 +31,7 @@ public:
     // nullptr (no ECU, or no such item).
     static const TQueryRec *actuatorQuery(int item, int ecuType);
     // The dialog's own note on when switching on is meant to be done.
-    static QString safetyNote(const QString &language);
+    static QString safetyNote(Lang language);
     // The dialog shows an actuator switched on.
     bool actuatorShownOn() const;
     // Shows the host's state again (a lost link switches every actuator

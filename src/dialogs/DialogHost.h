@@ -7,6 +7,8 @@
 #pragma once
 
 
+#include "InterpretTypes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,13 +23,12 @@ public:
     virtual ~DialogHost() = default;
 
     // ---- language
-    // The current interface language: "RUS" means Russian, any other value
-    // (also "rus" or "") English.
-    virtual QString interfaceLanguage() const = 0;
-    // Sets the interface language to lang ("RUS" or "ENG") and applies it
-    // to the whole program at once (ChangeIFace: captions, hints, shared
-    // texts, help file, fault descriptions).
-    virtual void changeInterfaceLanguage(const QString &lang) = 0;
+    // The current interface language.
+    virtual Lang interfaceLanguage() const = 0;
+    // Sets the interface language and applies it to the whole program at
+    // once (ChangeIFace: captions, hints, shared texts, help file, fault
+    // descriptions).
+    virtual void changeInterfaceLanguage(Lang lang) = 0;
 
     // ---- stored settings
     // The settings store ("COMPort", "IFace", "DetermType", "AxisY",
@@ -142,9 +143,6 @@ int readSettingIntInRange(QSettings &s, const QString &name, int def, int lo, in
 QString readSettingPortPath(QSettings &s, bool *present = nullptr);
 // "IFace": a short word without control characters; default "RUS".
 QString readSettingLanguage(QSettings &s);
-
-// True when lang selects Russian.
-inline bool isRussian(const QString &lang) { return lang == QLatin1String("RUS"); }
 
 // Makes F1 in w open the help topic through host.
 void installHelpKey(QWidget *w, DialogHost *host, int topic);

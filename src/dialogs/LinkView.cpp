@@ -86,7 +86,7 @@ TfmLinkView::TfmLinkView(const LinkCounters &counters, std::shared_ptr<LinkTrace
     refresh();
 }
 
-void TfmLinkView::setLanguage(const QString &language)
+void TfmLinkView::setLanguage(Lang language)
 {
     language_ = language;
     setCaptions();

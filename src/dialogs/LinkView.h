@@ -26,8 +26,8 @@ public:
     // trace may be null (recording off); counters must outlive the view.
     TfmLinkView(const LinkCounters &counters, std::shared_ptr<LinkTrace> trace, QWidget *parent = nullptr);
 
-    // "RUS" Russian, anything else English; applied at once.
-    void setLanguage(const QString &language);
+    // Applied at once.
+    void setLanguage(Lang language);
     void setTrace(std::shared_ptr<LinkTrace> trace);
 
     // Lines of the trace shown at the bottom.
@@ -49,12 +49,12 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
-    Lang lang() const { return langFromSetting(language_); }
+    Lang lang() const { return language_; }
     void setCaptions();
 
     const LinkCounters &counters_;
     std::shared_ptr<LinkTrace> trace_;
-    QString language_ = QStringLiteral("ENG");
+    Lang language_ = Lang::English;
     QTimer *timer_ = nullptr;
     QLabel *cBlocks = nullptr, *cTimeouts = nullptr, *cWrong = nullptr, *cReconnects = nullptr,
            *cTurnaround = nullptr, *cRate = nullptr;

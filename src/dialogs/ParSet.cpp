@@ -42,9 +42,9 @@ constexpr int kEcuML41 = 0;
 
 } // namespace
 
-QString parSetCaption(const QString &lang)
+QString parSetCaption(Lang lang)
 {
-    return TextsIn(langFromSetting(lang)).translate("TfmParSet", "Parameters Set");
+    return TextsIn(lang).translate("TfmParSet", "Parameters Set");
 }
 
 TfmParSet::TfmParSet(DialogHost &host, QWidget *parent)
@@ -60,7 +60,7 @@ TfmParSet::TfmParSet(DialogHost &host, QWidget *parent)
     group_->setObjectName(QStringLiteral("GroupBox1"));
     group_->setGeometry(8, 0, 377, 233);
 
-    const TextsIn in(langFromSetting(host_.interfaceLanguage()));
+    const TextsIn in(host_.interfaceLanguage());
     for (int i = 0; i < kBoxes; ++i) {
         const BoxSpec &s = kBoxSpecs[i];
         auto *cb = new QCheckBox(group_);

@@ -3,6 +3,7 @@
 // showing; it reads the selection and the ECU type when it is created.
 #pragma once
 
+#include "InterpretTypes.h"
 #include <QDialog>
 
 #include <array>
@@ -46,7 +47,7 @@ protected:
 };
 
 // Title the window gives the dialog: "Набор параметров" / "Parameters Set".
-QString parSetCaption(const QString &lang);
+QString parSetCaption(Lang lang);
 
 // The window's btSets action: stops the live display if it runs, shows a
 // fresh dialog modally, releases it, and starts the live display again if it

@@ -91,7 +91,7 @@ int reportPictureHeight(int parameterCount)
     return parameterCount >= 1 ? 600 / parameterCount : 0;
 }
 
-QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &language)
+QString reportRefreshLine(EcuType ecu, int parameterCount, Lang language)
 {
     // Measured sweep rates; fixed texts, not computed.
     static const char *const kRateML41[kReportMaxRegions][2] = {
@@ -106,43 +106,43 @@ QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &langua
     } else {
         return {};
     }
-    return TextsIn(langFromSetting(language))
+    return TextsIn(language)
         .translate("Report", "Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.")
         .arg(rate, segment);
 }
 
-QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, const QString &language)
+QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, Lang language)
 {
     if (!(sweepsPerSecond > 0) || windowSamples <= 0)
         return {};
     const QString rate = QString::number(sweepsPerSecond, 'f', 2);
     const QString segment = QString::number(qRound(windowSamples / sweepsPerSecond));
-    return TextsIn(langFromSetting(language))
+    return TextsIn(language)
         .translate("Report", "Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.")
         .arg(rate, segment);
 }
 
-QString reportDateText(const QDate &date, const QString &language)
+QString reportDateText(const QDate &date, Lang language)
 {
     // QLocale() is the system's unless a default was set (the tests do).
-    const QLocale locale = interfaceLocale(langFromSetting(language), QLocale());
+    const QLocale locale = interfaceLocale(language, QLocale());
     QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return locale.toString(date, format);
 }
 
-QString reportEmulatedMark(const QString &language)
+QString reportEmulatedMark(Lang language)
 {
-    return TextsIn(langFromSetting(language)).translate("Report", "VIRTUAL ECU: emulated data, not from a car");
+    return TextsIn(language).translate("Report", "VIRTUAL ECU: emulated data, not from a car");
 }
 
-QString reportRecordingLine(const QString &fileName, const QString &language)
+QString reportRecordingLine(const QString &fileName, Lang language)
 {
     if (fileName.isEmpty())
         return {};
     const QString name = QFileInfo(fileName).fileName();
-    return TextsIn(langFromSetting(language)).translate("Report", "Recording from file %1 (not live)").arg(name);
+    return TextsIn(language).translate("Report", "Recording from file %1 (not live)").arg(name);
 }
 
 ReportPage buildReportPage(const ReportInput &input)
@@ -158,7 +158,7 @@ ReportPage buildReportPage(const ReportInput &input)
     page.refreshLine = input.measuredRate > 0
         ? reportMeasuredRefreshLine(input.measuredRate, input.windowSamples, input.language)
         : reportRefreshLine(input.ecuType, n, input.language);
-    page.identLines = provenanceTextLines(input.provenance, langFromSetting(input.language));
+    page.identLines = provenanceTextLines(input.provenance, input.language);
     const int h = reportPictureHeight(n);
     const int shown = std::min(n, kReportMaxRegions);
     for (int k = 0; k < shown; ++k) {
@@ -323,7 +323,7 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                      [page](QPrinter *printer) { paintReport(*printer, page); });
 
-    const Lang lang = langFromSetting(page.language);
+    const Lang lang = page.language;
     if (auto *toolBar = dialog->findChild<QToolBar *>()) {
         toolBar->addSeparator();
         QAction *save = toolBar->addAction(

@@ -4,6 +4,7 @@
 // in millimetres on an A4 landscape page.
 #pragma once
 
+#include "InterpretTypes.h"
 #include "Provenance.h"
 #include "QueryCatalogue.h"
 
@@ -37,7 +38,7 @@ struct ReportStrip {
 struct ReportInput {
     QList<ReportStrip> strips;
     EcuType ecuType = EcuNone;
-    QString language; // "RUS" means Russian, anything else English
+    Lang language = Lang::English;
     QDate printDate;
     bool emulated = false; // the values come from a virtual ECU
     QString recordingFile; // the strips show this file (a review), else empty
@@ -56,7 +57,7 @@ struct ReportPage {
         QString name;
         QString value;
     };
-    QString language; // of the preview's own texts
+    Lang language = Lang::English; // of the preview's own texts
     QString dateText;
     QString refreshLine; // empty where no rate is known
     QString emulatedMark; // in the header when the data are emulated, else empty
@@ -71,19 +72,19 @@ constexpr int kReportMaxRegions = 7;
 int reportPictureHeight(int parameterCount);
 
 // The refresh-rate line for the ECU type and the number of parameters, in
-// the language by the "RUS" rule; empty where no rate is known (M1.5 with
+// the language; empty where no rate is known (M1.5 with
 // three or more parameters, no ECU, no parameters).
-QString reportRefreshLine(EcuType ecu, int parameterCount, const QString &language);
+QString reportRefreshLine(EcuType ecu, int parameterCount, Lang language);
 // The same line from a measured rate (sweeps per second) and the samples a
 // strip shows; empty when nothing was measured.
-QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, const QString &language);
+QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, Lang language);
 
 // The print date as the report shows it: the short date of the interface
 // language's locale (the system's where it speaks that language), always
 // with a four-digit year.
-QString reportDateText(const QDate &date, const QString &language);
+QString reportDateText(const QDate &date, Lang language);
 // The header's mark of emulated data, in the language.
-QString reportEmulatedMark(const QString &language);
+QString reportEmulatedMark(Lang language);
 
 // Takes the pictures and texts of at most seven strips.
 ReportPage buildReportPage(const ReportInput &input);
@@ -123,7 +124,7 @@ public:
     virtual int selectedCount() const = 0;     // entries of SelectedParams
     virtual ReportStrip strip(int k) const = 0; // strip k with entry k's texts
     virtual EcuType detectedEcuType() const = 0;
-    virtual QString interfaceLanguage() const = 0;
+    virtual Lang interfaceLanguage() const = 0;
     // The strips show a virtual ECU's data.
     virtual bool emulatedData() const { return false; }
     // The file the strips show for review (empty: live data).  A review is
@@ -136,7 +137,7 @@ public:
 };
 
 // The header's line naming a reviewed recording file, in the language.
-QString reportRecordingLine(const QString &fileName, const QString &language);
+QString reportRecordingLine(const QString &fileName, Lang language);
 
 // The Print button up to the preview: stops a running live display, takes
 // the pictures and texts while frozen, then plays again when Stop is down

@@ -4,6 +4,7 @@
 #include "DialogHost.h"
 #include "PortCatalogue.h"
 #include "SessionKeeper.h"
+#include "Translations.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,28 +22,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace kalverin {
 
 namespace {
 
-// The language-dependent texts of the dialog (the same words the window's
-// language switch uses for its shared texts).
-struct SettingsTexts {
-    QString title, comPort, iface, russian, english, ecuType, graphics, showAxisY, portPathHint;
-};
-
-SettingsTexts textsFor(const QString &lang)
-{
-    if (isRussian(lang))
-        return {QStringLiteral("Настройки"), QStringLiteral(" COM-порт "), QStringLiteral(" Интерфейс "),
-                QStringLiteral("Русский"), QStringLiteral("Английский"), QStringLiteral(" Тип ЭБУ "),
-                QStringLiteral(" Графики "), QStringLiteral(" Отображение шкалы Y "),
-                QStringLiteral("Путь к устройству, например /dev/ttyUSB0 или /dev/serial/by-id/…")};
-    return {QStringLiteral("Settings"), QStringLiteral(" COM-port "), QStringLiteral(" Interface "),
-            QStringLiteral("Russian"), QStringLiteral("English"), QStringLiteral(" ECU type "),
-            QStringLiteral(" Graphics "), QStringLiteral(" Show axis Y "),
-            QStringLiteral("Device path, for example /dev/ttyUSB0 or /dev/serial/by-id/…")};
-}
+// The interface languages in the order of the language group's items.
+constexpr Lang kLanguageItems[] = {Lang::Russian, Lang::English, Lang::German};
 
 // Items of a radio group spread over its height below the caption, as a
 // radio group lays them out.
@@ -120,7 +107,7 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
     RadioGroup1->setGeometry(138, 8, 121, 97);
     langs_ = new QButtonGroup(this);
     QList<QRadioButton *> langItems;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < int(std::size(kLanguageItems)); ++i) {
         auto *rb = new QRadioButton(RadioGroup1);
         rb->setObjectName(QStringLiteral("RadioGroup1_item%1").arg(i));
         langs_->addButton(rb, i);
@@ -227,7 +214,9 @@ void TfmSettings::FormCreate()
     if (QAbstractButton *b = ports_->button(position); b && b->isEnabled())
         b->setChecked(true);
 
-    langs_->button(isRussian(host_.interfaceLanguage()) ? 0 : 1)->setChecked(true);
+    const Lang lang = host_.interfaceLanguage();
+    for (int i = 0; i < int(std::size(kLanguageItems)); ++i)
+        langs_->button(i)->setChecked(kLanguageItems[i] == lang);
 
     bool present = false;
     const int determ = readSettingIntInRange(s, QLatin1String(settingname::DetermType), 3,
@@ -256,39 +245,34 @@ void TfmSettings::FormCreate()
 
 void TfmSettings::setGroupCaptions()
 {
-    const SettingsTexts t = textsFor(host_.interfaceLanguage());
-    ComRadioGroup1->setTitle(t.comPort);
-    RadioGroup1->setTitle(t.iface);
-    RadioGroup2->setTitle(t.ecuType);
-    GroupBox2->setTitle(t.graphics);
-    langs_->button(0)->setText(t.russian);
-    langs_->button(1)->setText(t.english);
-    CheckBox1->setText(t.showAxisY);
-    edPortPath->setToolTip(t.portPathHint);
-    const bool ru = isRussian(host_.interfaceLanguage());
-    btCheckAdapter->setText(ru ? QStringLiteral("Адаптер…") : QStringLiteral("Adapter…"));
-    btCheckAdapter->setToolTip(ru ? QStringLiteral("Проверить адаптер выбранного порта (без ЭБУ)")
-                                  : QStringLiteral("Check adapter of the chosen port (no ECU needed)"));
-    gbRecordings->setTitle(ru ? QStringLiteral(" Записи сеансов ") : QStringLiteral(" Session recordings "));
-    cbKeepSessions->setText(ru ? QStringLiteral("Сохранять каждый сеанс в этой папке")
-                               : QStringLiteral("Keep every session in this folder"));
-    cbKeepSessions->setToolTip(ru ? QStringLiteral("Запись каждого сеанса пишется по мере снятия; "
-                                                   "при сбое связи рядом сохраняется трасса")
-                                  : QStringLiteral("Each session's recording is written as it runs; "
-                                                   "a failed link also keeps its trace beside it"));
-    lKeepLimit->setText(ru ? QStringLiteral("Не больше:") : QStringLiteral("At most:"));
-    seKeepMB->setSuffix(ru ? QStringLiteral(" МБ") : QStringLiteral(" MB"));
-    lKeepOr->setText(ru ? QStringLiteral("или") : QStringLiteral("or"));
-    seKeepSessions->setSuffix(ru ? QStringLiteral(" сеансов") : QStringLiteral(" sessions"));
-    const QString limitHint = ru ? QStringLiteral("Самые старые сеансы удаляются, когда папка больше предела")
-                                 : QStringLiteral("The oldest sessions are removed when the folder holds more");
+    const TextsIn in(host_.interfaceLanguage());
+    ComRadioGroup1->setTitle(in.translate("TfmSettings", " COM-port "));
+    RadioGroup1->setTitle(in.translate("TfmSettings", " Interface "));
+    RadioGroup2->setTitle(in.translate("TfmSettings", " ECU type "));
+    GroupBox2->setTitle(in.translate("TfmSettings", " Graphics "));
+    langs_->button(0)->setText(in.translate("TfmSettings", "Russian"));
+    langs_->button(1)->setText(in.translate("TfmSettings", "English"));
+    langs_->button(2)->setText(in.translate("TfmSettings", "German"));
+    CheckBox1->setText(in.translate("TfmSettings", " Show axis Y "));
+    edPortPath->setToolTip(in.translate("TfmSettings", "Device path, for example /dev/ttyUSB0 or /dev/serial/by-id/…"));
+    btCheckAdapter->setText(in.translate("TfmSettings", "Adapter…"));
+    btCheckAdapter->setToolTip(in.translate("TfmSettings", "Check adapter of the chosen port (no ECU needed)"));
+    gbRecordings->setTitle(in.translate("TfmSettings", " Session recordings "));
+    cbKeepSessions->setText(in.translate("TfmSettings", "Keep every session in this folder"));
+    cbKeepSessions->setToolTip(in.translate("TfmSettings", "Each session's recording is written as it runs; "
+                                                           "a failed link also keeps its trace beside it"));
+    lKeepLimit->setText(in.translate("TfmSettings", "At most:"));
+    seKeepMB->setSuffix(in.translate("TfmSettings", " MB"));
+    lKeepOr->setText(in.translate("TfmSettings", "or"));
+    seKeepSessions->setSuffix(in.translate("TfmSettings", " sessions"));
+    const QString limitHint = in.translate("TfmSettings", "The oldest sessions are removed when the folder holds more");
     seKeepMB->setToolTip(limitHint);
     seKeepSessions->setToolTip(limitHint);
 }
 
 void TfmSettings::FormShow()
 {
-    setWindowTitle(textsFor(host_.interfaceLanguage()).title);
+    setWindowTitle(TextsIn(host_.interfaceLanguage()).translate("TfmSettings", "Settings"));
     setGroupCaptions();
 }
 
@@ -306,7 +290,8 @@ void TfmSettings::showEvent(QShowEvent *e)
 
 void TfmSettings::RadioGroup1Click(int item)
 {
-    host_.changeInterfaceLanguage(item == 0 ? QStringLiteral("RUS") : QStringLiteral("ENG"));
+    if (item >= 0 && item < int(std::size(kLanguageItems)))
+        host_.changeInterfaceLanguage(kLanguageItems[item]);
     setGroupCaptions();
 }
 
@@ -377,7 +362,10 @@ void TfmSettings::Button1Click()
         s.setValue(QLatin1String(settingname::PortPath),
                    port < fixedPorts_ ? captions_.value(port) : edPortPath->text().trimmed());
     }
-    s.setValue(QLatin1String(settingname::IFace), host_.interfaceLanguage());
+    // The stored word stays when it already means this language ("rus" is
+    // English too); otherwise the language's own word.
+    if (langFromSetting(readSettingLanguage(s)) != host_.interfaceLanguage())
+        s.setValue(QLatin1String(settingname::IFace), settingFromLang(host_.interfaceLanguage()));
     s.setValue(QLatin1String(settingname::DetermType), host_.ecuTypeSetting() + 1);
     writeSettingBool(s, QLatin1String(settingname::AxisY), CheckBox1->isChecked());
     writeSettingBool(s, QLatin1String(settingname::KeepSessions), cbKeepSessions->isChecked());

@@ -202,9 +202,7 @@ const StateWords &StateWords::forLang(Lang lang)
                           in.translate("StateWords", "Auto"),    in.translate("StateWords", "Manual"),
                           in.translate("StateWords", "present"), in.translate("StateWords", "absent")};
     };
-    static const StateWords en = make(Lang::English);
-    static const StateWords ru = make(Lang::Russian);
-    return lang == Lang::Russian ? ru : en;
+    return perLanguage(lang, make);
 }
 
 QString ignCodingText(int bits)

@@ -14,7 +14,12 @@ QString textNoDescription(Lang lang)
 
 QString faultFileName(Lang lang)
 {
-    return lang == Lang::Russian ? QStringLiteral("ErrR.lst") : QStringLiteral("ErrE.lst");
+    switch (lang) {
+    case Lang::Russian: return QStringLiteral("ErrR.lst");
+    case Lang::German: return QStringLiteral("ErrD.lst");
+    case Lang::English: break;
+    }
+    return QStringLiteral("ErrE.lst");
 }
 
 QList<TError> parseErrList(const QString &text)

@@ -15,7 +15,7 @@ namespace kalverin {
 
 // "No description" / "Нет описания".
 QString textNoDescription(Lang lang);
-// "ErrR.lst" for Russian, "ErrE.lst" otherwise.
+// "ErrR.lst" for Russian, "ErrD.lst" for German, "ErrE.lst" otherwise.
 QString faultFileName(Lang lang);
 
 // The description file format, from its text.

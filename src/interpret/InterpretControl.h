@@ -12,8 +12,8 @@ class InterpretControl {
 public:
     // The interface language of texts the interpreter makes (ChangeIFace
     // sets it; it also reloads FaultDescriptions).
-    void setLanguage(Lang l) { russian_.store(l == Lang::Russian); }
-    Lang language() const { return russian_.load() ? Lang::Russian : Lang::English; }
+    void setLanguage(Lang l) { language_.store(l); }
+    Lang language() const { return language_.load(); }
 
     // True while the additional-parameters dialog is showing; switch-state
     // texts are only produced then (except the M1.5 fuel pump).
@@ -32,7 +32,7 @@ public:
     bool takeFaultViewCleared() { return viewCleared_.exchange(false); }
 
 private:
-    std::atomic<bool> russian_{false};
+    std::atomic<Lang> language_{Lang::English};
     std::atomic<bool> adParams_{false};
     std::atomic<bool> resetPending_{false};
     std::atomic<bool> viewCleared_{false};

@@ -12,11 +12,34 @@
 
 namespace kalverin {
 
-// Interface language: "RUS" (exactly) is Russian, every other value English.
-enum class Lang { English, Russian };
+// The interface language, the one type every layer passes.  Stored as the
+// "IFace" word: "RUS" (exactly) is Russian, "DEU" German, any other English.
+enum class Lang { English, Russian, German };
 inline Lang langFromSetting(const QString &iface)
 {
-    return iface == QLatin1String("RUS") ? Lang::Russian : Lang::English;
+    if (iface == QLatin1String("RUS"))
+        return Lang::Russian;
+    if (iface == QLatin1String("DEU"))
+        return Lang::German;
+    return Lang::English;
+}
+inline QString settingFromLang(Lang lang)
+{
+    switch (lang) {
+    case Lang::Russian: return QStringLiteral("RUS");
+    case Lang::German: return QStringLiteral("DEU");
+    case Lang::English: break;
+    }
+    return QStringLiteral("ENG");
+}
+// One value per language, all made on first use (thread-safe) and only read
+// after that, so worker threads may share them.  Each call site keeps its own.
+template <typename Make>
+const auto &perLanguage(Lang lang, Make make)
+{
+    using T = decltype(make(Lang::English));
+    static const std::array<T, 3> all{make(Lang::English), make(Lang::Russian), make(Lang::German)};
+    return all[static_cast<std::size_t>(lang)];
 }
 
 // ---------------------------------------------------------------- params

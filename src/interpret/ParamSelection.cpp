@@ -52,9 +52,7 @@ bool ml41Delivers(int code) { return code >= 0 && code <= 10; }
 
 const std::array<TParameter, kParamCount> &paramTable(Lang lang)
 {
-    static const auto en = buildTable(Lang::English);
-    static const auto ru = buildTable(Lang::Russian);
-    return lang == Lang::Russian ? ru : en;
+    return perLanguage(lang, buildTable);
 }
 
 QString paramLongName(int code, Lang lang)

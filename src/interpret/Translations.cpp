@@ -14,6 +14,7 @@ QString languageCode(Lang lang)
 {
     switch (lang) {
     case Lang::Russian: return QStringLiteral("ru");
+    case Lang::German: return QStringLiteral("de");
     case Lang::English: break;
     }
     return QStringLiteral("en");
@@ -34,6 +35,10 @@ QTranslator *sharedTranslator(Lang lang)
     case Lang::Russian: {
         static QTranslator *const ru = load(Lang::Russian);
         return ru;
+    }
+    case Lang::German: {
+        static QTranslator *const de = load(Lang::German);
+        return de;
     }
     case Lang::English: break;
     }
@@ -91,6 +96,8 @@ QLocale interfaceLocale(Lang lang, const QLocale &system)
     switch (lang) {
     case Lang::Russian:
         return system.language() == QLocale::Russian ? system : QLocale(QLocale::Russian, QLocale::Russia);
+    case Lang::German:
+        return system.language() == QLocale::German ? system : QLocale(QLocale::German, QLocale::Germany);
     case Lang::English:
         break;
     }

@@ -1,6 +1,7 @@
 #include "AdapterCheck.h"
 
 #include "QueryCatalogue.h"
+#include "Wiring.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -29,18 +30,18 @@ QString readLine(const QString &path)
     return QString::fromUtf8(f.readLine()).trimmed();
 }
 
-AdapterCheckItem item(const QString &id, CheckVerdict v, const QString &en, const QString &ru,
-                      const QString &todoEn = {}, const QString &todoRu = {})
+AdapterCheckItem item(const QString &id, CheckVerdict v, AdapterText found, AdapterText todo = {})
 {
     AdapterCheckItem i;
     i.id = id;
     i.verdict = v;
-    i.foundEn = en;
-    i.foundRu = ru;
-    i.todoEn = todoEn;
-    i.todoRu = todoRu;
+    i.found = std::move(found);
+    i.todo = std::move(todo);
     return i;
 }
+
+// "Use an adapter ..." advice shared by several findings.
+const char *const kUseFtdiOrPl2303 = QT_TRANSLATE_NOOP("AdapterCheck", "If the connection fails at the wake-up (no sync byte), use an adapter with an FTDI or PL2303 chip.");
 
 QString usbIds(const TtySysfsInfo &info)
 {
@@ -104,58 +105,42 @@ std::vector<AdapterCheckItem> checkSysfs(const TtySysfsInfo &info)
     AdapterCheckItem drv;
     if (!info.known) {
         drv = item(QStringLiteral("driver"), CheckVerdict::Note,
-                   QStringLiteral("%1 is not listed in sysfs: a pseudo-terminal (such as a virtual ECU) or not a "
-                                  "serial device.").arg(info.name),
-                   QStringLiteral("%1 нет в sysfs: это псевдотерминал (например, виртуальный блок) или не "
-                                  "последовательный порт.").arg(info.name));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "%1 is not listed in sysfs: a pseudo-terminal (such as a virtual ECU) "
+                                                      "or not a serial device."), {info.name}});
     } else if (info.driver == QLatin1String("ftdi_sio")) {
         drv = item(QStringLiteral("driver"), CheckVerdict::Ok,
-                   QStringLiteral("FTDI adapter, driver ftdi_sio%1: makes a real break and the rates 8861 and 9600.").arg(ids),
-                   QStringLiteral("Адаптер FTDI, драйвер ftdi_sio%1: даёт настоящий break и скорости 8861 и 9600.").arg(ids));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "FTDI adapter, driver ftdi_sio%1: makes a real break and the rates 8861 and 9600."),
+                    {ids}});
     } else if (info.driver == QLatin1String("pl2303")) {
         drv = item(QStringLiteral("driver"), CheckVerdict::Ok,
-                   QStringLiteral("Prolific PL2303 adapter, driver pl2303%1: makes a real break and custom rates.").arg(ids),
-                   QStringLiteral("Адаптер Prolific PL2303, драйвер pl2303%1: даёт настоящий break и нестандартные "
-                                  "скорости.").arg(ids));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "Prolific PL2303 adapter, driver pl2303%1: makes a real break and custom rates."),
+                    {ids}});
     } else if (info.driver == QLatin1String("ch341") || info.driver == QLatin1String("ch341-uart")) {
         drv = item(QStringLiteral("driver"), CheckVerdict::Warning,
-                   QStringLiteral("WCH CH340/CH341 adapter, driver %1%2. Many of these cannot hold a break: the driver "
-                                  "fakes one of about 200 ms, too short for the 1000 ms and 600 ms spaces of the wake-up.")
-                       .arg(info.driver, ids),
-                   QStringLiteral("Адаптер WCH CH340/CH341, драйвер %1%2. Многие такие адаптеры не держат break: "
-                                  "драйвер имитирует его на время около 200 мс, что короче пауз 1000 мс и 600 мс сигнала "
-                                  "пробуждения.")
-                       .arg(info.driver, ids),
-                   QStringLiteral("If the connection fails at the wake-up (no sync byte), use an adapter with an FTDI or "
-                                  "PL2303 chip."),
-                   QStringLiteral("Если подключение не проходит на этапе пробуждения (нет байта синхронизации), "
-                                  "используйте адаптер на FTDI или PL2303."));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "WCH CH340/CH341 adapter, driver %1%2. Many of these cannot hold a break: "
+                                                      "the driver fakes one of about 200 ms, too short for the 1000 ms and 600 ms "
+                                                      "spaces of the wake-up."),
+                    {info.driver, ids}},
+                   {kUseFtdiOrPl2303, {}});
     } else if (info.driver == QLatin1String("cp210x")) {
         drv = item(QStringLiteral("driver"), CheckVerdict::Note,
-                   QStringLiteral("Silicon Labs CP210x adapter, driver cp210x%1. Some CP210x chips make only rates from a "
-                                  "fixed table; the rate check shows what the driver set.").arg(ids),
-                   QStringLiteral("Адаптер Silicon Labs CP210x, драйвер cp210x%1. Некоторые микросхемы CP210x дают "
-                                  "только скорости из таблицы; проверка скорости показывает, что установил драйвер.").arg(ids));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "Silicon Labs CP210x adapter, driver cp210x%1. Some CP210x chips make only "
+                                                      "rates from a fixed table; the rate check shows what the driver set."),
+                    {ids}});
     } else if (info.driver == QLatin1String("cdc_acm")) {
         drv = item(QStringLiteral("driver"), CheckVerdict::Warning,
-                   QStringLiteral("A USB modem-class device (driver cdc_acm%1), not a usual K-line adapter: break and "
-                                  "custom rates depend on its firmware.").arg(ids),
-                   QStringLiteral("USB-устройство класса модем (драйвер cdc_acm%1), не обычный адаптер K-линии: break и "
-                                  "нестандартные скорости зависят от его прошивки.").arg(ids),
-                   QStringLiteral("Prefer an FTDI or PL2303 K-line adapter."),
-                   QStringLiteral("Лучше использовать адаптер K-линии на FTDI или PL2303."));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "A USB modem-class device (driver cdc_acm%1), not a usual K-line adapter: "
+                                                      "break and custom rates depend on its firmware."),
+                    {ids}},
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "Prefer an FTDI or PL2303 K-line adapter."), {}});
     } else if (info.usb) {
         drv = item(QStringLiteral("driver"), CheckVerdict::Warning,
-                   QStringLiteral("USB serial adapter with driver \"%1\"%2, not one known to work with this tester.")
-                       .arg(info.driver, ids),
-                   QStringLiteral("USB-адаптер с драйвером \"%1\"%2, о котором неизвестно, работает ли он с тестером.")
-                       .arg(info.driver, ids),
-                   QStringLiteral("If the connection fails, try an FTDI or PL2303 adapter."),
-                   QStringLiteral("Если подключение не работает, попробуйте адаптер на FTDI или PL2303."));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "USB serial adapter with driver \"%1\"%2, not one known to work with this tester."),
+                    {info.driver, ids}},
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "If the connection fails, try an FTDI or PL2303 adapter."), {}});
     } else {
         drv = item(QStringLiteral("driver"), CheckVerdict::Note,
-                   QStringLiteral("Not a USB adapter (driver \"%1\"): a built-in serial port.").arg(info.driver),
-                   QStringLiteral("Не USB-адаптер (драйвер \"%1\"): встроенный последовательный порт.").arg(info.driver));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "Not a USB adapter (driver \"%1\"): a built-in serial port."), {info.driver}});
     }
     drv.values[QStringLiteral("driver")] = info.driver;
     drv.values[QStringLiteral("usb")] = info.usb;
@@ -173,30 +158,21 @@ std::vector<AdapterCheckItem> checkSysfs(const TtySysfsInfo &info)
         AdapterCheckItem lat;
         if (info.latencyMs < 0) {
             lat = item(QStringLiteral("latency"), CheckVerdict::Warning,
-                       QStringLiteral("The FTDI latency timer could not be read."),
-                       QStringLiteral("Не удалось прочитать таймер задержки (latency timer) адаптера FTDI."),
-                       QStringLiteral("Set it to 1 ms: %1").arg(command),
-                       QStringLiteral("Установите 1 мс: %1").arg(command));
+                       {QT_TRANSLATE_NOOP("AdapterCheck", "The FTDI latency timer could not be read."), {}},
+                       {QT_TRANSLATE_NOOP("AdapterCheck", "Set it to 1 ms: %1"), {command}});
         } else if (info.latencyMs > 2) {
             lat = item(QStringLiteral("latency"), CheckVerdict::Warning,
-                       QStringLiteral("The FTDI latency timer is %1 ms: each byte from the ECU may wait that long before "
-                                      "the tester sees it, which slows every exchange and can make the ECU give up.")
-                           .arg(info.latencyMs),
-                       QStringLiteral("Таймер задержки (latency timer) адаптера FTDI равен %1 мс: каждый байт от блока управления может "
-                                      "ждать столько до передачи тестеру, что замедляет обмен и может привести к обрыву "
-                                      "связи.")
-                           .arg(info.latencyMs),
-                       QStringLiteral("Set it to 1 ms now: %1\nTo keep it after replugging, put this line into %2:\n%3\n"
-                                      "then run: sudo udevadm control --reload-rules, and plug the adapter in again.")
-                           .arg(command, ruleFile, rule),
-                       QStringLiteral("Установите 1 мс сейчас: %1\nЧтобы значение сохранялось после переподключения, "
-                                      "запишите строку в %2:\n%3\nзатем выполните: sudo udevadm control --reload-rules и "
-                                      "переподключите адаптер.")
-                           .arg(command, ruleFile, rule));
+                       {QT_TRANSLATE_NOOP("AdapterCheck", "The FTDI latency timer is %1 ms: each byte from the ECU may wait that "
+                                                          "long before the tester sees it, which slows every exchange and can make "
+                                                          "the ECU give up."),
+                        {QString::number(info.latencyMs)}},
+                       {QT_TRANSLATE_NOOP("AdapterCheck", "Set it to 1 ms now: %1\nTo keep it after replugging, put this line into "
+                                                          "%2:\n%3\nthen run: sudo udevadm control --reload-rules, and plug the "
+                                                          "adapter in again."),
+                        {command, ruleFile, rule}});
         } else {
             lat = item(QStringLiteral("latency"), CheckVerdict::Ok,
-                       QStringLiteral("The FTDI latency timer is %1 ms.").arg(info.latencyMs),
-                       QStringLiteral("Таймер задержки (latency timer) адаптера FTDI равен %1 мс.").arg(info.latencyMs));
+                       {QT_TRANSLATE_NOOP("AdapterCheck", "The FTDI latency timer is %1 ms."), {QString::number(info.latencyMs)}});
         }
         lat.values[QStringLiteral("latency_ms")] = info.latencyMs;
         out.push_back(lat);
@@ -208,34 +184,30 @@ AdapterCheckItem permissionItem(const QString &port, int openErrno, const QStrin
 {
     AdapterCheckItem i;
     if (openErrno == 0) {
-        i = item(QStringLiteral("permission"), CheckVerdict::Ok, QStringLiteral("%1 can be opened.").arg(port),
-                 QStringLiteral("%1 открывается.").arg(port));
+        i = item(QStringLiteral("permission"), CheckVerdict::Ok, {QT_TRANSLATE_NOOP("AdapterCheck", "%1 can be opened."), {port}});
     } else if (openErrno == EACCES || openErrno == EPERM) {
         const QString g = group.isEmpty() ? QStringLiteral("dialout") : group;
         i = item(QStringLiteral("permission"), CheckVerdict::Problem,
-                 QStringLiteral("No permission to open %1 (it belongs to the group \"%2\"%3).")
-                     .arg(port, g, inGroup ? QStringLiteral(", of which you are a member") : QStringLiteral(", of which you are not a member")),
-                 QStringLiteral("Нет прав на открытие %1 (он принадлежит группе \"%2\"%3).")
-                     .arg(port, g, inGroup ? QStringLiteral(", в которую вы входите") : QStringLiteral(", в которую вы не входите")),
-                 QStringLiteral("Add yourself to the group: sudo usermod -aG %1 $USER, then log out and in again.").arg(g),
-                 QStringLiteral("Добавьте себя в группу: sudo usermod -aG %1 $USER, затем выйдите из системы и войдите "
-                                "снова.").arg(g));
+                 {inGroup ? QT_TRANSLATE_NOOP("AdapterCheck", "No permission to open %1 (it belongs to the group \"%2\", "
+                                                              "of which you are a member).")
+                          : QT_TRANSLATE_NOOP("AdapterCheck", "No permission to open %1 (it belongs to the group \"%2\", "
+                                                              "of which you are not a member)."),
+                  {port, g}},
+                 {QT_TRANSLATE_NOOP("AdapterCheck", "Add yourself to the group: sudo usermod -aG %1 $USER, then log out and in again."),
+                  {g}});
     } else if (openErrno == EBUSY) {
         i = item(QStringLiteral("permission"), CheckVerdict::Problem,
-                 QStringLiteral("%1 is in use by another program.").arg(port),
-                 QStringLiteral("%1 занят другой программой.").arg(port),
-                 QStringLiteral("Close the other program (or another copy of this tester)."),
-                 QStringLiteral("Закройте другую программу (или другую копию тестера)."));
+                 {QT_TRANSLATE_NOOP("AdapterCheck", "%1 is in use by another program."), {port}},
+                 {QT_TRANSLATE_NOOP("AdapterCheck", "Close the other program (or another copy of this tester)."), {}});
     } else if (openErrno == ENOENT || openErrno == ENODEV || openErrno == ENXIO) {
         i = item(QStringLiteral("permission"), CheckVerdict::Problem,
-                 QStringLiteral("%1 does not exist (%2).").arg(port, QString::fromLocal8Bit(std::strerror(openErrno))),
-                 QStringLiteral("%1 не существует (%2).").arg(port, QString::fromLocal8Bit(std::strerror(openErrno))),
-                 QStringLiteral("Plug the adapter in and choose its port again."),
-                 QStringLiteral("Подключите адаптер и снова выберите его порт."));
+                 {QT_TRANSLATE_NOOP("AdapterCheck", "%1 does not exist (%2)."),
+                  {port, QString::fromLocal8Bit(std::strerror(openErrno))}},
+                 {QT_TRANSLATE_NOOP("AdapterCheck", "Plug the adapter in and choose its port again."), {}});
     } else {
         i = item(QStringLiteral("permission"), CheckVerdict::Problem,
-                 QStringLiteral("%1 cannot be opened: %2.").arg(port, QString::fromLocal8Bit(std::strerror(openErrno))),
-                 QStringLiteral("%1 не открывается: %2.").arg(port, QString::fromLocal8Bit(std::strerror(openErrno))));
+                 {QT_TRANSLATE_NOOP("AdapterCheck", "%1 cannot be opened: %2."),
+                  {port, QString::fromLocal8Bit(std::strerror(openErrno))}});
     }
     i.values[QStringLiteral("errno")] = openErrno;
     i.values[QStringLiteral("group")] = group;
@@ -264,27 +236,24 @@ AdapterCheckItem baudItem(const QString &port, int baud)
     const QString id = QStringLiteral("baud-%1").arg(baud);
     if (!openPort(p, port, baud)) {
         const QString why = p.errorString();
-        i = item(id, CheckVerdict::Problem, QStringLiteral("%1 baud is refused: %2.").arg(baud).arg(why),
-                 QStringLiteral("Скорость %1 бод не принимается: %2.").arg(baud).arg(why),
-                 QStringLiteral("The adapter cannot talk to this ECU type; use an FTDI or PL2303 adapter."),
-                 QStringLiteral("Адаптер не может работать с этим типом блока; используйте адаптер на FTDI или PL2303."));
+        i = item(id, CheckVerdict::Problem,
+                 {QT_TRANSLATE_NOOP("AdapterCheck", "%1 baud is refused: %2."), {QString::number(baud), why}},
+                 {QT_TRANSLATE_NOOP("AdapterCheck", "The adapter cannot talk to this ECU type; use an FTDI or PL2303 adapter."), {}});
         i.values[QStringLiteral("baud_set")] = -1;
     } else {
         const int set = readBackBaud(int(p.handle()));
         if (set < 0) {
             i = item(id, CheckVerdict::Note,
-                     QStringLiteral("%1 baud is accepted; the driver's rate cannot be read back.").arg(baud),
-                     QStringLiteral("Скорость %1 бод принимается; установленную драйвером скорость прочитать нельзя.").arg(baud));
+                     {QT_TRANSLATE_NOOP("AdapterCheck", "%1 baud is accepted; the driver's rate cannot be read back."),
+                      {QString::number(baud)}});
         } else if (std::abs(set - baud) * 100 <= baud * 2) {
-            i = item(id, CheckVerdict::Ok, QStringLiteral("%1 baud is accepted; the driver set %2.").arg(baud).arg(set),
-                     QStringLiteral("Скорость %1 бод принимается; драйвер установил %2.").arg(baud).arg(set));
+            i = item(id, CheckVerdict::Ok, {QT_TRANSLATE_NOOP("AdapterCheck", "%1 baud is accepted; the driver set %2."),
+                                            {QString::number(baud), QString::number(set)}});
         } else {
             i = item(id, CheckVerdict::Problem,
-                     QStringLiteral("%1 baud was asked for, but the driver set %2: too far off for the ECU.").arg(baud).arg(set),
-                     QStringLiteral("Запрошено %1 бод, но драйвер установил %2: для блока управления слишком большое "
-                                    "отличие.").arg(baud).arg(set),
-                     QStringLiteral("Use an adapter that makes custom rates (FTDI, PL2303)."),
-                     QStringLiteral("Используйте адаптер, поддерживающий нестандартные скорости (FTDI, PL2303)."));
+                     {QT_TRANSLATE_NOOP("AdapterCheck", "%1 baud was asked for, but the driver set %2: too far off for the ECU."),
+                      {QString::number(baud), QString::number(set)}},
+                     {QT_TRANSLATE_NOOP("AdapterCheck", "Use an adapter that makes custom rates (FTDI, PL2303)."), {}});
         }
         i.values[QStringLiteral("baud_set")] = set;
         p.close();
@@ -374,26 +343,19 @@ std::vector<AdapterCheckItem> checkAdapter(const AdapterCheckOptions &o)
     AdapterCheckItem echo;
     if (containsInOrder(got, pattern)) {
         echo = item(QStringLiteral("echo"), CheckVerdict::Ok,
-                    QStringLiteral("Our bytes come back as the echo: a single-wire K-line adapter with power."),
-                    QStringLiteral("Наши байты возвращаются эхом: однопроводный адаптер K-линии с питанием."));
+                    {QT_TRANSLATE_NOOP("AdapterCheck", "Our bytes come back as the echo: a single-wire K-line adapter with power."), {}});
     } else if (got.isEmpty()) {
         echo = item(QStringLiteral("echo"), CheckVerdict::Note,
-                    QStringLiteral("Our bytes are not echoed. With no car connected this can be normal: most adapters "
-                                   "take their power from pin F of the diagnostic socket."),
-                    QStringLiteral("Наши байты не возвращаются эхом. Без подключённого автомобиля это может быть нормой: "
-                                   "большинство адаптеров питается от контакта F диагностического разъёма."),
-                    QStringLiteral("With the car connected and the ignition on, an adapter that still does not echo is not "
-                                   "a single-wire K-line adapter or gets no power."),
-                    QStringLiteral("Если при подключённом автомобиле и включённом зажигании эха нет, адаптер не "
-                                   "однопроводный адаптер K-линии или не получает питания."));
+                    {QT_TRANSLATE_NOOP("AdapterCheck", "Our bytes are not echoed. With no car connected this can be normal: most "
+                                                       "adapters take their power from pin %1 of the diagnostic socket."),
+                     {QString(QChar::fromLatin1(wiring::kSupplyPin))}},
+                    {QT_TRANSLATE_NOOP("AdapterCheck", "With the car connected and the ignition on, an adapter that still does not "
+                                                       "echo is not a single-wire K-line adapter or gets no power."), {}});
     } else {
         echo = item(QStringLiteral("echo"), CheckVerdict::Warning,
-                    QStringLiteral("Sent %1, read back %2: the echo is changed or incomplete.")
-                        .arg(hexBytes(pattern), hexBytes(got)),
-                    QStringLiteral("Отправлено %1, прочитано %2: эхо искажено или неполное.")
-                        .arg(hexBytes(pattern), hexBytes(got)),
-                    QStringLiteral("Check the adapter's wiring and power; the rate may be wrong for this adapter."),
-                    QStringLiteral("Проверьте проводку и питание адаптера; возможно, адаптер неверно устанавливает скорость."));
+                    {QT_TRANSLATE_NOOP("AdapterCheck", "Sent %1, read back %2: the echo is changed or incomplete."),
+                     {hexBytes(pattern), hexBytes(got)}},
+                    {QT_TRANSLATE_NOOP("AdapterCheck", "Check the adapter's wiring and power; the rate may be wrong for this adapter."), {}});
     }
     echo.values[QStringLiteral("echoed")] = containsInOrder(got, pattern);
     echo.values[QStringLiteral("read")] = hexBytes(got);
@@ -417,28 +379,18 @@ std::vector<AdapterCheckItem> checkAdapter(const AdapterCheckOptions &o)
     if (!setOk || !clearOk) {
         const QString why = setOk ? clearErr : setErr;
         brk = item(QStringLiteral("break"), CheckVerdict::Problem,
-                   QStringLiteral("The driver refuses the break (%1): the wake-up cannot be sent.").arg(why),
-                   QStringLiteral("Драйвер не даёт установить break (%1): сигнал пробуждения не может быть отправлен.").arg(why),
-                   QStringLiteral("Use an adapter that makes a real break (FTDI, PL2303)."),
-                   QStringLiteral("Используйте адаптер, дающий настоящий break (FTDI, PL2303)."));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "The driver refuses the break (%1): the wake-up cannot be sent."), {why}},
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "Use an adapter that makes a real break (FTDI, PL2303)."), {}});
     } else if (setMs > 20 || clearMs > 20) {
         brk = item(QStringLiteral("break"), CheckVerdict::Warning,
-                   QStringLiteral("Setting the break took %1 ms, clearing it %2 ms: the driver seems to imitate the break, "
-                                  "and the wake-up's edges will be late.")
-                       .arg(setMs, 0, 'f', 2)
-                       .arg(clearMs, 0, 'f', 2),
-                   QStringLiteral("Установка break заняла %1 мс, снятие %2 мс: драйвер, по-видимому, имитирует break, и "
-                                  "фронты сигнала пробуждения будут запаздывать.")
-                       .arg(setMs, 0, 'f', 2)
-                       .arg(clearMs, 0, 'f', 2),
-                   QStringLiteral("If the connection fails at the wake-up, use an FTDI or PL2303 adapter."),
-                   QStringLiteral("Если подключение не проходит на этапе пробуждения, используйте адаптер на FTDI или PL2303."));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "Setting the break took %1 ms, clearing it %2 ms: the driver seems to "
+                                                      "imitate the break, and the wake-up's edges will be late."),
+                    {QString::number(setMs, 'f', 2), QString::number(clearMs, 'f', 2)}},
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "If the connection fails at the wake-up, use an FTDI or PL2303 adapter."), {}});
     } else {
         brk = item(QStringLiteral("break"), CheckVerdict::Ok,
-                   QStringLiteral("The break is set in %1 ms and cleared in %2 ms.").arg(setMs, 0, 'f', 3).arg(clearMs, 0, 'f', 3),
-                   QStringLiteral("Break устанавливается за %1 мс и снимается за %2 мс.")
-                       .arg(setMs, 0, 'f', 3)
-                       .arg(clearMs, 0, 'f', 3));
+                   {QT_TRANSLATE_NOOP("AdapterCheck", "The break is set in %1 ms and cleared in %2 ms."),
+                    {QString::number(setMs, 'f', 3), QString::number(clearMs, 'f', 3)}});
     }
     brk.values[QStringLiteral("set_ms")] = setMs;
     brk.values[QStringLiteral("clear_ms")] = clearMs;
@@ -454,27 +406,6 @@ CheckVerdict worstVerdict(const std::vector<AdapterCheckItem> &items)
     for (const AdapterCheckItem &i : items)
         w = std::max(w, i.verdict);
     return w;
-}
-
-QString formatAdapterReport(const std::vector<AdapterCheckItem> &items, const QString &language)
-{
-    QString out;
-    for (const AdapterCheckItem &i : items) {
-        QString word;
-        switch (i.verdict) {
-        case CheckVerdict::Ok: word = QStringLiteral("OK"); break;
-        case CheckVerdict::Note: word = QStringLiteral("NOTE"); break;
-        case CheckVerdict::Warning: word = QStringLiteral("WARNING"); break;
-        case CheckVerdict::Problem: word = QStringLiteral("PROBLEM"); break;
-        }
-        out += QStringLiteral("[%1] %2\n").arg(word, i.found(language));
-        const QString todo = i.todo(language);
-        if (!todo.isEmpty()) {
-            for (const QString &l : todo.split(QLatin1Char('\n')))
-                out += QStringLiteral("    %1\n").arg(l);
-        }
-    }
-    return out;
 }
 
 } // namespace kalverin

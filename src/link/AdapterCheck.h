@@ -3,11 +3,13 @@
 // the port itself: permission to open it, whether 8861 and 9600 baud are
 // taken and what the driver really set, whether our bytes come back as the
 // echo, and how long setting and clearing the break takes.  Each finding
-// has a verdict and, where something is to be done, what to do, in both
-// interface languages.
+// has a verdict and, where something is to be done, what to do: English
+// source texts with their figures, put into words of the interface
+// language where they are shown (AdapterCheckTexts).
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <vector>
@@ -21,18 +23,23 @@ enum class CheckVerdict : std::uint8_t {
     Problem, // the link cannot work this way
 };
 
+// A finding's words: the English source (context "AdapterCheck") and the
+// values that fill its %1, %2 ...
+struct AdapterText {
+    const char *source = nullptr;
+    QStringList args;
+    bool isEmpty() const { return source == nullptr; }
+};
+
 struct AdapterCheckItem {
     // "driver", "latency", "permission", "baud-8861", "baud-9600", "echo", "break"
     QString id;
     CheckVerdict verdict = CheckVerdict::Note;
-    QString foundEn, foundRu; // what was found
-    QString todoEn, todoRu;   // what to do; empty when nothing
+    AdapterText found;  // what was found
+    AdapterText todo;   // what to do; none when nothing
     // Figures for scripts: driver, chip, vendor_id, product_id, latency_ms,
     // baud_asked, baud_set, errno, echoed, set_ms, clear_ms ...
     QVariantMap values;
-
-    QString found(const QString &language) const { return language == QLatin1String("RUS") ? foundRu : foundEn; }
-    QString todo(const QString &language) const { return language == QLatin1String("RUS") ? todoRu : todoEn; }
 };
 
 // What sysfs says about a tty.
@@ -70,8 +77,6 @@ struct AdapterCheckOptions {
 
 std::vector<AdapterCheckItem> checkAdapter(const AdapterCheckOptions &options);
 
-// The findings as text, one per paragraph, with verdict words.
-QString formatAdapterReport(const std::vector<AdapterCheckItem> &items, const QString &language);
 // The worst verdict among the findings.
 CheckVerdict worstVerdict(const std::vector<AdapterCheckItem> &items);
 

@@ -36,7 +36,8 @@ bool HelpWindow::showTopic(const QString &helpFolder, int topic, const QString &
         f = findDataFile(QStringLiteral("help/") + helpFolder + QStringLiteral("/index.html"));
     file_ = f;
     if (f.isEmpty()) {
-        const Lang lang = helpFolder == QLatin1String("ru") ? Lang::Russian : Lang::English;
+        const Lang lang = helpFolder == QLatin1String("ru") ? Lang::Russian
+                          : helpFolder == QLatin1String("de") ? Lang::German : Lang::English;
         browser_->setHtml(TextsIn(lang).translate("HelpWindow", "<p>The help files were not found (help/%1).</p>").arg(helpFolder));
         return false;
     }

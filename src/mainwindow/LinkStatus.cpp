@@ -71,7 +71,7 @@ LinkStatus::LinkStatus(TFormMain &window, Session &session)
 
 void LinkStatus::retranslate()
 {
-    const TextsIn in(langFromSetting(w_.interfaceLanguage()));
+    const TextsIn in(w_.interfaceLanguage());
     if (btLink) {
         btLink->setText(in.translate("LinkStatus", "Link"));
         btLink->setToolTip(in.translate("LinkStatus", "Counters and trace of the link to the ECU"));
@@ -83,7 +83,7 @@ void LinkStatus::retranslate()
 
 QString LinkStatus::reasonText() const
 {
-    const QString lang = w_.interfaceLanguage();
+    const Lang lang = w_.interfaceLanguage();
     switch (shown_) {
     case Shown::Failure: return whatToCheck(failure_, lang);
     case Shown::Loss: return whatToCheck(loss_, lang);
@@ -94,7 +94,7 @@ QString LinkStatus::reasonText() const
 
 QString LinkStatus::summaryText() const
 {
-    const QString lang = w_.interfaceLanguage();
+    const Lang lang = w_.interfaceLanguage();
     switch (shown_) {
     case Shown::Failure: return stageSummary(failure_, lang);
     case Shown::Loss: return stageSummary(loss_, lang);

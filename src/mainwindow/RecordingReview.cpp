@@ -4,6 +4,7 @@
 
 #include "PlotStrip.h"
 #include "TFormMain.h"
+#include "Translations.h"
 
 #include <qcustomplot.h>
 
@@ -74,24 +75,18 @@ RecordingReview::RecordingReview(TFormMain &window) : QObject(&window), w_(windo
     retranslate();
 }
 
-QString RecordingReview::language() const { return w_.interfaceLanguage(); }
+Lang RecordingReview::language() const { return w_.interfaceLanguage(); }
 
 void RecordingReview::retranslate()
 {
-    const bool ru = isRussian(language());
+    const TextsIn in(language());
     if (btSaveRec) {
-        btSaveRec->setText(ru ? QStringLiteral("Сохранить запись…") : QStringLiteral("Save recording…"));
-        btSaveRec->setToolTip(ru ? QStringLiteral("Записать копию всех снятых развёрток в файл CSV "
-                                                  "(каждый сеанс и так сохраняется в папку записей)")
-                                 : QStringLiteral("Write a copy of every recorded sweep to a CSV file "
-                                                  "(every session is kept in the recordings folder anyway)"));
+        btSaveRec->setText(in.translate("RecordingReview", "Save recording…"));
+        btSaveRec->setToolTip(in.translate("RecordingReview", "Write a copy of every recorded sweep to a CSV file " "(every session is kept in the recordings folder anyway)"));
     }
     if (btOpenRec) {
-        btOpenRec->setText(ru ? QStringLiteral("Открыть запись…") : QStringLiteral("Open recording…"));
-        btOpenRec->setToolTip(ru ? QStringLiteral("Показать запись из файла CSV без связи с ЭБУ "
-                                                  "(начиная с папки записей, новые сверху)")
-                                 : QStringLiteral("Show a recording from a CSV file, without a connection "
-                                                  "(starting in the recordings folder, newest first)"));
+        btOpenRec->setText(in.translate("RecordingReview", "Open recording…"));
+        btOpenRec->setToolTip(in.translate("RecordingReview", "Show a recording from a CSV file, without a connection " "(starting in the recordings folder, newest first)"));
     }
     updateControls();
 }
@@ -101,10 +96,9 @@ void RecordingReview::updateControls()
     if (btSaveRec)
         btSaveRec->setEnabled(!rec_.isEmpty());
     if (lRecording) {
-        const bool ru = isRussian(language());
+        const TextsIn in(language());
         const QString name = QFileInfo(file_).fileName();
-        lRecording->setText(ru ? QStringLiteral("Запись: %1 (не в реальном времени)").arg(name)
-                               : QStringLiteral("Recording: %1 (not live)").arg(name));
+        lRecording->setText(in.translate("RecordingReview", "Recording: %1 (not live)").arg(name));
         lRecording->setToolTip(QDir::toNativeSeparators(file_));
         lRecording->setVisible(reviewing());
     }
@@ -202,9 +196,8 @@ void RecordingReview::sweep(const Sweep &sweep)
         // Said once a session, without stopping anything: the recording
         // is still held for "Save recording...".
         keepFailShown_ = true;
-        const bool ru = isRussian(language());
-        w_.ecuPage()->setInfo((ru ? QStringLiteral("Сеанс не сохраняется в папку записей: %1")
-                                  : QStringLiteral("The session is not being kept in the recordings folder: %1"))
+        const TextsIn in(language());
+        w_.ecuPage()->setInfo(in.translate("RecordingReview", "The session is not being kept in the recordings folder: %1")
                                   .arg(keeper_.error()));
     }
     if (btSaveRec && !btSaveRec->isEnabled())
@@ -234,14 +227,9 @@ void RecordingReview::windowClosing()
 bool RecordingReview::beforeConnect()
 {
     if (unsavedLive()) {
-        const bool ru = isRussian(language());
+        const TextsIn in(language());
         QMessageBox box(QMessageBox::Question, QStringLiteral("Kalverin"),
-                        ru ? QStringLiteral("Запись прошлого сеанса (%1 развёрток) не сохранена. "
-                                            "Сохранить её перед новым соединением?")
-                                 .arg(rec_.rowCount())
-                           : QStringLiteral("The recording of the last session (%1 sweeps) has not been saved. "
-                                            "Save it before connecting again?")
-                                 .arg(rec_.rowCount()),
+                        in.translate("RecordingReview", "The recording of the last session (%1 sweeps) has not been saved. " "Save it before connecting again?").arg(rec_.rowCount()),
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &w_);
         box.setObjectName(QStringLiteral("recordingUnsavedAsk"));
         box.setDefaultButton(QMessageBox::Save);
@@ -275,7 +263,7 @@ void RecordingReview::btSaveRecClick()
 {
     if (rec_.isEmpty())
         return;
-    const bool ru = isRussian(language());
+    const TextsIn in(language());
     const QString suggested = reviewing()
         ? file_
         : QDir::home().filePath(QStringLiteral("kalverin-%1.csv")
@@ -284,7 +272,7 @@ void RecordingReview::btSaveRecClick()
     if (chooser_) {
         path = chooser_(true, suggested);
     } else {
-        path = QFileDialog::getSaveFileName(&w_, ru ? QStringLiteral("Сохранить запись") : QStringLiteral("Save recording"),
+        path = QFileDialog::getSaveFileName(&w_, in.translate("RecordingReview", "Save recording"),
                                             suggested, QStringLiteral("CSV (*.csv)"));
     }
     if (path.isEmpty())
@@ -300,7 +288,7 @@ bool RecordingReview::saveTo(const QString &path)
         rec_.setProvenance(w_.session().provenance());
     QString reason;
     if (!saveRecordingCsv(rec_, path, &reason)) {
-        error_ = recordingSaveFailure(path, reason, langFromSetting(language()));
+        error_ = recordingSaveFailure(path, reason, language());
         showBox("recordingSaveFailed", error_, true);
         return false;
     }
@@ -311,7 +299,7 @@ bool RecordingReview::saveTo(const QString &path)
 
 void RecordingReview::btOpenRecClick()
 {
-    const bool ru = isRussian(language());
+    const TextsIn in(language());
     // The kept sessions first: that is where every session is.
     const QString folder = keeper_.folder();
     QDir().mkpath(folder);
@@ -320,8 +308,8 @@ void RecordingReview::btOpenRecClick()
     if (chooser_) {
         path = chooser_(false, start);
     } else {
-        QFileDialog dlg(&w_, ru ? QStringLiteral("Открыть запись") : QStringLiteral("Open recording"), start,
-                        ru ? QStringLiteral("CSV (*.csv);;Все файлы (*)") : QStringLiteral("CSV (*.csv);;All files (*)"));
+        QFileDialog dlg(&w_, in.translate("RecordingReview", "Open recording"), start,
+                        in.translate("RecordingReview", "CSV (*.csv);;All files (*)"));
         dlg.setObjectName(QStringLiteral("recordingOpenDialog"));
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(QFileDialog::ExistingFile);
@@ -341,23 +329,20 @@ void RecordingReview::btOpenRecClick()
 
 bool RecordingReview::openFile(const QString &path)
 {
-    const bool ru = isRussian(language());
-    const Lang lang = langFromSetting(language());
+    const TextsIn in(language());
+    const Lang lang = language();
     notes_.clear();
     auto *btConn = w_.findChild<QToolButton *>(QStringLiteral("btConn"));
     if (w_.isConnected() || active_ || (btConn && !btConn->isEnabled())) {
         // The strips belong to the live session until it ends.
-        error_ = ru ? QStringLiteral("Сначала разорвите связь с ЭБУ: запись открывается без связи.")
-                    : QStringLiteral("Disconnect first: a recording is opened without a connection.");
+        error_ = in.translate("RecordingReview", "Disconnect first: a recording is opened without a connection.");
         showBox("recordingOpenFailed", error_, true);
         return false;
     }
     if (unsavedLive()) {
         // The live recording would be replaced by the file's.
         QMessageBox box(QMessageBox::Question, QStringLiteral("Kalverin"),
-                        ru ? QStringLiteral("Запись прошлого сеанса не сохранена. Открыть файл без сохранения?")
-                           : QStringLiteral("The recording of the last session has not been saved. "
-                                            "Open the file without saving it?"),
+                        in.translate("RecordingReview", "The recording of the last session has not been saved. " "Open the file without saving it?"),
                         QMessageBox::Open | QMessageBox::Cancel, &w_);
         box.setObjectName(QStringLiteral("recordingUnsavedAsk"));
         if (box.exec() != QMessageBox::Open)
@@ -385,7 +370,7 @@ bool RecordingReview::openFile(const QString &path)
         if (QWidget *page = w_.findChild<QWidget *>(QStringLiteral("tsParams")))
             tabs->setCurrentWidget(page);
     if (!load.notes.isEmpty()) {
-        notes_ = (ru ? QStringLiteral("Файл %1 открыт; пропущено:\n") : QStringLiteral("%1 opened; skipped:\n")).arg(name)
+        notes_ = in.translate("RecordingReview", "%1 opened; skipped:\n").arg(name)
             + load.notesText(lang);
         showBox("recordingNotes", notes_, false);
     }

@@ -93,7 +93,7 @@ public:
     void btOpenRecClick();
 
 private:
-    QString language() const;
+    Lang language() const;
     void showBox(const char *objectName, const QString &text, bool warning);
     void fillStrips();
     void endReview();

@@ -41,7 +41,7 @@ public:
     int selectedCount() const override { return w_.selectedCount(); }
     ReportStrip strip(int k) const override { return w_.reportStrip(k); }
     EcuType detectedEcuType() const override { return static_cast<EcuType>(w_.detectedEcuType()); }
-    QString interfaceLanguage() const override { return w_.interfaceLanguage(); }
+    Lang interfaceLanguage() const override { return w_.interfaceLanguage(); }
     bool emulatedData() const override { return w_.shownDataVirtual(); }
     QString recordingFile() const override { return w_.recordingReview()->shownFile(); }
     Provenance provenance() const override { return w_.recordingReview()->recordingProvenance(); }
@@ -161,10 +161,11 @@ void TFormMain::FormCreate()
         // Said where the identification stands; the answered type decodes.
         const QString mismatch = session_->typeMismatchText();
         if (!mismatch.isEmpty())
-            ecuPage_->setInfo((isRussian(language_) ? QStringLiteral("Внимание: ") : QStringLiteral("Note: ")) + mismatch);
+            ecuPage_->setInfo(TextsIn(language_).translate("TFormMain", "Note: %1").arg(mismatch));
     });
 
-    language_ = readSettingLanguage(reg_.raw());
+    languageSetting_ = readSettingLanguage(reg_.raw());
+    language_ = langFromSetting(languageSetting_);
     ChangeIFace();
     for (int code = 0; code < 13; ++code) {
         const bool on = reg_.readBool(paramFlagName(code), false);
@@ -188,7 +189,7 @@ void TFormMain::FormCreate()
     setValueAxisLabelsVisible(reg_.readBool(QStringLiteral("AxisY"), true));
     reg_.sync();
     for (const QString &f : session_->loadIdentLists())
-        ecuPage_->setInfo(listFileTooLargeText(f, langFromSetting(language_)));
+        ecuPage_->setInfo(listFileTooLargeText(f, language_));
 }
 
 void TFormMain::showEvent(QShowEvent *e)
@@ -212,15 +213,18 @@ void TFormMain::showEvent(QShowEvent *e)
 // ---------------------------------------------------------------------------
 // Language.
 
-void TFormMain::changeInterfaceLanguage(const QString &lang)
+void TFormMain::changeInterfaceLanguage(Lang lang)
 {
+    // The stored word stays while it means this language ("rus" is English).
+    if (langFromSetting(languageSetting_) != lang)
+        languageSetting_ = settingFromLang(lang);
     language_ = lang;
     ChangeIFace();
 }
 
 void TFormMain::ChangeIFace()
 {
-    const Lang lang = langFromSetting(language_);
+    const Lang lang = language_;
     installTranslations(lang);
     texts_ = UiTexts::forLanguage(language_);
     PageControl1->setTabText(0, texts_.tsECU);
@@ -414,8 +418,7 @@ PortChoice TFormMain::chooseEndpoint(int comPort, const QString &portPath) const
         return c;
     }
     return portcatalogue::resolveStored(comPort, portPath,
-                                        isRussian(language_) ? QStringLiteral("Порт №%1 не найден")
-                                                             : QStringLiteral("Port #%1 not found"));
+                                        TextsIn(language_).translate("TFormMain", "Port #%1 not found"));
 }
 
 void TFormMain::btConnClick()
@@ -612,7 +615,7 @@ void TFormMain::shutdown()
     // answer and closes the port, bounded; no event loop runs meanwhile.
     session_->shutdown();
     review_->windowClosing();
-    reg_.writeString(QStringLiteral("IFace"), language_);
+    reg_.writeString(QStringLiteral("IFace"), languageSetting_);
     reg_.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
     reg_.sync();
 }

@@ -50,8 +50,8 @@ public:
     Session &session() { return *session_; }
 
     // ---- DialogHost ----------------------------------------------------------
-    QString interfaceLanguage() const override { return language_; }
-    void changeInterfaceLanguage(const QString &lang) override;
+    Lang interfaceLanguage() const override { return language_; }
+    void changeInterfaceLanguage(Lang lang) override;
     QSettings &settings() override { return reg_.raw(); }
     int detectedEcuType() const override { return session_->detectedEcuType(); }
     int ecuTypeSetting() const override { return ecuTypeSetting_; }
@@ -190,7 +190,8 @@ private:
     EndpointChooser chooser_;
 
     UiTexts texts_;
-    QString language_ = QStringLiteral("RUS");
+    Lang language_ = Lang::Russian;
+    QString languageSetting_ = QStringLiteral("RUS");   // the "IFace" word, written back on close
     int ecuTypeSetting_ = SettingML41;
     bool shownVirtual_ = false;
     bool linkUp_ = false;     // connected, as the window last heard

@@ -66,7 +66,7 @@ TfmROMRead::TfmROMRead(TFormMain *main)
 
 void TfmROMRead::setCaptions()
 {
-    const EpromCaptions c = EpromCaptions::forLang(langFromSetting(main_->interfaceLanguage()));
+    const EpromCaptions c = EpromCaptions::forLang(main_->interfaceLanguage());
     setWindowTitle(c.caption.isEmpty() ? QStringLiteral("EPROM") : c.caption);
     lFName->setText(c.lFName);
     btDownload->setText(c.btDownload);
@@ -98,7 +98,7 @@ void TfmROMRead::downloadComplete()
 {
     downloading_ = false;
     Gauge1->setValue(kEpromImageSize);
-    lInfo->setText(epromMessage(EpromMessage::Done, langFromSetting(main_->interfaceLanguage())));
+    lInfo->setText(epromMessage(EpromMessage::Done, main_->interfaceLanguage()));
     btSave->setEnabled(true);
     QApplication::beep();
 }
@@ -108,13 +108,13 @@ void TfmROMRead::connectionEnded()
     downloading_ = false;
     if (!isVisible() || Gauge1->value() <= 0)
         return;
-    lInfo->setText(epromMessage(EpromMessage::Failure, langFromSetting(main_->interfaceLanguage())));
+    lInfo->setText(epromMessage(EpromMessage::Failure, main_->interfaceLanguage()));
     Gauge1->setValue(0);
 }
 
 void TfmROMRead::btDownloadClick()
 {
-    lInfo->setText(epromMessage(EpromMessage::Started, langFromSetting(main_->interfaceLanguage())));
+    lInfo->setText(epromMessage(EpromMessage::Started, main_->interfaceLanguage()));
     main_->session().startEpromDownload();
     // Without a connection nothing is read, and Escape stays a way out.
     downloading_ = main_->isConnected();
@@ -123,7 +123,7 @@ void TfmROMRead::btDownloadClick()
 
 void TfmROMRead::btSaveClick()
 {
-    const Lang lang = langFromSetting(main_->interfaceLanguage());
+    const Lang lang = main_->interfaceLanguage();
     const QString name = edFName->text();
     if (name.trimmed().isEmpty())
         return;

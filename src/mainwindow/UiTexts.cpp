@@ -11,12 +11,12 @@
 
 namespace kalverin {
 
-UiTexts UiTexts::forLanguage(const QString &language)
+UiTexts UiTexts::forLanguage(Lang language)
 {
     UiTexts t;
     // The two lines of the actuator button's hint are joined by LF then CR.
     const QString lfcr = QStringLiteral("\n\r");
-    const TextsIn in(langFromSetting(language));
+    const TextsIn in(language);
     t.textConnect = in.translate("UiTexts", "Connect");
     t.textDisconnect = in.translate("UiTexts", "Disconnect");
     t.textDbNotInstalled = DbExport::notInstalledText(language);
@@ -31,13 +31,14 @@ UiTexts UiTexts::forLanguage(const QString &language)
     t.textManual = w.manual;
     t.textPresent = w.present;
     t.textAbsent = w.absent;
-    t.textComPort = in.translate("UiTexts", " COM-port ");
-    t.textInterface = in.translate("UiTexts", " Interface ");
-    t.textRussian = in.translate("UiTexts", "Russian");
-    t.textEnglish = in.translate("UiTexts", "English");
-    t.textEcuType = in.translate("UiTexts", " ECU type ");
-    t.textGraphics = in.translate("UiTexts", " Graphics ");
-    t.textShowAxisY = in.translate("UiTexts", " Show axis Y ");
+    t.textComPort = in.translate("TfmSettings", " COM-port ");
+    t.textInterface = in.translate("TfmSettings", " Interface ");
+    t.textRussian = in.translate("TfmSettings", "Russian");
+    t.textEnglish = in.translate("TfmSettings", "English");
+    t.textGerman = in.translate("TfmSettings", "German");
+    t.textEcuType = in.translate("TfmSettings", " ECU type ");
+    t.textGraphics = in.translate("TfmSettings", " Graphics ");
+    t.textShowAxisY = in.translate("TfmSettings", " Show axis Y ");
     t.tsECU = in.translate("UiTexts", "ECU");
     t.tsParams = in.translate("UiTexts", "Params");
     t.tsErr = in.translate("UiTexts", "Errors");
@@ -58,17 +59,23 @@ UiTexts UiTexts::forLanguage(const QString &language)
     t.helpTitle = in.translate("UiTexts", "Kalverin Help");
     for (int code = 0; code < kParamCount; ++code)
         t.paramHints[static_cast<std::size_t>(code)] = paramLongName(code, in.lang());
-    if (isRussian(language)) {
+    switch (language) {
+    case Lang::Russian:
         t.helpFile = QStringLiteral("KalverinRU.hlp");
-        t.faultFile = QStringLiteral("ErrR.lst");
         t.helpFolder = QStringLiteral("ru");
-    } else {
+        break;
+    case Lang::German:
+        t.helpFile = QStringLiteral("KalverinDE.hlp");
+        t.helpFolder = QStringLiteral("de");
+        break;
+    case Lang::English:
         t.helpFile = QStringLiteral("KalverinEN.hlp");
-        t.faultFile = QStringLiteral("ErrE.lst");
         t.helpFolder = QStringLiteral("en");
+        break;
     }
+    t.faultFile = faultFileName(language);
     // The connection stages read as the session's other views show them.
-    const ConnectionTexts c = ConnectionTexts::forLang(isRussian(language) ? Lang::Russian : Lang::English);
+    const ConnectionTexts c = ConnectionTexts::forLang(language);
     t.textConnecting = c.connecting;
     t.textNoConnection = c.noConnection;
     t.textConnectionLost = c.connectionLost;

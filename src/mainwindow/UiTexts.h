@@ -1,8 +1,8 @@
-// Every text of the main window in both interface languages, and the
+// Every text of the main window in the interface language, and the
 // shared texts other windows read at the moment they show them.
 #pragma once
 
-#include "DialogHost.h"   // isRussian: "RUS" exactly is Russian
+#include "InterpretTypes.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ struct UiTexts {
     // Shared interface texts.
     QString textConnect, textDisconnect, textConnecting, textNoConnection, textConnectionLost,
         textDbNotInstalled, textNoDescription, textOn, textOff, textOpen, textClosed, textAuto,
-        textManual, textPresent, textAbsent, textComPort, textInterface, textRussian, textEnglish,
+        textManual, textPresent, textAbsent, textComPort, textInterface, textRussian, textEnglish, textGerman,
         textEcuType, textGraphics, textShowAxisY;
 
     // Main-window captions and hints.
@@ -34,7 +34,7 @@ struct UiTexts {
     // Help and fault description files of the language.
     QString helpFile, faultFile, helpFolder;
 
-    static UiTexts forLanguage(const QString &language);
+    static UiTexts forLanguage(Lang language);
 };
 
 } // namespace kalverin

@@ -56,11 +56,20 @@ QString dialout(const TextsIn &in)
                         "you are a member of the \"dialout\" group (sudo usermod -aG dialout $USER, then log in again)");
 }
 
+// "the adapter's ground on pin A and its K-line on pin G", from the
+// wiring table, for the lists of what to check.
+QString groundAndKLine(const TextsIn &in)
+{
+    return in.translate("LinkReasons", "the adapter's ground on pin %1 and its K-line on pin %2")
+        .arg(QChar::fromLatin1(wiring::kGroundPin))
+        .arg(QChar::fromLatin1(wiring::kKLinePin));
+}
+
 } // namespace
 
-QString stageSummary(const ConnectFailure &f, const QString &language)
+QString stageSummary(const ConnectFailure &f, Lang lang)
 {
-    const TextsIn in(langFromSetting(language));
+    const TextsIn in(lang);
     switch (f.stage) {
     case ConnectStage::None: return {};
     case ConnectStage::Port: return in.translate("LinkReasons", "no port");
@@ -82,10 +91,9 @@ QString stageSummary(const ConnectFailure &f, const QString &language)
     return {};
 }
 
-QString whatToCheck(const ConnectFailure &f, const QString &language)
+QString whatToCheck(const ConnectFailure &f, Lang lang)
 {
-    const TextsIn in(langFromSetting(language));
-    const bool r = in.lang() == Lang::Russian;
+    const TextsIn in(lang);
     QString t;
     switch (f.stage) {
     case ConnectStage::None:
@@ -108,7 +116,7 @@ QString whatToCheck(const ConnectFailure &f, const QString &language)
         t = in.translate("LinkReasons", "No sync byte came after the wake-up at %1 baud. Check: ignition on; %2 "
                                "of the diagnostic socket; the ECU type in the settings (ML4.1 "
                                "answers at 8861 baud, M1.5 at 9600).");
-        t = t.arg(f.baud).arg(wiring::groundAndKLine(r));
+        t = t.arg(f.baud).arg(groundAndKLine(in));
         break;
     case ConnectStage::WrongSync:
         t = in.translate("LinkReasons", "The wake-up at %1 baud was answered with %2 instead of 0x55: the adapter's speed or the "
@@ -141,9 +149,9 @@ QString whatToCheck(const ConnectFailure &f, const QString &language)
     return t;
 }
 
-QString stageSummary(const LossReason &l, const QString &language)
+QString stageSummary(const LossReason &l, Lang lang)
 {
-    const TextsIn in(langFromSetting(language));
+    const TextsIn in(lang);
     switch (l.kind) {
     case LossKind::None: return {};
     case LossKind::NoAnswer: return in.translate("LinkReasons", "no answer in time");
@@ -156,9 +164,9 @@ QString stageSummary(const LossReason &l, const QString &language)
     return {};
 }
 
-QString whatToCheck(const LossReason &l, const QString &language)
+QString whatToCheck(const LossReason &l, Lang lang)
 {
-    const TextsIn in(langFromSetting(language));
+    const TextsIn in(lang);
     switch (l.kind) {
     case LossKind::None:
         return {};

@@ -1,4 +1,5 @@
 #include "RecordingCsv.h"
+#include "Translations.h"
 
 #include <ParamSelection.h>
 
@@ -554,9 +555,7 @@ bool saveRecordingCsv(const Recording &rec, const QString &path, QString *reason
 
 QString recordingSaveFailure(const QString &path, const QString &reason, Lang lang)
 {
-    return (lang == Lang::Russian ? QStringLiteral("Не удалось записать файл %1: %2")
-                                  : QStringLiteral("Cannot write file %1: %2"))
-        .arg(path, reason);
+    return TextsIn(lang).translate("RecordingCsv", "Cannot write file %1: %2").arg(path, reason);
 }
 
 } // namespace kalverin

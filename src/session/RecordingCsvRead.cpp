@@ -1,6 +1,7 @@
 // Reading a recording: a hand-written scanner over the raw bytes, since a
 // million-row file has to open in well under two seconds.
 #include "RecordingCsv.h"
+#include "Translations.h"
 
 #include <ParamSelection.h>
 
@@ -472,71 +473,43 @@ RecordingLoad loadRecordingCsv(const QString &path)
 
 QString RecordingIssue::message(Lang lang, const QString &fileName) const
 {
-    const bool ru = lang == Lang::Russian;
-    const QString file = fileName.isEmpty() ? (ru ? QStringLiteral("Файл") : QStringLiteral("The file"))
-                                            : (ru ? QStringLiteral("Файл ") : QStringLiteral("The file "))
+    const TextsIn in(lang);
+    const QString file = fileName.isEmpty() ? in.translate("RecordingCsv", "The file")
+                                            : in.translate("RecordingCsv", "The file ")
             + fileName;
     switch (kind) {
     case OpenFailed:
-        return ru ? QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, detail)
-                  : QStringLiteral("Cannot open file %1: %2").arg(fileName, detail);
+        return in.translate("RecordingCsv", "Cannot open file %1: %2").arg(fileName, detail);
     case Empty:
-        return ru ? QStringLiteral("%1 пуст: в нём нет записи.").arg(file)
-                  : QStringLiteral("%1 is empty: it holds no recording.").arg(file);
+        return in.translate("RecordingCsv", "%1 is empty: it holds no recording.").arg(file);
     case Binary:
-        return ru ? QStringLiteral("%1 не является записью: это не текстовый файл CSV.").arg(file)
-                  : QStringLiteral("%1 is not a recording: it is not a CSV text file.").arg(file);
+        return in.translate("RecordingCsv", "%1 is not a recording: it is not a CSV text file.").arg(file);
     case NoHeader:
-        return ru ? QStringLiteral("%1 не является записью: первая строка должна начинаться с time_s и "
-                                   "содержать названия параметров.")
-                        .arg(file)
-                  : QStringLiteral("%1 is not a recording: its first line must hold time_s and the "
-                                   "parameters' captions.")
-                        .arg(file);
+        return in.translate("RecordingCsv", "%1 is not a recording: its first line must hold time_s and the " "parameters' captions.").arg(file);
     case NoKnownColumns:
-        return ru ? QStringLiteral("%1 не содержит ни одного известного параметра.").arg(file)
-                  : QStringLiteral("%1 holds no known parameter.").arg(file);
+        return in.translate("RecordingCsv", "%1 holds no known parameter.").arg(file);
     case NoRows:
-        return ru ? QStringLiteral("%1 не содержит ни одного записанного цикла опроса.").arg(file)
-                  : QStringLiteral("%1 holds no recorded sweep.").arg(file);
+        return in.translate("RecordingCsv", "%1 holds no recorded sweep.").arg(file);
     case TooLarge:
-        return ru ? QStringLiteral("%1 слишком велик для открытия (%2 байт).").arg(file, detail)
-                  : QStringLiteral("%1 is too large to open (%2 bytes).").arg(file, detail);
+        return in.translate("RecordingCsv", "%1 is too large to open (%2 bytes).").arg(file, detail);
     case UnknownColumn:
-        return ru ? QStringLiteral("Столбец «%1» не является известным параметром и пропущен.").arg(detail)
-                  : QStringLiteral("Column \"%1\" is not a known parameter and was skipped.").arg(detail);
+        return in.translate("RecordingCsv", "Column \"%1\" is not a known parameter and was skipped.").arg(detail);
     case DuplicateColumn:
-        return ru ? QStringLiteral("Столбец «%1» повторяется и пропущен.").arg(detail)
-                  : QStringLiteral("Column \"%1\" appears again and was skipped.").arg(detail);
+        return in.translate("RecordingCsv", "Column \"%1\" appears again and was skipped.").arg(detail);
     case TooManyColumns:
-        return ru ? QStringLiteral("Столбец «%1» пропущен: показывается не более семи параметров.").arg(detail)
-                  : QStringLiteral("Column \"%1\" was skipped: at most seven parameters are shown.").arg(detail);
+        return in.translate("RecordingCsv", "Column \"%1\" was skipped: at most seven parameters are shown.").arg(detail);
     case BadFieldCount:
-        return ru ? QStringLiteral("Строка %1: полей %2 вместо %3; строка пропущена.")
-                        .arg(line).arg(count).arg(expected)
-                  : QStringLiteral("Line %1: %2 fields instead of %3; the row was skipped.")
-                        .arg(line).arg(count).arg(expected);
+        return in.translate("RecordingCsv", "Line %1: %2 fields instead of %3; the row was skipped.").arg(line).arg(count).arg(expected);
     case BadTime:
-        return ru ? QStringLiteral("Строка %1: время «%2» не является числом секунд; строка пропущена.")
-                        .arg(line).arg(detail)
-                  : QStringLiteral("Line %1: the time \"%2\" is not a number of seconds; the row was skipped.")
-                        .arg(line).arg(detail);
+        return in.translate("RecordingCsv", "Line %1: the time \"%2\" is not a number of seconds; the row was skipped.").arg(line).arg(detail);
     case BadValue:
-        return ru ? QStringLiteral("Строка %1: значение «%2» в столбце «%3» не является числом; строка "
-                                   "пропущена.")
-                        .arg(line).arg(detail, column)
-                  : QStringLiteral("Line %1: the value \"%2\" in column \"%3\" is not a number; the row "
-                                   "was skipped.")
-                        .arg(line).arg(detail, column);
+        return in.translate("RecordingCsv", "Line %1: the value \"%2\" in column \"%3\" is not a number; the row " "was skipped.").arg(line).arg(detail, column);
     case BinaryRow:
-        return ru ? QStringLiteral("Строка %1 содержит двоичные данные; строка пропущена.").arg(line)
-                  : QStringLiteral("Line %1 holds binary data; the row was skipped.").arg(line);
+        return in.translate("RecordingCsv", "Line %1 holds binary data; the row was skipped.").arg(line);
     case MoreColumns:
-        return ru ? QStringLiteral("Пропущено ещё неизвестных столбцов: %1.").arg(count)
-                  : QStringLiteral("%1 more unknown columns were skipped.").arg(count);
+        return in.translate("RecordingCsv", "%1 more unknown columns were skipped.").arg(count);
     case MoreRows:
-        return ru ? QStringLiteral("Пропущено ещё строк с ошибками: %1.").arg(count)
-                  : QStringLiteral("%1 more malformed rows were skipped.").arg(count);
+        return in.translate("RecordingCsv", "%1 more malformed rows were skipped.").arg(count);
     }
     return {};
 }

@@ -201,7 +201,7 @@ void TestDbExport::notInstalledText()
 {
     QFETCH(QString, language);
     QFETCH(QString, expected);
-    QCOMPARE(DbExport::notInstalledText(language), expected);
+    QCOMPARE(DbExport::notInstalledText(langFromSetting(language)), expected);
 }
 
 void TestDbExport::openDatabaseCallsFourOperations_data()
@@ -220,7 +220,7 @@ void TestDbExport::openDatabaseCallsFourOperations()
     startStub();
     CapturedMessages shown;
     DbExport db(shown);
-    QCOMPARE(db.openDatabase(language), DbExport::Result::Done);
+    QCOMPARE(db.openDatabase(langFromSetting(language)), DbExport::Result::Done);
     const QStringList expected{callText("Open"), callText("Show"),
                                callText("SetLanguage", {languageCode}), callText("Close")};
     QCOMPARE(readCalls(m_log), expected);
@@ -250,7 +250,7 @@ void TestDbExport::sendIdentificationPassesEightArguments()
     startStub();
     CapturedMessages shown;
     DbExport db(shown);
-    QCOMPARE(db.sendIdentification(language, ident), DbExport::Result::Done);
+    QCOMPARE(db.sendIdentification(langFromSetting(language), ident), DbExport::Result::Done);
     const QJsonArray eight{ident.ecu,       ident.boschNumber, ident.eprom,  emptyPosition(),
                            "Opel",          emptyPosition(),   ident.engine, emptyPosition()};
     const QStringList expected{callText("Open"), callText("Show"),
@@ -278,7 +278,7 @@ void TestDbExport::sendFaultsJoinsRows()
     startStub();
     CapturedMessages shown;
     DbExport db(shown);
-    QCOMPARE(db.sendFaults("ENG", rows), DbExport::Result::Done);
+    QCOMPARE(db.sendFaults(Lang::English, rows), DbExport::Result::Done);
     const QStringList expected{callText("Open"), callText("Show"), callText("SetLanguage", {2}),
                                callText("PutFaults", {sent}), callText("Close")};
     QCOMPARE(readCalls(m_log), expected);
@@ -307,9 +307,9 @@ void TestDbExport::missingServiceShowsMessageOnly()
     DbExport db(shown);
     DbExport::Result result{};
     switch (button) {
-    case 0: result = db.openDatabase(language); break;
-    case 1: result = db.sendIdentification(language, DbIdent{"a", "b", "c", "d"}); break;
-    default: result = db.sendFaults(language, {{"13", "x"}}); break;
+    case 0: result = db.openDatabase(langFromSetting(language)); break;
+    case 1: result = db.sendIdentification(langFromSetting(language), DbIdent{"a", "b", "c", "d"}); break;
+    default: result = db.sendFaults(langFromSetting(language), {{"13", "x"}}); break;
     }
     QCOMPARE(result, DbExport::Result::NotInstalled);
     QCOMPARE(shown.messages, QStringList{message});
@@ -325,7 +325,7 @@ void TestDbExport::wrongInterfaceCountsAsMissing()
     startStub({QStringLiteral("--interface"), QStringLiteral("org.example.Other")});
     CapturedMessages shown;
     DbExport db(shown);
-    QCOMPARE(db.sendFaults("ENG", {{"13", "x"}}), DbExport::Result::NotInstalled);
+    QCOMPARE(db.sendFaults(Lang::English, {{"13", "x"}}), DbExport::Result::NotInstalled);
     QCOMPARE(shown.messages, QStringList{"Application Brevik DB was not installed"});
     QVERIFY(shown.errors.isEmpty());
     QCOMPARE(readCalls(m_log), QStringList{});
@@ -339,7 +339,7 @@ void TestDbExport::noBusCountsAsMissing()
     QVERIFY(!none.isConnected());
     CapturedMessages shown;
     DbExport db(shown, none);
-    QCOMPARE(db.openDatabase("RUS"), DbExport::Result::NotInstalled);
+    QCOMPARE(db.openDatabase(Lang::Russian), DbExport::Result::NotInstalled);
     QCOMPARE(shown.messages, QStringList{QStringLiteral("Приложение Brevik DB не установлено")});
     QVERIFY(shown.errors.isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("kalverin-test-nobus"));
@@ -373,9 +373,9 @@ void TestDbExport::failingCallSkipsTheRest()
     DbExport db(shown);
     DbExport::Result result{};
     switch (button) {
-    case 0: result = db.openDatabase("ENG"); break;
-    case 1: result = db.sendIdentification("ENG", DbIdent{"a", "b", "c", "d"}); break;
-    default: result = db.sendFaults("ENG", {{"13", "x"}, {"14", "y"}}); break;
+    case 0: result = db.openDatabase(Lang::English); break;
+    case 1: result = db.sendIdentification(Lang::English, DbIdent{"a", "b", "c", "d"}); break;
+    default: result = db.sendFaults(Lang::English, {{"13", "x"}, {"14", "y"}}); break;
     }
     QCOMPARE(result, DbExport::Result::CallFailed);
     QCOMPARE(callNames(readCalls(m_log)), calledNames);
@@ -388,7 +388,7 @@ void TestDbExport::linkIsKeptAndReplacedByNextPress()
     startStub();
     CapturedMessages shown;
     DbExport db(shown);
-    QCOMPARE(db.openDatabase("ENG"), DbExport::Result::Done);
+    QCOMPARE(db.openDatabase(Lang::English), DbExport::Result::Done);
     QVERIFY(db.hasLink());
     const QString firstOwner = db.linkOwner();
     QCOMPARE(firstOwner,
@@ -398,14 +398,14 @@ void TestDbExport::linkIsKeptAndReplacedByNextPress()
     stopStub();
     QVERIFY(db.hasLink()); // kept until the next press
     startStub();
-    QCOMPARE(db.sendFaults("ENG", {}), DbExport::Result::Done);
+    QCOMPARE(db.sendFaults(Lang::English, {}), DbExport::Result::Done);
     QVERIFY(db.linkOwner() != firstOwner);
     QCOMPARE(db.linkOwner(),
              QDBusConnection::sessionBus().interface()->serviceOwner(kService).value());
 
     // Application gone: the press drops the old link and reports it missing.
     stopStub();
-    QCOMPARE(db.openDatabase("ENG"), DbExport::Result::NotInstalled);
+    QCOMPARE(db.openDatabase(Lang::English), DbExport::Result::NotInstalled);
     QVERIFY(!db.hasLink());
     QCOMPARE(shown.messages.size(), 1);
 }
@@ -465,13 +465,13 @@ void TestDbExport::activatableServiceIsStarted()
         CapturedMessages shown;
         DbExport db(shown, bus);
         if (!startable) {
-            QCOMPARE(db.openDatabase("RUS"), DbExport::Result::NotInstalled);
+            QCOMPARE(db.openDatabase(Lang::Russian), DbExport::Result::NotInstalled);
             QCOMPARE(shown.messages,
                      QStringList{QStringLiteral("Приложение Brevik DB не установлено")});
             QVERIFY(shown.errors.isEmpty());
             QVERIFY(!QFile::exists(m_log));
         } else {
-            QCOMPARE(db.openDatabase("RUS"), DbExport::Result::Done);
+            QCOMPARE(db.openDatabase(Lang::Russian), DbExport::Result::Done);
             QVERIFY(shown.messages.isEmpty());
             QVERIFY(shown.errors.isEmpty());
             QCOMPARE(callNames(readCalls(m_log)),

@@ -41,7 +41,7 @@ public:
     QTemporaryDir dir;
     QString settingsFile;
     std::unique_ptr<QSettings> store;
-    QString language = QStringLiteral("RUS");
+    Lang language = Lang::Russian;
     int changeIFaceCount = 0;
     int detected = EcuML41;
     int setting = SettingAuto;
@@ -79,12 +79,12 @@ public:
     QStringList log;
 
     // ---- DialogHost
-    QString interfaceLanguage() const override { return language; }
-    void changeInterfaceLanguage(const QString &lang) override
+    Lang interfaceLanguage() const override { return language; }
+    void changeInterfaceLanguage(Lang lang) override
     {
         language = lang;
         ++changeIFaceCount;
-        log << QStringLiteral("lang:") + lang;
+        log << QStringLiteral("lang:") + settingFromLang(lang);
     }
     QSettings &settings() override { return *store; }
     int detectedEcuType() const override { return detected; }
@@ -136,7 +136,7 @@ public:
     void rebuildSelectedParams(const QList<int> &codes) override
     {
         selection.clear();
-        const auto &table = paramTable(langFromSetting(language));
+        const auto &table = paramTable(language);
         QStringList text;
         for (int c : codes) {
             selection.add(table[static_cast<std::size_t>(c)]);
@@ -175,7 +175,7 @@ public:
     void select(const QList<int> &codes)
     {
         selection.clear();
-        const auto &table = paramTable(langFromSetting(language));
+        const auto &table = paramTable(language);
         for (int c : codes)
             selection.add(table[static_cast<std::size_t>(c)]);
     }

@@ -341,7 +341,7 @@ void TestDialogs::parSetCaptions()
     QFETCH(QString, box6);
     QFETCH(QString, box11);
     TestHost host;
-    host.language = lang;
+    host.language = langFromSetting(lang);
     host.select({0});
     QString seenTitle, seenBox6, seenBox11Text, seenOk;
     QRect seenBox11;
@@ -487,7 +487,7 @@ void TestDialogs::settingsLanguageSwitch()
     QFETCH(QString, axisCaption);
 
     TestHost host;
-    host.language = from;
+    host.language = langFromSetting(from);
     TfmSettings dlg(host);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -496,7 +496,7 @@ void TestDialogs::settingsLanguageSwitch()
     const int before = host.changeIFaceCount;
 
     click(child<QRadioButton>(&dlg, QStringLiteral("RadioGroup1_item%1").arg(item)));
-    QCOMPARE(host.language, to);
+    QCOMPARE(host.language, langFromSetting(to));
     QCOMPARE(host.changeIFaceCount, before + 1);
     QCOMPARE(host.log.last(), QStringLiteral("lang:") + to);
     const QStringList seen{child<QGroupBox>(&dlg, QStringLiteral("ComRadioGroup1"))->title(),
@@ -534,7 +534,7 @@ void TestDialogs::settingsCloseBox()
 
     // Language and ECU type stay changed in memory (the window stores them
     // when it closes); port and axis are lost.
-    QCOMPARE(host.language, QStringLiteral("ENG"));
+    QCOMPARE(host.language, Lang::English);
     QCOMPARE(host.setting, int(SettingM15));
     host.store->sync();
     QSettings check(host.settingsFile, QSettings::IniFormat);
@@ -571,7 +571,7 @@ void TestDialogs::settingsRecordings()
     TestHost host;
     host.useFakePorts = true;
     host.fakePorts = QStringList{QStringLiteral("A")};
-    host.language = QStringLiteral("ENG");
+    host.language = Lang::English;
     if (keep.isValid())
         host.store->setValue(QStringLiteral("KeepSessions"), keep);
     if (mb.isValid())
@@ -892,7 +892,7 @@ void TestDialogs::adParamsTexts()
     QFETCH(QString, closed);
 
     TestHost host;
-    host.language = lang;
+    host.language = langFromSetting(lang);
     host.detected = EcuM15;
     TfmAdParams dlg(host);
     dlg.show();
@@ -968,7 +968,7 @@ void TestDialogs::devicesActivation()
     // opening follows the new language and selects item 0 again.
     TestHost host;
     host.detected = EcuM15;
-    host.language = lang == QLatin1String("RUS") ? QStringLiteral("ENG") : QStringLiteral("RUS");
+    host.language = lang == QLatin1String("RUS") ? Lang::English : Lang::Russian;
     TfmDevicesActivate dlg(host);
     onDialog(QStringLiteral("fmDevicesActivate"), [](QWidget *w) {
         click(child<QRadioButton>(w, QStringLiteral("RadioGroup1_item2")));
@@ -976,7 +976,7 @@ void TestDialogs::devicesActivation()
     });
     runDevicesDialog(dlg);
 
-    host.language = lang;
+    host.language = langFromSetting(lang);
     QStringList seenItems, seenButtons;
     QString seenTitle, seenNote;
     int seenSelected = -2, seenCount = -1;

@@ -67,7 +67,7 @@ struct Rig {
 
     Rig()
     {
-        host.language = QStringLiteral("ENG");
+        host.language = Lang::English;
         control.setLanguage(Lang::English);
         worker = std::make_unique<TAnswerInterpret>(answers, interpreter, events, &theater);
         QObject::connect(&conn, &Connection::connected, &conn, [this](int t) {

@@ -77,11 +77,11 @@ private slots:
         v.refresh();
         QCOMPARE(v.findChild<QLabel *>("lTimeouts")->text(), QStringLiteral("3"));
 
-        v.setLanguage(QStringLiteral("RUS"));
+        v.setLanguage(Lang::Russian);
         QCOMPARE(v.windowTitle(), QStringLiteral("Связь"));
         QVERIFY(v.findChild<QPushButton *>("btSaveTrace")->text().startsWith(QStringLiteral("Сохранить")));
         QVERIFY(v.findChild<QLabel *>("lTurnaround")->text().contains(QStringLiteral("мкс")));
-        v.setLanguage(QStringLiteral("ENG"));
+        v.setLanguage(Lang::English);
         QCOMPARE(v.windowTitle(), QStringLiteral("Link"));
     }
 

@@ -83,7 +83,7 @@ public:
         return inner_.strip(k);
     }
     EcuType detectedEcuType() const override { return inner_.detectedEcuType(); }
-    QString interfaceLanguage() const override { return inner_.interfaceLanguage(); }
+    Lang interfaceLanguage() const override { return inner_.interfaceLanguage(); }
 
     mutable bool playDuringTaking = false;
     mutable QList<int> pointsWhileTaking;
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(titleAfter, titleBefore);
         QCOMPARE(groupBefore, QStringLiteral(" COM-порт "));
         QCOMPARE(groupAfter, QStringLiteral(" COM-port "));
-        QCOMPARE(w->interfaceLanguage(), QStringLiteral("ENG"));
+        QCOMPARE(w->interfaceLanguage(), Lang::English);
         for (int i = 0; i < 7; ++i)
             QVERIFY2(!w->plotStrip(i)->valueLabelsShown(), qPrintable(QString::number(i + 1)));
         QCOMPARE(QSettings(env.confFile(), QSettings::IniFormat).value("AxisY").toBool(), false);
@@ -296,7 +296,7 @@ private slots:
             d->close();
         }));
         // Language and ECU type act at once; port and axis are lost.
-        QCOMPARE(w->interfaceLanguage(), QStringLiteral("ENG"));
+        QCOMPARE(w->interfaceLanguage(), Lang::English);
         QCOMPARE(child<QToolButton>(w.get(), "btConn")->toolTip(), QStringLiteral("Connect"));
         QCOMPARE(w->ecuTypeSetting(), 1);
         for (int i = 0; i < 7; ++i)

@@ -3,6 +3,7 @@
 // port findings on real pseudo-terminals, one with the emulator (and its
 // adapter echo) behind it and one with nothing.
 #include "AdapterCheck.h"
+#include "AdapterCheckTexts.h"
 #include "VirtualEcuPort.h"
 
 #include <QTemporaryDir>
@@ -106,24 +107,28 @@ private slots:
         const AdapterCheckItem *d = find(items, "driver");
         QVERIFY(d);
         QCOMPARE(d->verdict, driverVerdict);
-        QVERIFY2(d->foundEn.contains(mustSay), qPrintable(d->foundEn));
-        QVERIFY(!d->foundRu.isEmpty() && d->foundRu != d->foundEn);
-        QCOMPARE(d->todoEn.isEmpty(), d->todoRu.isEmpty());
+        QVERIFY2(adapterText(d->found, Lang::English).contains(mustSay), qPrintable(adapterText(d->found, Lang::English)));
+        for (const Lang lang : {Lang::Russian, Lang::German}) {
+            const QString t = adapterText(d->found, lang);
+            QVERIFY(!t.isEmpty() && t != adapterText(d->found, Lang::English));
+            QCOMPARE(t.contains(info.driver), adapterText(d->found, Lang::English).contains(info.driver));
+        }
+        QCOMPARE(adapterText(d->todo, Lang::English).isEmpty(), adapterText(d->todo, Lang::Russian).isEmpty());
         if (driverVerdict == CheckVerdict::Warning)
-            QVERIFY(!d->todoEn.isEmpty());
+            QVERIFY(!adapterText(d->todo, Lang::English).isEmpty());
         const AdapterCheckItem *l = find(items, "latency");
         QCOMPARE(l != nullptr, latencyVerdict >= 0);
         if (l) {
             QCOMPARE(int(l->verdict), latencyVerdict);
             QCOMPARE(l->values.value("latency_ms").toInt(), latency);
             if (l->verdict == CheckVerdict::Warning) {
-                for (const QString &t : {l->todoEn, l->todoRu}) {
+                for (const QString &t : {adapterText(l->todo, Lang::English), adapterText(l->todo, Lang::Russian)}) {
                     QVERIFY2(t.contains("echo 1 | sudo tee /sys/bus/usb-serial/devices/ttyUSB0/latency_timer"), qPrintable(t));
                     if (latency > 2)
                         QVERIFY(t.contains("ATTR{latency_timer}=\"1\"") && t.contains("/etc/udev/rules.d/"));
                 }
                 if (latency > 2)
-                    QVERIFY(l->foundEn.contains(QString::number(latency) + " ms"));
+                    QVERIFY(adapterText(l->found, Lang::English).contains(QString::number(latency) + " ms"));
             }
         }
     }
@@ -152,14 +157,14 @@ private slots:
         const auto s0 = checkSysfs(inspectTty("/dev/ttyS0", root.path()));
         QCOMPARE(int(s0.size()), 1);
         QCOMPARE(s0[0].verdict, CheckVerdict::Note);
-        QVERIFY(s0[0].foundEn.contains("serial8250"));
+        QVERIFY(adapterText(s0[0].found, Lang::English).contains("serial8250"));
         QVERIFY(!s0[0].values.value("usb").toBool());
 
         // A pseudo-terminal is not in sysfs at all.
         const auto pts = checkSysfs(inspectTty("/dev/pts/7", root.path()));
         QCOMPARE(int(pts.size()), 1);
         QCOMPARE(pts[0].verdict, CheckVerdict::Note);
-        QVERIFY(pts[0].foundEn.contains("pseudo-terminal"));
+        QVERIFY(adapterText(pts[0].found, Lang::English).contains("pseudo-terminal"));
     }
 
     void permission_data()
@@ -180,9 +185,9 @@ private slots:
         const AdapterCheckItem i = permissionItem("/dev/ttyUSB0", err, "dialout", false);
         QCOMPARE(i.id, QStringLiteral("permission"));
         QCOMPARE(i.verdict, verdict);
-        QVERIFY2(i.todoEn.contains(todoSays), qPrintable(i.todoEn));
+        QVERIFY2(adapterText(i.todo, Lang::English).contains(todoSays), qPrintable(adapterText(i.todo, Lang::English)));
         if (!todoSays.isEmpty())
-            QVERIFY(!i.todoRu.isEmpty());
+            QVERIFY(!adapterText(i.todo, Lang::Russian).isEmpty());
         QCOMPARE(i.values.value("errno").toInt(), err);
     }
 
@@ -206,7 +211,7 @@ private slots:
             const AdapterCheckItem *b = find(items, QStringLiteral("baud-%1").arg(baud));
             QCOMPARE(b->verdict, CheckVerdict::Ok);
             QCOMPARE(b->values.value("baud_set").toInt(), baud);
-            QVERIFY(b->foundEn.contains(QString::number(baud)));
+            QVERIFY(adapterText(b->found, Lang::English).contains(QString::number(baud)));
         }
         const AdapterCheckItem *e = find(items, "echo");
         QCOMPARE(e->verdict, CheckVerdict::Ok);
@@ -215,8 +220,8 @@ private slots:
         QCOMPARE(br->verdict, CheckVerdict::Ok);
         QVERIFY(br->values.value("set_ms").toDouble() >= 0);
         QVERIFY(worstVerdict(items) <= CheckVerdict::Note);
-        const QString en = formatAdapterReport(items, "ENG");
-        const QString ru = formatAdapterReport(items, "RUS");
+        const QString en = formatAdapterReport(items, Lang::English);
+        const QString ru = formatAdapterReport(items, Lang::Russian);
         QCOMPARE(en.count("[OK]"), 5);
         // The tags stay fixed for scripts; the words around them are Russian.
         QCOMPARE(ru.count(QStringLiteral("[OK]")), 5);
@@ -243,8 +248,8 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->verdict, CheckVerdict::Note);
         QVERIFY(!e->values.value("echoed").toBool());
-        QVERIFY(e->foundEn.contains("no car"));
-        QVERIFY(!e->todoEn.isEmpty() && !e->todoRu.isEmpty());
+        QVERIFY(adapterText(e->found, Lang::English).contains("no car"));
+        QVERIFY(!adapterText(e->todo, Lang::English).isEmpty() && !adapterText(e->todo, Lang::Russian).isEmpty());
     }
 
     void missingPort()
@@ -257,7 +262,7 @@ private slots:
         QCOMPARE(int(items.size()), 2); // driver, permission: nothing else can be tried
         QCOMPARE(items[1].verdict, CheckVerdict::Problem);
         QCOMPARE(worstVerdict(items), CheckVerdict::Problem);
-        QVERIFY(formatAdapterReport(items, "ENG").contains("[PROBLEM]"));
+        QVERIFY(formatAdapterReport(items, Lang::English).contains("[PROBLEM]"));
     }
 };
 

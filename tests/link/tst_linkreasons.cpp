@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "FakeLine.h"
 #include "LinkReasonTexts.h"
+#include "Translations.h"
 #include "Wiring.h"
 
 #include <QtTest>
@@ -165,12 +166,12 @@ private slots:
         QCOMPARE(QList<ConnectAttempt>(f.attempts.begin(), f.attempts.end()), attempts);
         QVERIFY(!rig.line->isOpen());
         // Both languages explain it, and not with the same words.
-        const QString en = whatToCheck(f, QStringLiteral("ENG"));
-        const QString ru = whatToCheck(f, QStringLiteral("RUS"));
+        const QString en = whatToCheck(f, Lang::English);
+        const QString ru = whatToCheck(f, Lang::Russian);
         QVERIFY(!en.isEmpty());
         QVERIFY(!ru.isEmpty());
         QVERIFY(en != ru);
-        QVERIFY(!stageSummary(f, QStringLiteral("ENG")).isEmpty());
+        QVERIFY(!stageSummary(f, Lang::English).isEmpty());
         if (stage == ConnectStage::WrongSync)
             QVERIFY2(en.contains(QStringLiteral("0x%1").arg(byteSeen, 2, 16, QLatin1Char('0')).toUpper().replace("0X", "0x")), qPrintable(en));
         if (stage == ConnectStage::NoSync || stage == ConnectStage::WrongSync)
@@ -242,8 +243,8 @@ private slots:
         if (position >= 0)
             QCOMPARE(r.position, position);
         QCOMPARE(r.osReason, osReason);
-        QVERIFY(!whatToCheck(r, QStringLiteral("ENG")).isEmpty());
-        QVERIFY(!whatToCheck(r, QStringLiteral("RUS")).isEmpty());
+        QVERIFY(!whatToCheck(r, Lang::English).isEmpty());
+        QVERIFY(!whatToCheck(r, Lang::Russian).isEmpty());
         const LinkCounters &c = rig.conn->counters();
         QCOMPARE(c.connects.load(), std::uint64_t(1));
         QCOMPARE(c.losses.load(), std::uint64_t(kind == LossKind::Stopped ? 0 : 1));
@@ -279,14 +280,14 @@ private slots:
     {
         QFETCH(LossReason, reason);
         QFETCH(QStringList, mustContain);
-        for (const QString &lang : {QStringLiteral("ENG"), QStringLiteral("RUS")}) {
+        for (const Lang lang : {Lang::English, Lang::Russian, Lang::German}) {
             const QString t = whatToCheck(reason, lang);
             for (const QString &m : mustContain)
-                QVERIFY2(t.contains(m), qPrintable(lang + ": " + t));
+                QVERIFY2(t.contains(m), qPrintable(settingFromLang(lang) + ": " + t));
         }
-        // Any language other than "RUS" is English.
-        QCOMPARE(whatToCheck(reason, QStringLiteral("DEU")), whatToCheck(reason, QStringLiteral("ENG")));
-        QVERIFY(whatToCheck(reason, QStringLiteral("RUS")).contains(QRegularExpression(QStringLiteral("[а-я]"))));
+        // Each language its own words, the figures the same.
+        QVERIFY(whatToCheck(reason, Lang::German) != whatToCheck(reason, Lang::English));
+        QVERIFY(whatToCheck(reason, Lang::Russian).contains(QRegularExpression(QStringLiteral("[а-я]"))));
     }
 
     // One wiring everywhere: the help's pin table in both languages, the
@@ -296,8 +297,11 @@ private slots:
     void wiringAgreesEverywhere()
     {
         const QString src = QStringLiteral(KALVERIN_SOURCE_DIR);
-        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("ru")}) {
-            QFile help(src + QStringLiteral("/data/help/%1/topic4.html").arg(lang));
+        const QList<QPair<QString, Lang>> pages{{QStringLiteral("en"), Lang::English},
+                                                {QStringLiteral("ru"), Lang::Russian},
+                                                {QStringLiteral("de"), Lang::German}};
+        for (const auto &[folder, lang] : pages) {
+            QFile help(src + QStringLiteral("/data/help/%1/topic4.html").arg(folder));
             QVERIFY(help.open(QIODevice::ReadOnly));
             const QString html = QString::fromUtf8(help.readAll());
             static const QRegularExpression row(
@@ -309,7 +313,7 @@ private slots:
             }
             QCOMPARE(table.size(), int(std::size(wiring::kPins)));
             for (const wiring::Pin &p : wiring::kPins)
-                QCOMPARE(table.value(QLatin1Char(p.pin)), QString::fromUtf8(lang == QLatin1String("ru") ? p.ru : p.en));
+                QCOMPARE(table.value(QLatin1Char(p.pin)), TextsIn(lang).translate("Wiring", p.what));
         }
         QFile readme(src + QStringLiteral("/README.md"));
         QVERIFY(readme.open(QIODevice::ReadOnly));
@@ -321,20 +325,22 @@ private slots:
         // that wire's pin.
         QStringList texts;
         for (int st = int(ConnectStage::Port); st <= int(ConnectStage::Stopped); ++st)
-            for (const QString &lang : {QStringLiteral("ENG"), QStringLiteral("RUS")}) {
+            for (const Lang lang : {Lang::English, Lang::Russian, Lang::German}) {
                 ConnectFailure f;
                 f.stage = ConnectStage(st);
                 f.baud = 8861;
                 texts << whatToCheck(f, lang);
             }
         for (int k = int(LossKind::NoAnswer); k <= int(LossKind::Stopped); ++k)
-            for (const QString &lang : {QStringLiteral("ENG"), QStringLiteral("RUS")}) {
+            for (const Lang lang : {Lang::English, Lang::Russian, Lang::German}) {
                 LossReason r;
                 r.kind = LossKind(k);
                 texts << whatToCheck(r, lang);
             }
-        static const QRegularExpression kline(QStringLiteral("(?:K-line|K-лини[яи])\\s+(?:on\\s+pin|на\\s+контакте)\\s+([A-Z])"));
-        static const QRegularExpression ground(QStringLiteral("(?:ground|масса)(?:\\s+\\S+)?\\s+(?:on\\s+pin|на\\s+контакте)\\s+([A-Z])"));
+        static const QRegularExpression kline(
+            QStringLiteral("(?:K-line|K-лини[яи]|K-Leitung)\\s+(?:on\\s+pin|на\\s+контакте|an\\s+Pin)\\s+([A-Z])"));
+        static const QRegularExpression ground(
+            QStringLiteral("(?:ground|масса|Masse)(?:\\s+\\S+){0,2}\\s+(?:on\\s+pin|на\\s+контакте|an\\s+Pin)\\s+([A-Z])"));
         int named = 0;
         for (const QString &t : texts) {
             for (auto it = kline.globalMatch(t); it.hasNext(); ++named)
@@ -342,8 +348,8 @@ private slots:
             for (auto it = ground.globalMatch(t); it.hasNext(); ++named)
                 QCOMPARE(it.next().captured(1), QString(QLatin1Char(wiring::kGroundPin)));
         }
-        // The no-sync reason names both wires in both languages.
-        QVERIFY(named >= 4);
+        // The no-sync reason names both wires in every language.
+        QVERIFY(named >= 6);
     }
 };
 

@@ -299,7 +299,7 @@ private slots:
         env.set("IFace", "RUS");
         auto w = make();
         for (const QString &iface : {QStringLiteral("RUS"), QStringLiteral("ENG"), QStringLiteral("RUS")}) {
-            w->changeInterfaceLanguage(iface);
+            w->changeInterfaceLanguage(langFromSetting(iface));
             const bool ru = iface == QLatin1String("RUS");
             const QString subtitle = w->findChild<QLabel *>("lTitle2")->text();
             QCOMPARE(subtitle, ru ? QStringLiteral("диагностический тестер для Bosch Motronic ML4.1 / M1.5")
@@ -330,9 +330,9 @@ private slots:
         auto w = make();
         const int before = w->session().faultDescriptions().list().size();
         QVERIFY2(before > 0, "ErrR.lst from the data folder");
-        w->changeInterfaceLanguage("ENG");
-        w->changeInterfaceLanguage("RUS");
-        w->changeInterfaceLanguage("ENG");
+        w->changeInterfaceLanguage(Lang::English);
+        w->changeInterfaceLanguage(Lang::Russian);
+        w->changeInterfaceLanguage(Lang::English);
         QVERIFY(w->session().faultDescriptions().list().size() > 0);
         // Loaded twice in a row: still exactly one copy of each code.
         const QList<TError> list = w->session().faultDescriptions().list();

@@ -5,6 +5,7 @@
 #include "WindowTestEnv.h"
 
 #include "AdapterCheckDialog.h"
+#include "AdapterCheckTexts.h"
 #include "Connection.h"
 #include "EcuEmulator.h"
 #include "EmuConfig.h"
@@ -142,16 +143,16 @@ private slots:
                  qPrintable(text(*w, "lInfo")));
         auto *reason = w->findChild<QLabel *>("lLinkReason");
         QVERIFY(reason && reason->isVisible());
-        QCOMPARE(reason->text(), whatToCheck(f, "RUS"));
+        QCOMPARE(reason->text(), whatToCheck(f, Lang::Russian));
         QVERIFY(!reason->text().isEmpty());
         auto *stageLabel = w->findChild<QLabel *>("lLinkStage");
         QVERIFY(stageLabel && stageLabel->isVisible());
-        QCOMPARE(stageLabel->text(), stageSummary(f, "RUS"));
+        QCOMPARE(stageLabel->text(), stageSummary(f, Lang::Russian));
         // In the other language at once.
-        w->changeInterfaceLanguage("ENG");
-        QCOMPARE(reason->text(), whatToCheck(f, "ENG"));
-        QCOMPARE(stageLabel->text(), stageSummary(f, "ENG"));
-        QVERIFY(reason->text() != whatToCheck(f, "RUS"));
+        w->changeInterfaceLanguage(Lang::English);
+        QCOMPARE(reason->text(), whatToCheck(f, Lang::English));
+        QCOMPARE(stageLabel->text(), stageSummary(f, Lang::English));
+        QVERIFY(reason->text() != whatToCheck(f, Lang::Russian));
         if (!missingDevice)
             return;
         // A next attempt that fails before the link is tried (no such entry
@@ -199,8 +200,8 @@ private slots:
         const auto r = lost.at(0).at(0).value<LossReason>();
         QVERIFY2(kinds.contains(int(r.kind)), lossId(r.kind));
         QCOMPARE(text(*w, "lInfo"), language == "RUS" ? QStringLiteral("Связь прервана") : QStringLiteral("Connection lost"));
-        QCOMPARE(text(*w, "lLinkReason"), whatToCheck(r, language));
-        QCOMPARE(text(*w, "lLinkStage"), stageSummary(r, language));
+        QCOMPARE(text(*w, "lLinkReason"), whatToCheck(r, langFromSetting(language)));
+        QCOMPARE(text(*w, "lLinkStage"), stageSummary(r, langFromSetting(language)));
         QVERIFY(w->findChild<QLabel *>("lLinkStage")->isVisible());
         // The loss is said in the interface language; no box with the
         // system's English text comes after it.
@@ -254,7 +255,7 @@ private slots:
         // One view: a second click shows the same one.
         QTest::mouseClick(bt, Qt::LeftButton);
         QCOMPARE(w->linkStatus()->linkView(), view);
-        w->changeInterfaceLanguage("ENG");
+        w->changeInterfaceLanguage(Lang::English);
         QCOMPARE(bt->text(), QStringLiteral("Link"));
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 10000);
@@ -352,9 +353,9 @@ private slots:
             QVERIFY(w->isConnected());
         } else {
             QVERIFY(!check->items().empty());
-            QCOMPARE(report, formatAdapterReport(check->items(), language));
+            QCOMPARE(report, formatAdapterReport(check->items(), langFromSetting(language)));
             for (const AdapterCheckItem &it : check->items())
-                QVERIFY2(report.contains(it.found(language)), qPrintable(it.id));
+                QVERIFY2(report.contains(adapterText(it.found, langFromSetting(language))), qPrintable(it.id));
             QStringList ids;
             for (const AdapterCheckItem &it : check->items())
                 ids << it.id;

@@ -373,10 +373,10 @@ private slots:
         QVERIFY(w);
         QVERIFY(connectAndIdentify(*w));
         auto *btConn = w->findChild<QToolButton *>("btConn");
-        w->changeInterfaceLanguage("ENG");
+        w->changeInterfaceLanguage(Lang::English);
         QCOMPARE(btConn->toolTip(), QStringLiteral("Disconnect"));
         QVERIFY(w->findChild<QLabel *>("lVirtual")->text().contains("VIRTUAL ECU"));
-        w->changeInterfaceLanguage("RUS");
+        w->changeInterfaceLanguage(Lang::Russian);
         QCOMPARE(btConn->toolTip(), QStringLiteral("Разорвать связь"));
     }
 
@@ -539,7 +539,7 @@ private slots:
         }
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 10000);
-        w->changeInterfaceLanguage("ENG");
+        w->changeInterfaceLanguage(Lang::English);
         QTest::mouseClick(w->findChild<QToolButton *>("btSendMalfs"), Qt::LeftButton);
         auto *box = w->findChild<QMessageBox *>("dbVirtualRefused");
         QVERIFY(box);
@@ -608,7 +608,7 @@ private slots:
         QVERIFY(w->faultPage()->isStale());
         QCOMPARE(lvErr->palette().color(QPalette::Text), QColor(128, 128, 128));
         QVERIFY(!w->findChild<QPushButton *>("btErrClear")->isEnabled());
-        w->changeInterfaceLanguage("ENG");
+        w->changeInterfaceLanguage(Lang::English);
         QCOMPARE(lLinkLost->text(), QStringLiteral("Connection lost"));
 
         // The next ECU: nothing of the last one stays beside its data.  The
@@ -732,7 +732,7 @@ private slots:
         SignalClose onSignal([&w](int) { w->closeOnSignal(); });
         QVERIFY(onSignal.isActive());
         QVERIFY(connectAndIdentify(*w));
-        w->changeInterfaceLanguage("ENG");   // only in memory until the close
+        w->changeInterfaceLanguage(Lang::English);   // only in memory until the close
         QVERIFY(env.stored("IFace") != QStringLiteral("ENG"));
         tabs(*w)->setCurrentIndex(1);
         bool wasOn = false;

@@ -573,9 +573,9 @@ private slots:
         const qsizetype n = live.rowCount();
         const qsizetype first = std::max<qsizetype>(0, n - 51);
         const double rate = double(n - 1 - first) * 1000.0 / double(live.timeMs(n - 1) - live.timeMs(first));
-        QCOMPARE(page.refreshLine, reportMeasuredRefreshLine(rate, kReportWindowSamples, "RUS"));
+        QCOMPARE(page.refreshLine, reportMeasuredRefreshLine(rate, kReportWindowSamples, Lang::Russian));
         // English too.
-        w->changeInterfaceLanguage("ENG");
+        w->changeInterfaceLanguage(Lang::English);
         QVERIFY(label->text().contains("not live"));
         QCOMPARE(w->findChild<QPushButton *>("btSaveRec")->text(), QStringLiteral("Save recording…"));
     }

@@ -166,7 +166,7 @@ public:
                 live ? QStringLiteral("moving") : QStringLiteral("held %1").arg(k)};
     }
     EcuType detectedEcuType() const override { return EcuML41; }
-    QString interfaceLanguage() const override { return QStringLiteral("ENG"); }
+    Lang interfaceLanguage() const override { return Lang::English; }
 };
 
 } // namespace
@@ -231,7 +231,7 @@ ReportInput TestReport::makeInput(EcuType ecu, int n, const QString &language, c
 {
     ReportInput input;
     input.ecuType = ecu;
-    input.language = language;
+    input.language = langFromSetting(language);
     input.printDate = date;
     const QStringList &names = language == QLatin1String("RUS") ? kNamesRussian : kNamesEnglish;
     for (int k = 0; k < n; ++k) {
@@ -277,7 +277,7 @@ void TestReport::refreshLine()
     QFETCH(int, n);
     QFETCH(QString, language);
     QFETCH(QString, expected);
-    QCOMPARE(reportRefreshLine(ecu, n, language), expected);
+    QCOMPARE(reportRefreshLine(ecu, n, langFromSetting(language)), expected);
 }
 
 // The date follows the interface language; the system's locale decides
@@ -303,7 +303,7 @@ void TestReport::dateText()
     QFETCH(QString, language);
     QFETCH(QString, expected);
     QLocale::setDefault(QLocale(locale));
-    QCOMPARE(reportDateText(QDate(2026, 3, 7), language), expected);
+    QCOMPARE(reportDateText(QDate(2026, 3, 7), langFromSetting(language)), expected);
 }
 
 void TestReport::picturesAreTakenAtThousandByH_data()
@@ -558,7 +558,7 @@ void TestReport::labelsStandClearOfThePicture()
     // lines running through the letters.
     ReportInput input;
     input.ecuType = EcuML41;
-    input.language = QStringLiteral("ENG");
+    input.language = Lang::English;
     input.printDate = QDate(2026, 1, 2);
     QImage ink(1000, 600, QImage::Format_RGB32);
     ink.fill(Qt::black);
@@ -697,7 +697,7 @@ void TestReport::printSequence()
         QCOMPARE(page.regions.at(k).value, QStringLiteral("held %1").arg(k));
         QCOMPARE(page.regions.at(k).picture.size(), QSize(1000, 600 / n));
     }
-    QCOMPARE(page.refreshLine, reportRefreshLine(EcuML41, n, "ENG"));
+    QCOMPARE(page.refreshLine, reportRefreshLine(EcuML41, n, Lang::English));
 }
 
 QTEST_MAIN(TestReport)

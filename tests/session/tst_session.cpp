@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(order, (QStringList{"connectFailed", "noConnection"}));
         QCOMPARE(failure.stage, ConnectStage::Open);
         QVERIFY2(failure.osReason.contains("No such file"), qPrintable(failure.osReason));
-        QVERIFY(whatToCheck(failure, "ENG").contains("No such file"));
+        QVERIFY(whatToCheck(failure, Lang::English).contains("No such file"));
 
         // Lost: the ECU falls silent in the middle of the live data.
         order.clear();
@@ -531,8 +531,8 @@ private slots:
         // Silence comes either between blocks or in the middle of one of
         // ours (the complement of our byte does not come).
         QVERIFY2(loss.kind == LossKind::NoAnswer || (loss.kind == LossKind::WrongComplement && loss.seen == -1),
-                 qPrintable(whatToCheck(loss, "ENG")));
-        QVERIFY(whatToCheck(loss, "ENG").startsWith("Connection lost"));
+                 qPrintable(whatToCheck(loss, Lang::English)));
+        QVERIFY(whatToCheck(loss, Lang::English).startsWith("Connection lost"));
 
         // The user's own disconnect says so.
         order.clear();

@@ -1,0 +1,263 @@
+// Every text a user sees in Russian and in German is that language's own:
+// the main window (each tab, connected to a virtual ECU), each dialog and
+// the help window are walked, every visible text, tooltip and window title
+// collected, and each compared with what the same place shows in English.
+// A place that shows the same text in both languages is a forgotten
+// translation, unless the text is on the named list below.
+
+#include "WindowTestEnv.h"
+
+#include "HelpWindow.h"
+#include "LinkStatus.h"
+#include "TFormMain.h"
+#include "VirtualEcuHandle.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace kalverin;
+
+namespace {
+
+// Texts that are the same in every language, on purpose: names, codes the
+// program keeps in every language, unit symbols and the ECU types.
+const QSet<QString> kSameInEveryLanguage{
+    QStringLiteral("Kalverin"),
+    QStringLiteral("KALVERIN v 1.21"),
+    // Identification labels and the EPROM button keep their captions.
+    QStringLiteral("ECU"), QStringLiteral("ENGINE"), QStringLiteral("ALPHA CODE"), QStringLiteral("BOSCH"),
+    QStringLiteral("GM"), QStringLiteral("EPROM"),
+    // ECU types, as the settings list them.
+    QStringLiteral("Motronic ML 4.1"), QStringLiteral("Motronic M 1.5"),
+    QStringLiteral("Ok"),
+    QStringLiteral("/dev/…"),
+};
+
+// Places that show data, not words: the identification the ECU sent, its
+// type and baud rate, figures.
+const QSet<QString> kDataPlaces{
+    QStringLiteral("edECU"), QStringLiteral("edEngine"), QStringLiteral("edACode"), QStringLiteral("edBosch"),
+    QStringLiteral("edGM"), QStringLiteral("edEPROM"), QStringLiteral("edFName"),
+};
+
+bool hasWords(const QString &t)
+{
+    int letters = 0;
+    for (const QChar c : t)
+        letters += c.isLetter() ? 1 : 0;
+    return letters >= 2;
+}
+
+// The parameter strips' captions ("ES (rpm)", "O2S (V)") are codes kept in
+// every language.
+bool isStripCaption(const QString &t)
+{
+    static const QRegularExpression code(QStringLiteral("^[A-Z0-9]{2,5}( \\([^)]*\\))?$"));
+    return code.match(t).hasMatch();
+}
+
+QString placeOf(const QWidget *w, const QWidget *root)
+{
+    QStringList parts;
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        parts.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+        if (p == root)
+            break;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+using Texts = QMap<QString, QString>; // place -> text
+
+void add(Texts &out, const QString &place, const QString &text)
+{
+    if (text.trimmed().isEmpty() || !hasWords(text))
+        return;
+    QString key = place;
+    for (int n = 2; out.contains(key); ++n)
+        key = place + QStringLiteral("#%1").arg(n);
+    out.insert(key, text);
+}
+
+// Every visible text of root and its visible children.
+void collect(QWidget *root, const QString &prefix, Texts &out)
+{
+    QList<QWidget *> all{root};
+    all += root->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (w != root && !w->isVisibleTo(root))
+            continue;
+        if (kDataPlaces.contains(w->objectName()))
+            continue;
+        const QString place = prefix + placeOf(w, root);
+        if (w->isWindow())
+            add(out, place + QStringLiteral(":title"), w->windowTitle());
+        add(out, place + QStringLiteral(":tip"), w->toolTip());
+        if (auto *l = qobject_cast<QLabel *>(w))
+            add(out, place + QStringLiteral(":text"), l->text());
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            add(out, place + QStringLiteral(":text"), b->text());
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            add(out, place + QStringLiteral(":title"), g->title());
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            add(out, place + QStringLiteral(":placeholder"), e->placeholderText());
+        if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
+            add(out, place + QStringLiteral(":spin"), s->property("suffix").toString());
+        if (auto *t = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                add(out, place + QStringLiteral(":tab%1").arg(i), t->tabText(i));
+        if (auto *tree = qobject_cast<QTreeWidget *>(w))
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                for (int c = 0; c < tree->columnCount(); ++c)
+                    add(out, place + QStringLiteral(":item%1.%2").arg(i).arg(c), tree->topLevelItem(i)->text(c));
+    }
+}
+
+// Runs open (which may block in a dialog's own loop) and collects the texts
+// of every modal dialog that comes up meanwhile, closing each; then those of
+// any new window left open, which are closed too.
+void collectDialogs(const QString &name, const std::function<void()> &open, Texts &out,
+                    const std::function<void(QWidget *, Texts &)> &inside = {})
+{
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m || !m->isVisible())
+            return;
+        poll.stop();
+        collect(m, name + QLatin1Char(':'), out);
+        if (inside)
+            inside(m, out);
+        if (auto *d = qobject_cast<QDialog *>(m))
+            d->reject();
+        else
+            m->close();
+        poll.start();
+    });
+    poll.start();
+    open();
+    QTest::qWait(300);
+    poll.stop();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (before.contains(w) || !w->isVisible())
+            continue;
+        collect(w, name + QLatin1Char(':'), out);
+        w->close();
+    }
+}
+
+} // namespace
+
+class TstWindowTexts : public QObject {
+    Q_OBJECT
+
+    WindowTestEnv env;
+
+    // All texts of the window and its dialogs in the language iface.
+    Texts walk(const QString &iface)
+    {
+        Texts out;
+        env.clear();
+        env.set(QStringLiteral("IFace"), iface);
+        for (const char *f : {"ES", "IGN", "CT", "O2"})
+            env.set(QString::fromLatin1(f), 1);
+        TFormMain w;
+        w.resize(1000, 700);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return out;
+        if (!connectAndIdentify(w))
+            return out;
+        auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        collect(&w, QStringLiteral("ecu:"), out);
+        tabs->setCurrentIndex(1);
+        QTest::qWaitFor([&] { return w.plotStrip(0)->pointCount() >= 2; }, 20000);
+        collect(&w, QStringLiteral("params:"), out);
+        tabs->setCurrentIndex(2);
+        QTest::qWaitFor([&] { return w.findChild<QTreeWidget *>(QStringLiteral("lvErr"))->topLevelItemCount() > 0; },
+                        20000);
+        collect(&w, QStringLiteral("errors:"), out);
+
+        const auto click = [&](const char *name) {
+            return [&w, name] {
+                auto *b = w.findChild<QAbstractButton *>(QString::fromLatin1(name));
+                QVERIFY2(b, name);
+                b->click();
+            };
+        };
+        tabs->setCurrentIndex(1);
+        collectDialogs(QStringLiteral("sets"), click("btSets"), out);
+        collectDialogs(QStringLiteral("adparams"), click("btAdParams"), out);
+        collectDialogs(QStringLiteral("print"), click("btPrint"), out);
+        collectDialogs(QStringLiteral("link"), click("btLink"), out);
+        collectDialogs(QStringLiteral("help"), click("btHelp"), out);
+        collectDialogs(QStringLiteral("db"), click("btDB"), out);
+        collectDialogs(QStringLiteral("settings"), click("btConfig"), out, [](QWidget *settings, Texts &o) {
+            // The adapter check opens from the settings.
+            auto *b = settings->findChild<QPushButton *>(QStringLiteral("btCheckAdapter"));
+            if (!b)
+                return;
+            b->click();
+            QTest::qWait(500);
+            for (QWidget *c : settings->findChildren<QDialog *>())
+                if (c->isVisible()) {
+                    collect(c, QStringLiteral("adapter:"), o);
+                    c->close();
+                }
+        });
+        tabs->setCurrentIndex(0);
+        collectDialogs(QStringLiteral("eprom"), click("btROMRead"), out);
+        // The actuators last: the dialog stops the live display.
+        tabs->setCurrentIndex(1);
+        collectDialogs(QStringLiteral("devices"), click("btDevices"), out);
+        w.close();
+        return out;
+    }
+
+private slots:
+    void everyTextTranslated_data()
+    {
+        QTest::addColumn<QString>("iface");
+        QTest::newRow("Russian") << "RUS";
+        QTest::newRow("German") << "DEU";
+    }
+    void everyTextTranslated()
+    {
+        QFETCH(QString, iface);
+        static Texts english;
+        if (english.isEmpty())
+            english = walk(QStringLiteral("ENG"));
+        QVERIFY(english.size() > 100);
+        const Texts other = walk(iface);
+        // Both walks reached the same places.
+        QVERIFY2(other.size() > english.size() * 9 / 10,
+                 qPrintable(QStringLiteral("%1 texts in English, %2 here").arg(english.size()).arg(other.size())));
+        QStringList same;
+        for (auto it = other.cbegin(); it != other.cend(); ++it) {
+            const QString en = english.value(it.key());
+            if (en.isEmpty() || en != it.value())
+                continue;
+            if (kSameInEveryLanguage.contains(it.value().trimmed()) || isStripCaption(it.value().trimmed()))
+                continue;
+            same << QStringLiteral("%1 = \"%2\"").arg(it.key(), it.value().left(80));
+        }
+        QVERIFY2(same.isEmpty(), qPrintable(QStringLiteral("%1 texts as in English:\n").arg(same.size()) + same.join('\n')));
+    }
+};
+
+QTEST_MAIN(TstWindowTexts)
+#include "tst_window_texts.moc"
