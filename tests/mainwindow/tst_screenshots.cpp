@@ -38,6 +38,7 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::newRow("English") << "ENG" << "en";
         QTest::newRow("Russian") << "RUS" << "ru";
+        QTest::newRow("German") << "DEU" << "de";
     }
     void tabs()
     {

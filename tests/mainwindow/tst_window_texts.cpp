@@ -9,12 +9,14 @@
 
 #include "HelpWindow.h"
 #include "LinkStatus.h"
+#include "PlotStrip.h"
 #include "TFormMain.h"
 #include "VirtualEcuHandle.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,9 +42,13 @@ const QSet<QString> kSameInEveryLanguage{
     QStringLiteral("ECU"), QStringLiteral("ENGINE"), QStringLiteral("ALPHA CODE"), QStringLiteral("BOSCH"),
     QStringLiteral("GM"), QStringLiteral("EPROM"),
     // ECU types, as the settings list them.
-    QStringLiteral("Motronic ML 4.1"), QStringLiteral("Motronic M 1.5"),
+    QStringLiteral("Motronic ML 4.1"), QStringLiteral("Motronic M 1.5"), QStringLiteral("Auto"),
+    // The virtual ports' names: the settings store a port by its name.
+    QStringLiteral("Virtual ECU ML4.1"), QStringLiteral("Virtual ECU M1.5"),
     QStringLiteral("Ok"),
     QStringLiteral("/dev/…"),
+    // German spells it as English does.
+    QStringLiteral("Adapter…"),
 };
 
 // Places that show data, not words: the identification the ECU sent, its
@@ -52,12 +58,17 @@ const QSet<QString> kDataPlaces{
     QStringLiteral("edGM"), QStringLiteral("edEPROM"), QStringLiteral("edFName"),
 };
 
+// A word of three letters or more: figures with a unit symbol ("0 / 1 µs",
+// "12 V") are not words to translate.
 bool hasWords(const QString &t)
 {
-    int letters = 0;
-    for (const QChar c : t)
-        letters += c.isLetter() ? 1 : 0;
-    return letters >= 2;
+    int run = 0;
+    for (const QChar c : t) {
+        run = c.isLetter() ? run + 1 : 0;
+        if (run >= 3)
+            return true;
+    }
+    return false;
 }
 
 // The parameter strips' captions ("ES (rpm)", "O2S (V)") are codes kept in
@@ -83,7 +94,8 @@ using Texts = QMap<QString, QString>; // place -> text
 
 void add(Texts &out, const QString &place, const QString &text)
 {
-    if (text.trimmed().isEmpty() || !hasWords(text))
+    // Paths (devices, the recordings folder) are data.
+    if (text.trimmed().isEmpty() || !hasWords(text) || text.startsWith(QLatin1Char('/')))
         return;
     QString key = place;
     for (int n = 2; out.contains(key); ++n)
@@ -185,11 +197,13 @@ class TstWindowTexts : public QObject {
         auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
         collect(&w, QStringLiteral("ecu:"), out);
         tabs->setCurrentIndex(1);
-        QTest::qWaitFor([&] { return w.plotStrip(0)->pointCount() >= 2; }, 20000);
+        if (!QTest::qWaitFor([&] { return w.plotStrip(0)->pointCount() >= 2; }, 20000))
+            return out;
         collect(&w, QStringLiteral("params:"), out);
         tabs->setCurrentIndex(2);
-        QTest::qWaitFor([&] { return w.findChild<QTreeWidget *>(QStringLiteral("lvErr"))->topLevelItemCount() > 0; },
-                        20000);
+        if (!QTest::qWaitFor(
+                [&] { return w.findChild<QTreeWidget *>(QStringLiteral("lvErr"))->topLevelItemCount() > 0; }, 20000))
+            return out;
         collect(&w, QStringLiteral("errors:"), out);
 
         const auto click = [&](const char *name) {
@@ -242,6 +256,13 @@ private slots:
         if (english.isEmpty())
             english = walk(QStringLiteral("ENG"));
         QVERIFY(english.size() > 100);
+        // The walk reached every page and dialog.
+        for (const char *page : {"ecu:", "params:", "errors:", "sets:", "adparams:", "print:", "link:", "help:", "db:",
+                                 "settings:", "adapter:", "eprom:", "devices:"}) {
+            const QString p = QString::fromLatin1(page);
+            QVERIFY2(std::any_of(english.keyBegin(), english.keyEnd(), [&](const QString &k) { return k.startsWith(p); }),
+                     page);
+        }
         const Texts other = walk(iface);
         // Both walks reached the same places.
         QVERIFY2(other.size() > english.size() * 9 / 10,
@@ -255,7 +276,9 @@ private slots:
                 continue;
             same << QStringLiteral("%1 = \"%2\"").arg(it.key(), it.value().left(80));
         }
-        QVERIFY2(same.isEmpty(), qPrintable(QStringLiteral("%1 texts as in English:\n").arg(same.size()) + same.join('\n')));
+        for (const QString &s : same)
+            qWarning("as in English: %s", qPrintable(s));
+        QVERIFY2(same.isEmpty(), qPrintable(QStringLiteral("%1 texts as in English (listed above)").arg(same.size())));
     }
 };
 
