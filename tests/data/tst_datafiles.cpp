@@ -343,6 +343,7 @@ void TestDataFiles::faultDescriptions_data()
     QTest::newRow("English") << "ErrE.lst" << "(unconfirmed)" << "workshop manual" << "en";
     QTest::newRow("Russian") << "ErrR.lst" << "(не подтверждено)" << "руководством по ремонту"
                              << "ru";
+    QTest::newRow("German") << "ErrD.lst" << "(nicht bestätigt)" << "Werkstatthandbuch" << "de";
 }
 
 void TestDataFiles::faultDescriptions()
@@ -393,16 +394,20 @@ void TestDataFiles::faultDescriptions()
 void TestDataFiles::faultLanguagesAgree()
 {
     QStringList rejected;
-    QString en, ru;
+    QString en;
     QVERIFY(decodeUtf8(readAll(kDataDir + QStringLiteral("/ErrE.lst")), &en));
-    QVERIFY(decodeUtf8(readAll(kDataDir + QStringLiteral("/ErrR.lst")), &ru));
-    QList<int> enCodes, ruCodes;
+    QList<int> enCodes;
     for (const FaultText &e : parseFaultList(en, &rejected))
         enCodes << e.code;
-    for (const FaultText &e : parseFaultList(ru, &rejected))
-        ruCodes << e.code;
     QVERIFY(!enCodes.isEmpty());
-    QCOMPARE(ruCodes, enCodes);
+    for (const char *other : {"/ErrR.lst", "/ErrD.lst"}) {
+        QString text;
+        QVERIFY(decodeUtf8(readAll(kDataDir + QString::fromLatin1(other)), &text));
+        QList<int> codes;
+        for (const FaultText &e : parseFaultList(text, &rejected))
+            codes << e.code;
+        QCOMPARE(codes, enCodes);
+    }
 }
 
 void TestDataFiles::testerLoadsShippedLists()
@@ -441,6 +446,7 @@ void TestDataFiles::testerLoadsShippedDescriptions_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("English") << "ErrE.lst";
     QTest::newRow("Russian") << "ErrR.lst";
+    QTest::newRow("German") << "ErrD.lst";
 }
 
 void TestDataFiles::testerLoadsShippedDescriptions()
@@ -471,7 +477,7 @@ void TestDataFiles::helpPages_data()
 {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("topic");
-    for (const char *lang : {"en", "ru"})
+    for (const char *lang : {"en", "ru", "de"})
         for (const QString &t : kTopics)
             QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(QLatin1String(lang), t)))
                 << QString::fromLatin1(lang) << t;
@@ -563,19 +569,24 @@ void TestDataFiles::helpLanguagesAgree_data()
 void TestDataFiles::helpLanguagesAgree()
 {
     // The window opens a topic (and an anchor in it) in the current
-    // language, so both languages must offer the same anchors and links.
+    // language, so every language must offer the same anchors and links.
     QFETCH(QString, topic);
-    QString en, ru;
+    QString en;
     QVERIFY(decodeUtf8(readAll(helpPath(QStringLiteral("en"), topic)), &en));
-    QVERIFY(decodeUtf8(readAll(helpPath(QStringLiteral("ru"), topic)), &ru));
-    const HtmlInfo e = scanHtml(en), r = scanHtml(ru);
+    const HtmlInfo e = scanHtml(en);
     QVERIFY(!e.ids.isEmpty() || topic == QLatin1String("index"));
-    QCOMPARE(r.ids, e.ids);
-    QStringList el = e.links, rl = r.links;
+    QStringList el = e.links;
     el.sort();
-    rl.sort();
-    QCOMPARE(rl, el);
-    QVERIFY(en != ru);
+    for (const char *lang : {"ru", "de"}) {
+        QString other;
+        QVERIFY(decodeUtf8(readAll(helpPath(QString::fromLatin1(lang), topic)), &other));
+        const HtmlInfo o = scanHtml(other);
+        QCOMPARE(o.ids, e.ids);
+        QStringList ol = o.links;
+        ol.sort();
+        QCOMPARE(ol, el);
+        QVERIFY(en != other);
+    }
 }
 
 void TestDataFiles::desktopEntry()
@@ -625,13 +636,13 @@ void TestDataFiles::installLayout()
              cmake.readAll().constData());
 
     const QString share = prefix.path() + QStringLiteral("/" KALVERIN_INSTALL_DATADIR);
-    for (const char *f : {"BN.lst", "AC.lst", "ErrE.lst", "ErrR.lst"}) {
+    for (const char *f : {"BN.lst", "AC.lst", "ErrE.lst", "ErrR.lst", "ErrD.lst"}) {
         const QString name = QString::fromLatin1(f);
         const QByteArray installed = readAll(share + QStringLiteral("/kalverin/") + name);
         QVERIFY2(!installed.isEmpty(), qPrintable(name + " not installed"));
         QCOMPARE(installed, readAll(kDataDir + QLatin1Char('/') + name));
     }
-    for (const char *lang : {"en", "ru"})
+    for (const char *lang : {"en", "ru", "de"})
         for (const QString &t : kTopics) {
             const QString rel = QStringLiteral("/kalverin/help/%1/%2.html").arg(QLatin1String(lang), t);
             QVERIFY2(QFileInfo::exists(share + rel), qPrintable(rel + " not installed"));

@@ -1,5 +1,5 @@
-// Pictures of the three tabs while connected to the virtual ECU, in both
-// languages.  Written to $KALVERIN_SCREENSHOT_DIR when it is set, else to a
+// Pictures of the three tabs while connected to the virtual ECU, in each
+// language.  Written to $KALVERIN_SCREENSHOT_DIR when it is set, else to a
 // temporary folder; the test checks that each picture shows a filled window.
 #include "WindowTestEnv.h"
 
