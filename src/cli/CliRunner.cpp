@@ -149,7 +149,10 @@ SignalPipe::~SignalPipe()
 Runner::Runner(const Options &options, QObject *parent)
     : QObject(parent), o_(options), session_(cliLocale())
 {
-    session_.setLanguage(o_.lang);
+    // Switch states in JSON are values scripts test: the same words in
+    // every language.
+    const bool fixedWords = o_.json && o_.command == QLatin1String("switches");
+    session_.setLanguage(fixedWords ? Lang::English : o_.lang);
     session_.setEcuTypeSetting(o_.ecu);
     session_.setPortHistoryStore(&settings_);
     session_.loadIdentLists();

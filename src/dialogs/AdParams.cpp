@@ -107,7 +107,7 @@ void TfmAdParams::FormShow()
     host_.startSwitchReading();
 }
 
-void TfmAdParams::FormActivate()
+void TfmAdParams::setCaptions()
 {
     const Lang lang = host_.interfaceLanguage();
     setWindowTitle(TextsIn(lang).translate("TfmAdParams", "Additional params"));
@@ -115,6 +115,18 @@ void TfmAdParams::FormActivate()
     const QList<SwitchField> fields = switchFieldOrder();
     for (int n = 0; n < RowCount && n < fields.size(); ++n)
         label(n)->setText(switchFieldLabel(fields[n], lang));
+}
+
+void TfmAdParams::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        setCaptions();
+}
+
+void TfmAdParams::FormActivate()
+{
+    setCaptions();
 
     // The tank vent exists on the ML4.1 only, the ignition coding on the
     // M1.5 only; with no ECU the rows stay as they were.

@@ -51,10 +51,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void FormShow();
     void FormActivate();
+    void setCaptions();
     void FormClose();
 
     DialogHost &host_;

@@ -77,7 +77,7 @@ const TQueryRec *TfmDevicesActivate::actuatorQuery(int item, int ecuType)
     return queryedits::actuatorQuery(item, ecuType);
 }
 
-void TfmDevicesActivate::FormActivate()
+void TfmDevicesActivate::setCaptions()
 {
     const Lang lang = host_.interfaceLanguage();
     const TextsIn in(lang);
@@ -85,7 +85,23 @@ void TfmDevicesActivate::FormActivate()
     btOn->setText(in.translate("TfmDevicesActivate", "On"));
     btOff->setText(in.translate("TfmDevicesActivate", "Off"));
     btOk->setText(in.translate("TfmDevicesActivate", "Exit"));
-    lWarning->setText(safetyNote(host_.interfaceLanguage()));
+    lWarning->setText(safetyNote(lang));
+    for (QAbstractButton *b : items_->buttons())
+        b->setText(actuatorName(items_->id(b), lang));
+    refreshState();
+}
+
+void TfmDevicesActivate::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        setCaptions();
+}
+
+void TfmDevicesActivate::FormActivate()
+{
+    const Lang lang = host_.interfaceLanguage();
+    setCaptions();
 
     // The item list is made anew each time, in the current language.
     const QList<QAbstractButton *> old = items_->buttons();

@@ -48,10 +48,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
     void FormActivate();
+    void setCaptions();
 
     DialogHost &host_;
     QGroupBox *RadioGroup1 = nullptr;

@@ -200,6 +200,13 @@ bool TfmLinkView::saveTraceTo(const QString &path)
     return lastError_.isEmpty();
 }
 
+void TfmLinkView::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        setCaptions();
+}
+
 void TfmLinkView::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);

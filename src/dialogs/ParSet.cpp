@@ -60,15 +60,14 @@ TfmParSet::TfmParSet(DialogHost &host, QWidget *parent)
     group_->setObjectName(QStringLiteral("GroupBox1"));
     group_->setGeometry(8, 0, 377, 233);
 
-    const TextsIn in(host_.interfaceLanguage());
     for (int i = 0; i < kBoxes; ++i) {
         const BoxSpec &s = kBoxSpecs[i];
         auto *cb = new QCheckBox(group_);
         cb->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
         cb->setGeometry(s.left, s.top, s.width, 17);
-        cb->setText(in.translate("TfmParSet", s.caption));
         boxes_[static_cast<std::size_t>(i)] = cb;
     }
+    setCaptions();
 
     Button1 = new QPushButton(QStringLiteral("Ok"), group_);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -157,6 +156,22 @@ void TfmParSet::Button1Click()
     host_.layoutStrips();
     host_.resetSampleIndex();
     accept();
+}
+
+void TfmParSet::setCaptions()
+{
+    const TextsIn in(host_.interfaceLanguage());
+    for (int i = 0; i < kBoxes; ++i)
+        boxes_[static_cast<std::size_t>(i)]->setText(in.translate("TfmParSet", kBoxSpecs[i].caption));
+}
+
+void TfmParSet::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange) {
+        setCaptions();
+        setWindowTitle(parSetCaption(host_.interfaceLanguage()));
+    }
 }
 
 void TfmParSet::showEvent(QShowEvent *e)

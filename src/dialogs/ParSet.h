@@ -44,6 +44,8 @@ private:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void setCaptions();
 };
 
 // Title the window gives the dialog: "Набор параметров" / "Parameters Set".

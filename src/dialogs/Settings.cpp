@@ -270,6 +270,14 @@ void TfmSettings::setGroupCaptions()
     seKeepSessions->setToolTip(limitHint);
 }
 
+void TfmSettings::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    // The title keeps its language until the next opening.
+    if (e->type() == QEvent::LanguageChange)
+        setGroupCaptions();
+}
+
 void TfmSettings::FormShow()
 {
     setWindowTitle(TextsIn(host_.interfaceLanguage()).translate("TfmSettings", "Settings"));

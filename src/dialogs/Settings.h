@@ -46,6 +46,7 @@ private slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void FormCreate();

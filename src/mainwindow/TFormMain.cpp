@@ -225,7 +225,24 @@ void TFormMain::changeInterfaceLanguage(Lang lang)
 void TFormMain::ChangeIFace()
 {
     const Lang lang = language_;
+    // Every window gets a LanguageChange event from this (later); the main
+    // window's texts are set at once, as other parts read them right after.
     installTranslations(lang);
+    for (const QString &f : session_->setLanguage(lang))
+        ecuPage_->setInfo(listFileTooLargeText(f, lang));
+    retranslate();
+}
+
+void TFormMain::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    // Not before the first ChangeIFace has made the pages' texts.
+    if (e->type() == QEvent::LanguageChange && !texts_.tsECU.isEmpty())
+        retranslate();
+}
+
+void TFormMain::retranslate()
+{
     texts_ = UiTexts::forLanguage(language_);
     PageControl1->setTabText(0, texts_.tsECU);
     PageControl1->setTabText(1, texts_.tsParams);
@@ -234,8 +251,6 @@ void TFormMain::ChangeIFace()
     faultPage_->applyTexts(texts_);
     topBar_->applyTexts(texts_, isConnected());
     updateLinkState();
-    for (const QString &f : session_->setLanguage(lang))
-        ecuPage_->setInfo(listFileTooLargeText(f, lang));
     if (help_)
         help_->setWindowTitle(texts_.helpTitle);
     if (review_)

@@ -110,6 +110,8 @@ public:
 
     // ---- language --------------------------------------------------------------
     void ChangeIFace();
+    // Every text of the window and its pages in the current language.
+    void retranslate();
     QString paramHint(int code) const;
 
     // ---- query list --------------------------------------------------------------
@@ -164,6 +166,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

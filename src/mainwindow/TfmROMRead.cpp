@@ -74,6 +74,13 @@ void TfmROMRead::setCaptions()
     btExit->setText(c.btExit);
 }
 
+void TfmROMRead::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        setCaptions();
+}
+
 void TfmROMRead::showEvent(QShowEvent *e)
 {
     setCaptions();

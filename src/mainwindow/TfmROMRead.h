@@ -40,6 +40,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void setCaptions();

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <functional>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -578,6 +580,79 @@ private slots:
         QCOMPARE(a[0].toObject().value("counter").toInt(), 3);
         QCOMPARE(a[3].toObject().value("status").toString(), QStringLiteral("0x40"));
         QVERIFY(a[0].toObject().value("description").toString() != b[0].toObject().value("description").toString());
+    }
+
+    // In every language the JSON is the English JSON: the same keys and the
+    // same values, but for the texts named (descriptions, findings), which
+    // are the language's own.  The text form keeps its codes and columns.
+    void jsonSameInEveryLanguage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("wordKeys");
+        QTest::addColumn<QString>("lang");
+        // Figures measured anew on each run: only their kind must agree.
+        QTest::addColumn<QStringList>("measured");
+        for (const char *lang : {"ru", "de"}) {
+            const QString l = QString::fromLatin1(lang);
+            QTest::newRow(qPrintable("faults " + l)) << QStringList{"faults", "--port", "virtual:m15", "--json"}
+                                                     << QStringList{"description"} << l << QStringList{};
+            QTest::newRow(qPrintable("switches " + l)) << QStringList{"switches", "--port", "virtual:m15", "--json"}
+                                                       << QStringList{} << l << QStringList{};
+            QTest::newRow(qPrintable("ident " + l)) << QStringList{"ident", "--port", "virtual:ml41", "--json"}
+                                                    << QStringList{} << l << QStringList{};
+            QTest::newRow(qPrintable("adapter " + l)) << QStringList{"adapter", "--json"}
+                                                      << QStringList{"found", "todo"} << l
+                                                      << QStringList{"set_ms", "clear_ms"};
+        }
+    }
+    void jsonSameInEveryLanguage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, wordKeys);
+        QFETCH(QString, lang);
+        QFETCH(QStringList, measured);
+        QProcess sim;
+        QTemporaryDir sysfs;
+        if (args.first() == QLatin1String("adapter")) {
+            const QString pty = startSim(sim, {"--ecu", "ml41"});
+            QVERIFY(!pty.isEmpty());
+            args << "--port" << pty << "--sysfs" << sysfs.path();
+        }
+        const Run en = runCli(args, 60000);
+        const Run other = runCli(args + QStringList{"--lang", lang}, 60000);
+        if (sim.state() != QProcess::NotRunning)
+            stopSim(sim);
+        QCOMPARE(other.code, en.code);
+        const QJsonValue a = QJsonDocument::fromJson(en.out.toUtf8()).isArray()
+                                 ? QJsonValue(QJsonDocument::fromJson(en.out.toUtf8()).array())
+                                 : QJsonValue(QJsonDocument::fromJson(en.out.toUtf8()).object());
+        const QJsonValue b = QJsonDocument::fromJson(other.out.toUtf8()).isArray()
+                                 ? QJsonValue(QJsonDocument::fromJson(other.out.toUtf8()).array())
+                                 : QJsonValue(QJsonDocument::fromJson(other.out.toUtf8()).object());
+        int words = 0;
+        std::function<void(const QJsonValue &, const QJsonValue &, const QString &)> same;
+        same = [&](const QJsonValue &x, const QJsonValue &y, const QString &key) {
+            QCOMPARE(y.type(), x.type());
+            if (x.isArray()) {
+                QCOMPARE(y.toArray().size(), x.toArray().size());
+                for (qsizetype i = 0; i < x.toArray().size(); ++i)
+                    same(x.toArray()[i], y.toArray()[i], key);
+            } else if (x.isObject()) {
+                QCOMPARE(y.toObject().keys(), x.toObject().keys());
+                for (const QString &k : x.toObject().keys())
+                    same(x.toObject()[k], y.toObject()[k], k);
+            } else if (measured.contains(key)) {
+                QVERIFY(x.isDouble());
+            } else if (wordKeys.contains(key) && !x.toString().isEmpty()) {
+                QVERIFY2(y.toString() != x.toString(), qPrintable(key + ": " + x.toString()));
+                ++words;
+            } else {
+                QVERIFY2(y == x, qPrintable(key + ": " + x.toVariant().toString() + " / " + y.toVariant().toString()));
+            }
+        };
+        QVERIFY2(!a.isNull() && (a.isArray() ? !a.toArray().isEmpty() : !a.toObject().isEmpty()), qPrintable(en.out + en.err));
+        same(a, b, QString());
+        QCOMPARE(words > 0, !wordKeys.isEmpty());
     }
 
     void faultsEraseOnEmulator()
@@ -1259,6 +1334,8 @@ private slots:
                                        << QStringList{"[WARNING]", "16 ms", "latency_timer", "/etc/udev/rules.d/"};
         QTest::newRow("FTDI at 16 ms, in Russian") << "ftdi_sio" << 16 << "ru" << 1
                                                    << QStringList{QStringLiteral("[WARNING] Таймер задержки"), "latency_timer"};
+        QTest::newRow("FTDI at 16 ms, in German") << "ftdi_sio" << 16 << "de" << 1
+                                                  << QStringList{QStringLiteral("[WARNING] Der FTDI-Latency-Timer"), "latency_timer"};
         QTest::newRow("CH340") << "ch341-uart" << -1 << "en" << 1 << QStringList{"[WARNING]", "CH34"};
     }
     void adapter()

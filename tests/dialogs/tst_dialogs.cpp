@@ -10,6 +10,7 @@
 #include "SessionKeeper.h"
 #include "Settings.h"
 #include "TestHost.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace kalverin;
 
@@ -133,6 +135,8 @@ private slots:
     // ---- all
     void helpKey_data();
     void helpKey();
+    void languageChangeRereadsTexts_data();
+    void languageChangeRereadsTexts();
 };
 
 // ======================================================== parameter set
@@ -1165,6 +1169,66 @@ void TestDialogs::helpKey()
     QTest::keyClick(d.get(), Qt::Key_F1);
     QCOMPARE(host.helpTopics, QList<int>{topic});
     d->hide();
+}
+
+// A dialog left open while the language changes re-reads its texts when
+// the LanguageChange event reaches it: here the host's language changes
+// behind the dialog's back and only the event tells it.
+void TestDialogs::languageChangeRereadsTexts_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("settings group") << "settings" << "GroupBox2" << "TfmSettings" << " Graphics ";
+    QTest::newRow("settings recordings") << "settings" << "cbKeepSessions" << "TfmSettings"
+                                         << "Keep every session in this folder";
+    QTest::newRow("parameter set") << "parset" << "CheckBox1" << "TfmParSet" << "Engine Speed";
+    QTest::newRow("additional params") << "adparams" << "" << "TfmAdParams" << "Additional params";
+    QTest::newRow("actuators button") << "devices" << "btOff" << "TfmDevicesActivate" << "Off";
+    QTest::newRow("actuators title") << "devices" << "" << "TfmDevicesActivate" << "Executable devices";
+}
+
+void TestDialogs::languageChangeRereadsTexts()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, control);
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    TestHost host;
+    host.detected = EcuML41;
+    host.language = Lang::Russian;
+    std::unique_ptr<QDialog> dlg;
+    if (dialog == QLatin1String("settings"))
+        dlg = std::make_unique<TfmSettings>(host);
+    else if (dialog == QLatin1String("parset"))
+        dlg = std::make_unique<TfmParSet>(host);
+    else if (dialog == QLatin1String("adparams"))
+        dlg = std::make_unique<TfmAdParams>(host);
+    else
+        dlg = std::make_unique<TfmDevicesActivate>(host);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    const auto shown = [&] {
+        if (control.isEmpty())
+            return dlg->windowTitle();
+        QWidget *w = dlg->findChild<QWidget *>(control);
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return b->text();
+        if (auto *g = qobject_cast<QGroupBox *>(w))
+            return g->title();
+        return QString();
+    };
+    const QByteArray ctx = context.toUtf8(), src = source.toUtf8();
+    const QString russian = TextsIn(Lang::Russian).translate(ctx.constData(), src.constData());
+    const QString german = TextsIn(Lang::German).translate(ctx.constData(), src.constData());
+    QVERIFY(russian != source && german != source && german != russian);
+    QCOMPARE(shown(), russian);
+    host.language = Lang::German;
+    QCOMPARE(shown(), russian);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(dlg.get(), &change);
+    QCOMPARE(shown(), german);
 }
 
 QTEST_MAIN(TestDialogs)

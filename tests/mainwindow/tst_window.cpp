@@ -3,12 +3,14 @@
 // and help.
 #include "WindowTestEnv.h"
 
+#include "AdParams.h"
 #include "HelpWindow.h"
 #include "PlotStrip.h"
 #include "QueryCatalogue.h"
 #include "SessionProbe.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
+#include "Translations.h"
 
 #include <QMessageBox>
 #include <QDialogButtonBox>
@@ -298,12 +300,18 @@ private slots:
         };
         env.set("IFace", "RUS");
         auto w = make();
-        for (const QString &iface : {QStringLiteral("RUS"), QStringLiteral("ENG"), QStringLiteral("RUS")}) {
-            w->changeInterfaceLanguage(langFromSetting(iface));
+        // An open dialog follows too, through the LanguageChange event.
+        TfmAdParams *adParams = w->adParamsDialog();
+        adParams->show();
+        QStringList english;
+        for (const QString &iface : {QStringLiteral("RUS"), QStringLiteral("ENG"), QStringLiteral("DEU"),
+                                     QStringLiteral("RUS")}) {
+            const Lang lang = langFromSetting(iface);
+            w->changeInterfaceLanguage(lang);
             const bool ru = iface == QLatin1String("RUS");
             const QString subtitle = w->findChild<QLabel *>("lTitle2")->text();
-            QCOMPARE(subtitle, ru ? QStringLiteral("диагностический тестер для Bosch Motronic ML4.1 / M1.5")
-                                  : QStringLiteral("diagnostic tester for Bosch Motronic ML4.1 / M1.5"));
+            QCOMPARE(subtitle, TextsIn(lang).translate("kalverin::TopBar", "diagnostic tester for Bosch Motronic ML4.1 / M1.5"));
+            QTRY_COMPARE(adParams->windowTitle(), TextsIn(lang).translate("TfmAdParams", "Additional params"));
 
             QFileDialog files(w.get());
             files.setOption(QFileDialog::DontUseNativeDialog);
@@ -320,9 +328,17 @@ private slots:
 
             QPrintPreviewDialog preview(w.get());
             texts << preview.windowTitle();
+            texts << subtitle << adParams->windowTitle();
+            if (lang == Lang::English)
+                english = texts;
             for (const QString &t : texts)
                 QVERIFY2(cyrillic(t) == ru, qPrintable(iface + QStringLiteral(": ") + texts.join(QStringLiteral(" | "))));
+            // German: none of them as in English.
+            if (lang == Lang::German)
+                for (int i = 0; i < texts.size(); ++i)
+                    QVERIFY2(texts[i] != english.value(i), qPrintable(texts[i]));
         }
+        adParams->close();
     }
 
     void languageSwitchKeepsBoundHints()
