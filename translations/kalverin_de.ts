@@ -1257,6 +1257,26 @@ Einschalten nur bei stehendem Motor!</translation>
         <source>off</source>
         <translation>aus</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write standard output: %1</source>
+        <translation>die Standardausgabe kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>an ML4.1 does not deliver %1</source>
+        <translation>ein ML4.1 liefert %1 nicht</translation>
+    </message>
+    <message>
+        <source>none of the parameters is delivered by this ECU</source>
+        <translation>keiner der Parameter wird von diesem Steuergerät geliefert</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>Standardausgabe</translation>
+    </message>
 </context>
 <context>
     <name>kalverin::TopBar</name>

@@ -1257,6 +1257,26 @@ Turn on available only on not running engine!</source>
         <source>off</source>
         <translation>выкл.</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write standard output: %1</source>
+        <translation>не удаётся писать в стандартный вывод: %1</translation>
+    </message>
+    <message>
+        <source>an ML4.1 does not deliver %1</source>
+        <translation>ML4.1 не передаёт %1</translation>
+    </message>
+    <message>
+        <source>none of the parameters is delivered by this ECU</source>
+        <translation>ни один из параметров не передаётся этим ЭБУ</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>стандартный вывод</translation>
+    </message>
 </context>
 <context>
     <name>kalverin::TopBar</name>

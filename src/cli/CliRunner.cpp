@@ -247,7 +247,7 @@ int Runner::prepare()
         if (!d.go) {
             bool existing = false;
             for (const OutputRefusal &r : d.refusals) {
-                err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(r.path, outputRefusalReason(r, o_.lang)));
+                err(QStringLiteral("kalverin-cli: %1\n").arg(TextsIn(o_.lang).translate("kalverin-cli", "cannot write %1: %2").arg(r.path, outputRefusalReason(r, o_.lang))));
                 existing = existing || r.why == OutputRefusal::Why::Exists;
             }
             if (existing && !d.declined)
@@ -270,7 +270,7 @@ int Runner::prepare()
                 csvFile_ = std::make_unique<QFile>();
                 // Standard output stays open after the run: the shell owns it.
                 if (!csvFile_->open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-                    err(QStringLiteral("kalverin-cli: cannot write standard output: %1\n").arg(csvFile_->errorString()));
+                    err(QStringLiteral("kalverin-cli: %1\n").arg(TextsIn(o_.lang).translate("kalverin-cli", "cannot write standard output: %1").arg(csvFile_->errorString())));
                     return ExitFile;
                 }
                 csvWriter_ = std::make_unique<RecordingCsvWriter>(csvFile_.get());
@@ -525,10 +525,10 @@ void Runner::startLive()
         for (int code : o_.params)
             if (!session_.isParamSelected(code))
                 dropped << paramFlagName(code);
-        err(QStringLiteral("kalverin-cli: an ML4.1 does not deliver %1\n").arg(dropped.join(QLatin1Char(','))));
+        err(QStringLiteral("kalverin-cli: %1\n").arg(TextsIn(o_.lang).translate("kalverin-cli", "an ML4.1 does not deliver %1").arg(dropped.join(QLatin1Char(',')))));
     }
     if (columns_.isEmpty()) {
-        finish(ExitUsage, QStringLiteral("none of the parameters is delivered by this ECU"));
+        finish(ExitUsage, TextsIn(o_.lang).translate("kalverin-cli", "none of the parameters is delivered by this ECU"));
         return;
     }
     QList<int> codes;
@@ -539,7 +539,7 @@ void Runner::startLive()
         if (!csvFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const QString reason = csvFile_->errorString();
             csvFile_.reset();
-            finish(ExitFile, QStringLiteral("cannot write %1: %2").arg(o_.csv, reason));
+            finish(ExitFile, TextsIn(o_.lang).translate("kalverin-cli", "cannot write %1: %2").arg(o_.csv, reason));
             return;
         }
         csvWriter_ = std::make_unique<RecordingCsvWriter>(csvFile_.get());
@@ -574,8 +574,9 @@ void Runner::startLive()
 
 void Runner::csvWriteFailed()
 {
-    finish(ExitFile, QStringLiteral("cannot write %1: %2")
-                         .arg(csvOwned_ ? o_.csv : QStringLiteral("standard output"), csvWriter_->errorString()));
+    finish(ExitFile, TextsIn(o_.lang).translate("kalverin-cli", "cannot write %1: %2")
+                         .arg(csvOwned_ ? o_.csv : TextsIn(o_.lang).translate("kalverin-cli", "standard output"),
+                              csvWriter_->errorString()));
 }
 
 void Runner::writeTableRow(const QStringList &fields)
@@ -759,7 +760,7 @@ void Runner::writeTrace()
     const std::uint64_t dropped = trace_->recorded() - events.size();
     QString reason;
     if (!writeTraceFile(o_.trace, trace_->header(dropped), events, &reason)) {
-        err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.trace, reason));
+        err(QStringLiteral("kalverin-cli: %1\n").arg(TextsIn(o_.lang).translate("kalverin-cli", "cannot write %1: %2").arg(o_.trace, reason)));
         status_ = ExitFile;
     }
 }
@@ -775,7 +776,7 @@ void Runner::done()
     if (csvOwned_ && csvFile_) {
         csvFile_->close();
         if (csvFile_->error() != QFileDevice::NoError && status_ == ExitOk) {
-            err(QStringLiteral("kalverin-cli: cannot write %1: %2\n").arg(o_.csv, csvFile_->errorString()));
+            err(QStringLiteral("kalverin-cli: %1\n").arg(TextsIn(o_.lang).translate("kalverin-cli", "cannot write %1: %2").arg(o_.csv, csvFile_->errorString())));
             status_ = ExitFile;
         }
     }

@@ -227,7 +227,7 @@ private slots:
         QTest::newRow("empty port") << QStringList{"ident", "--port", ""} << "--port" << "kalverin-cli ident";
         QTest::newRow("port without value") << QStringList{"faults", "--port"} << "Missing value" << "kalverin-cli faults";
         QTest::newRow("bad ecu") << QStringList{"ident", "--port", "virtual:ml41", "--ecu", "m21"} << "m21" << "ident";
-        QTest::newRow("bad lang") << QStringList{"faults", "--port", "x", "--lang", "de"} << "--lang" << "faults";
+        QTest::newRow("bad lang") << QStringList{"faults", "--port", "x", "--lang", "fr"} << "--lang" << "faults";
         QTest::newRow("option of another subcommand") << QStringList{"ident", "--port", "x", "--erase"} << "--erase" << "ident";
         QTest::newRow("unknown parameter") << QStringList{"live", "--port", "x", "--params", "ES,RPM"} << "RPM" << "live";
         QTest::newRow("eight parameters")
