@@ -137,6 +137,20 @@ void collect(QWidget *root, const QString &prefix, Texts &out)
     }
 }
 
+// A picture of each window walked, for a look at the layout in every
+// language, when $KALVERIN_SCREENSHOT_DIR is set.
+void picture(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KALVERIN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    const QString lang = settingFromLang(langFromSetting(QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                                                   QStringLiteral("Kalverin"), QStringLiteral("Kalverin"))
+                                                             .value(QStringLiteral("IFace"))
+                                                             .toString()));
+    w->grab().save(QDir(dir).filePath(QStringLiteral("dialog-%1-%2.png").arg(name, lang)));
+}
+
 // Runs open (which may block in a dialog's own loop) and collects the texts
 // of every modal dialog that comes up meanwhile, closing each; then those of
 // any new window left open, which are closed too.
@@ -152,6 +166,7 @@ void collectDialogs(const QString &name, const std::function<void()> &open, Text
             return;
         poll.stop();
         collect(m, name + QLatin1Char(':'), out);
+        picture(m, name);
         if (inside)
             inside(m, out);
         if (auto *d = qobject_cast<QDialog *>(m))
@@ -168,6 +183,7 @@ void collectDialogs(const QString &name, const std::function<void()> &open, Text
         if (before.contains(w) || !w->isVisible())
             continue;
         collect(w, name + QLatin1Char(':'), out);
+        picture(w, name);
         w->close();
     }
 }
