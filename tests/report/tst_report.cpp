@@ -295,6 +295,10 @@ void TestReport::dateText_data()
     QTest::newRow("en_GB, Russian") << "en_GB" << "RUS" << "07.03.2026";
     QTest::newRow("de_DE, English") << "de_DE" << "ENG" << "07/03/2026";
     QTest::newRow("de_DE, Russian") << "de_DE" << "RUS" << "07.03.2026";
+    QTest::newRow("de_DE, German") << "de_DE" << "DEU" << "07.03.2026";
+    QTest::newRow("de_AT, German: the system's own") << "de_AT" << "DEU" << "07.03.2026";
+    QTest::newRow("C, German: no English month") << "C" << "DEU" << "07.03.2026";
+    QTest::newRow("en_GB, German") << "en_GB" << "DEU" << "07.03.2026";
 }
 
 void TestReport::dateText()
