@@ -56,6 +56,21 @@
     </message>
 </context>
 <context>
+    <name>FaultGuide</name>
+    <message>
+        <source>Stored when: %1</source>
+        <translation>Записывается, когда: %1</translation>
+    </message>
+    <message>
+        <source>What to check, in order:</source>
+        <translation>Что проверить, по порядку:</translation>
+    </message>
+    <message>
+        <source>These facts come only from general lists or other systems: check against the workshop manual for your car.</source>
+        <translation>Эти сведения взяты только из общих списков или других систем: сверьтесь с руководством по ремонту вашего автомобиля.</translation>
+    </message>
+</context>
+<context>
     <name>FaultMemory</name>
     <message>
         <source>No description</source>

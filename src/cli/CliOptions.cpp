@@ -46,6 +46,9 @@ const OptionDef kOptionDefs[] = {
     {"json", "", "ident switches", "one JSON object instead of 'Name: value' lines"},
     {"erase", "", "faults", "erase the fault memory, then read it again and print what remains"},
     {"json", "", "faults", "a JSON array instead of one line per fault"},
+    {"guide", "", "faults",
+     "under each fault: when the ECU stores it and what to check, in order\n"
+     "(from ChkE.lst / ChkR.lst, which a workshop can extend)"},
     {"params", "LIST", "live",
      "comma-separated parameter names, at most seven, any order:\n"
      "ES,IGN,INJ,AFS,BAT,AT,CT,CO,O2,TPS,EngPwr,TPSens,ADS\n"
@@ -252,6 +255,8 @@ ParseResult parseCommandLine(const QStringList &args)
             o.json = true;
         } else if (a == QLatin1String("--erase")) {
             o.erase = true;
+        } else if (a == QLatin1String("--guide")) {
+            o.guide = true;
         } else if (a == QLatin1String("--params")) {
             QString err;
             o.params = parseParamList(value, &err);
@@ -378,7 +383,7 @@ QString usageLine(const QString &command)
     static const char *const lines[][2] = {
         {"ports", "kalverin-cli ports    [--json]"},
         {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru] [--json] [--trace FILE] [--force]"},
-        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru] [--json] [--trace FILE] [--force]"},
+        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--guide] [--lang en|ru] [--json] [--trace FILE] [--force]"},
         {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru] [--json] [--trace FILE] [--force]"},
         {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-] "
                  "[--json] [--trace FILE] [--force]"},
@@ -439,7 +444,8 @@ QString helpText(const QString &command)
             "2 usage error.\n");
     if (command == QLatin1String("faults"))
         t += QStringLiteral("\nEach line: code, state (status byte, blinking or steady), counter, description;\n"
-                            "'No faults stored' when the memory is empty.\n");
+                            "'No faults stored' when the memory is empty.  With --guide, the lines under a\n"
+                            "fault (indented) say when the ECU stores it and what to check, in order.\n");
     else if (command == QLatin1String("live"))
         t += QStringLiteral(
             "\nCSV: a header 'time_s' and the parameters' captions, then one row per sweep:\n"

@@ -19,6 +19,7 @@ struct Options {
     Lang lang = Lang::English;
     bool json = false;
     bool erase = false;
+    bool guide = false;              // faults: what to check under each fault
     bool force = false;              // replace existing output files without asking
     QList<int> params;               // live: parameter codes, ascending
     int sweeps = 0;                  // live: 0 = no limit

@@ -443,6 +443,17 @@ void Runner::printFaults()
             j[QStringLiteral("blinks")] = r.blinks;
             j[QStringLiteral("counter")] = r.counter.toInt();
             j[QStringLiteral("description")] = r.description;
+            if (o_.guide) {
+                if (const auto g = session_.faultGuides().find(r.code)) {
+                    QJsonObject gj;
+                    gj[QStringLiteral("when")] = g->when;
+                    gj[QStringLiteral("checks")] = QJsonArray::fromStringList(g->checks);
+                    static const char *const conf[] = {"own", "high", "medium", "low"};
+                    gj[QStringLiteral("confidence")] = QLatin1String(conf[int(g->confidence)]);
+                    gj[QStringLiteral("text")] = QJsonArray::fromStringList(session_.faultGuideText(r.code));
+                    j[QStringLiteral("guide")] = gj;
+                }
+            }
             a.append(j);
         }
         out(QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented)));
@@ -459,6 +470,9 @@ void Runner::printFaults()
                 .arg(state, -13)
                 .arg(r.counter, 3)
                 .arg(r.description));
+        if (o_.guide)
+            for (const QString &line : session_.faultGuideText(r.code))
+                out(QStringLiteral("        %1\n").arg(line));
     }
 }
 

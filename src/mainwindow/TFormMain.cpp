@@ -152,6 +152,7 @@ void TFormMain::FormCreate()
     connect(s, &Session::identUpdated, ecuPage_, &EcuPage::applyIdent);
     connect(s, &Session::sweepCompleted, this, &TFormMain::applySweep);
     connect(s, &Session::faultRowsReplaced, faultPage_, &FaultPage::setFaultRows);
+    faultPage_->setGuideSource([s](int code) { return s->faultGuideText(code); });
     // The connection's own errors go to linkStatus_, shown with the loss.
     connect(s, &Session::interpreterError, this, &TFormMain::onWorkerError);
     connect(s, &Session::connected, this, &TFormMain::onConnected);
@@ -232,6 +233,7 @@ void TFormMain::ChangeIFace()
     updateLinkState();
     for (const QString &f : session_->setLanguage(lang))
         ecuPage_->setInfo(listFileTooLargeText(f, lang));
+    faultPage_->refreshGuide();
     if (help_)
         help_->setWindowTitle(texts_.helpTitle);
     if (review_)

@@ -92,7 +92,9 @@ QStringList Session::setLanguage(Lang lang)
 {
     lang_ = lang;
     control_.setLanguage(lang);
-    return faultDesc_.load(lang);
+    QStringList tooLarge = faultDesc_.load(lang);
+    tooLarge += faultGuides_.load(lang);
+    return tooLarge;
 }
 
 void Session::setState(State s)
@@ -263,6 +265,12 @@ Provenance Session::provenance() const
     Provenance p = provenance_;
     p.ident = ident_;
     return p;
+}
+
+QStringList Session::faultGuideText(int code) const
+{
+    const auto g = faultGuides_.find(code);
+    return g ? faultGuideLines(*g, lang_) : QStringList();
 }
 
 QString Session::typeMismatchText() const

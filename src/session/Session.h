@@ -14,6 +14,7 @@
 #include "LinkCounters.h"
 #include "Containers.h"
 #include "Eprom.h"
+#include "FaultGuides.h"
 #include "FaultMemory.h"
 #include "Gala.h"
 #include "IdentLists.h"
@@ -215,6 +216,10 @@ public:
     QString typeMismatchText() const;
 
     const FaultDescriptions &faultDescriptions() const { return faultDesc_; }
+    // What to check per fault code, in the session's language.
+    const FaultGuides &faultGuides() const { return faultGuides_; }
+    // The lines shown under a fault: its guide in the language, or none.
+    QStringList faultGuideText(int code) const;
     const QLocale &numberLocale() const { return locale_; }
 
 signals:
@@ -297,6 +302,7 @@ private:
     ParamSelection selection_;
     IdentLists identLists_;
     FaultDescriptions faultDesc_;
+    FaultGuides faultGuides_;
     EpromDownload eprom_;
     InterpretControl control_;
     InterpretEvents events_;

@@ -580,6 +580,88 @@ private slots:
         QVERIFY(a[0].toObject().value("description").toString() != b[0].toObject().value("description").toString());
     }
 
+    // --guide: what to check under each fault; weak facts say so; a
+    // workshop's own entry in its copy of the file (current folder) shows.
+    void faultsGuide_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QByteArray>("workshopFile");   // ChkE.lst in the current folder, if any
+        QTest::addColumn<QStringList>("expected");      // lines in this order
+        QTest::addColumn<QStringList>("absent");
+        const QString caution = QStringLiteral("        These facts come only from general lists or other systems: "
+                                               "check against the workshop manual for your car.");
+        QTest::newRow("weak facts worded as such")
+            << QStringList{} << QByteArray()
+            << QStringList{"  13  0x60 blinking    2  Oxygen sensor: no signal or signal not switching",
+                           "        What to check, in order:", "        1. Sensor plug and signal lead for a break",
+                           "  25  0xE0 blinking    1  Injector circuit fault (unconfirmed)", "        1. Injector plugs and leads",
+                           caution}
+            << QStringList{};
+        QTest::newRow("in Russian")
+            << QStringList{"--lang", "ru"} << QByteArray()
+            << QStringList{QStringLiteral("        Что проверить, по порядку:"),
+                           QStringLiteral("        1. Разъём и сигнальный провод зонда на обрыв"),
+                           QStringLiteral("        Эти сведения взяты только из общих списков или других систем: "
+                                          "сверьтесь с руководством по ремонту вашего автомобиля.")}
+            << QStringList{caution};
+        QTest::newRow("workshop's own entry")
+            << QStringList{}
+            << QByteArray("* our own\n[25]\nInjector 3 lead chafes on the manifold\nLead at the manifold bracket\n"
+                          "[13] H\nWarm engine\nOur first check\n")
+            << QStringList{"        Stored when: Warm engine", "        1. Our first check",
+                           "        Stored when: Injector 3 lead chafes on the manifold",
+                           "        1. Lead at the manifold bracket"}
+            << QStringList{caution, "        1. Sensor plug and signal lead for a break"};
+    }
+    void faultsGuide()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QByteArray, workshopFile);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        if (!workshopFile.isEmpty()) {
+            QFile f(work.filePath("ChkE.lst"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(workshopFile);
+        }
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41", "--faults", "13:0x60:2,25:0xE0:1"});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli(QStringList{"faults", "--port", pty, "--guide"} + extra, 120000, work.path());
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        qsizetype at = 0;
+        for (const QString &e : expected) {
+            const qsizetype i = lines.indexOf(e, at);
+            QVERIFY2(i >= 0, qPrintable(e + "\n---\n" + r.out));
+            at = i + 1;
+        }
+        for (const QString &a : absent)
+            QVERIFY2(!lines.contains(a), qPrintable(a));
+    }
+
+    void faultsGuideJson()
+    {
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "m15", "--faults", "25:0xE0:1,49:0x40:1,90:0x40:1"});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli({"faults", "--port", pty, "--guide", "--json"});
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(a.size(), 3);
+        const QJsonObject weak = a[0].toObject().value("guide").toObject();
+        QCOMPARE(weak.value("confidence").toString(), QStringLiteral("low"));
+        QVERIFY(!weak.value("checks").toArray().isEmpty());
+        const QJsonObject charge = a[1].toObject().value("guide").toObject();
+        QCOMPARE(charge.value("confidence").toString(), QStringLiteral("medium"));
+        QCOMPARE(charge.value("when").toString(), QStringLiteral("Supply voltage above about 17 V"));
+        QVERIFY(!a[2].toObject().contains("guide"));   // nothing known about 90
+    }
+
     void faultsEraseOnEmulator()
     {
         QProcess sim;

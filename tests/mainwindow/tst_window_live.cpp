@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -239,6 +240,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!active("replotTimer"), 5000);
         QVERIFY(!active("Timer1"));
         QVERIFY(!active("Timer2"));
+    }
+
+    // Under the list: for each fault, when the ECU stores it and what to
+    // check in order; weakly sourced facts worded as such.
+    void faultGuideUnderTheList()
+    {
+        EmuHandle h;
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        cfg.faults = {{44, 0xA0, 2}, {25, 0xE0, 1}, {90, 0x40, 1}};
+        auto w = make(&h, cfg);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        tabs(*w)->setCurrentIndex(2);
+        auto *lv = w->findChild<QTreeWidget *>("lvErr");
+        auto *guide = w->findChild<QPlainTextEdit *>("mmFaultGuide");
+        QVERIFY(guide);
+        QTRY_COMPARE_WITH_TIMEOUT(lv->topLevelItemCount(), 3, 20000);
+        // The window starts in Russian; a change of language rewrites the
+        // guide (the rows keep the words they were listed with).
+        struct Want { const char *lang, *when44, *first44, *caution; };
+        const Want wants[] = {
+            {"RUS", "    Записывается, когда: Прогретый двигатель", "    1. Подсос воздуха во впуске после расходомера",
+             "сверьтесь с руководством по ремонту вашего автомобиля."},
+            {"ENG", "    Stored when: Warm engine", "    1. Air leaks in the intake after the air flow meter",
+             "check against the workshop manual for your car."},
+        };
+        for (const Want &want : wants) {
+            w->changeInterfaceLanguage(QString::fromLatin1(want.lang));
+            const QStringList blocks = guide->toPlainText().split(QStringLiteral("\n\n"));
+            QCOMPARE(blocks.size(), 2);   // nothing is known about 90
+            const QStringList first = blocks[0].split(QLatin1Char('\n'));
+            QVERIFY2(first[0].startsWith(QStringLiteral("44 ")), qPrintable(blocks[0]));
+            QVERIFY2(first[1].startsWith(QString::fromUtf8(want.when44)), qPrintable(blocks[0]));
+            QCOMPARE(first[3], QString::fromUtf8(want.first44));
+            QVERIFY(!blocks[0].contains(QString::fromUtf8(want.caution)));
+            QVERIFY2(blocks[1].startsWith(QStringLiteral("25 ")), qPrintable(blocks[1]));
+            QVERIFY2(blocks[1].endsWith(QString::fromUtf8(want.caution)), qPrintable(blocks[1]));
+        }
+        // Erase: no rows, no guide.
+        QTest::mouseClick(w->findChild<QPushButton *>("btErrClear"), Qt::LeftButton);
+        QCOMPARE(guide->toPlainText(), QString());
     }
 
     void faultsListedBlinkingAndErased()
