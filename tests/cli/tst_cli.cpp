@@ -1,5 +1,6 @@
 // kalverin-cli as a user runs it: against the built-in virtual ECUs and
 // against kalverin-ecusim on a pseudo-terminal.
+#include "../session/CheckTable.h"
 #include "CliOptions.h"
 #include "EcuSimProcess.h"
 #include "LinkReasons.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -660,6 +662,84 @@ private slots:
         QCOMPARE(charge.value("confidence").toString(), QStringLiteral("medium"));
         QCOMPARE(charge.value("when").toString(), QStringLiteral("Supply voltage above about 17 V"));
         QVERIFY(!a[2].toObject().contains("guide"));   // nothing known about 90
+    }
+
+    // ---- guided checks -------------------------------------------------------------------
+    // Each check against the emulator driven into its good and its bad
+    // outcome: the tag, the words and the figures of the JSON result.
+    void check_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto rows = checktable::rows();
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].name) << i;
+    }
+    void check()
+    {
+        QFETCH(int, row);
+        const checktable::Row c = checktable::rows().at(row);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        if (c.engineListed) {
+            QFile f(work.filePath("BN.lst"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(checktable::c20neList());
+        }
+        QProcess sim;
+        const QString pty = startSim(sim, QStringList{"--ecu", c.ecu == EcuM15 ? "m15" : "ml41"} + c.simArgs);
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli({"check", c.check, "--port", pty, "--seconds", "1.5", "--wait", "60", "--json"}, 120000,
+                             work.path());
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QJsonObject j = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(j.value("check").toString(), c.check);
+        QCOMPARE(j.value("tag").toString(), c.tag);
+        QCOMPARE(j.value("virtual").toBool(), false);   // a pseudo-terminal, not the built-in ECU
+        const QString words = j.value("measured").toString() + "; " + j.value("reference").toString() + "; "
+            + j.value("verdict").toString();
+        for (const QString &t : c.texts)
+            QVERIFY2(words.contains(t), qPrintable(t + " in: " + words));
+        const QJsonObject figs = j.value("figures").toObject();
+        for (const checktable::Range &f : c.figures) {
+            QVERIFY2(figs.contains(f.key), qPrintable(f.key + " missing: " + r.out));
+            const double v = figs.value(f.key).toDouble();
+            QVERIFY2(v >= f.lo && v <= f.hi, qPrintable(QStringLiteral("%1 = %2: ").arg(f.key).arg(v) + words));
+        }
+        // Progress went to standard error.
+        QVERIFY2(r.err.contains("100%"), qPrintable(r.err));
+    }
+
+    // The plain output: the steps, then the result in the language, the
+    // tag the same in both; the built-in virtual ECU says it is one.
+    void checkPlainText_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("English") << QStringList{}
+                                 << QStringList{"Supply voltage", "Step 1 of 3: Ignition on, engine stopped.",
+                                                "Supply voltage [NOT MEASURED]",
+                                                "Measured: the conditions were not met within 2 s: the engine runs ("};
+        QTest::newRow("Russian") << QStringList{"--lang", "ru"}
+                                 << QStringList{QStringLiteral("Напряжение питания"),
+                                                QStringLiteral("Шаг 1 из 3: Зажигание включено, двигатель не работает."),
+                                                QStringLiteral("Напряжение питания [NOT MEASURED]")};
+    }
+    void checkPlainText()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, lines);
+        // The built-in virtual ECU idles: the stopped engine never comes,
+        // and the step gives up after --wait.
+        const Run r = runCli(QStringList{"check", "supply", "--port", "virtual:ml41", "--seconds", "1", "--wait", "2"} + extra);
+        QCOMPARE(r.code, 4);
+        const QStringList out = r.out.split('\n', Qt::SkipEmptyParts);
+        // Each expected line starts a line of the output.
+        for (const QString &l : lines)
+            QVERIFY2(std::any_of(out.begin(), out.end(), [&l](const QString &o) { return o.startsWith(l); }),
+                     qPrintable(l + "\n---\n" + r.out));
+        QVERIFY2(!r.out.contains("2 of 3") && !r.out.contains(QStringLiteral("2 из 3")), qPrintable(r.out));
+        QVERIFY2(out.last().contains(extra.isEmpty() ? "virtual ECU" : QStringLiteral("виртуальн")), qPrintable(r.out));
     }
 
     void faultsEraseOnEmulator()

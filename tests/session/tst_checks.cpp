@@ -1,0 +1,158 @@
+// Guided checks through the session: each check against the virtual ECU
+// driven into its good and its bad outcome, the selection it borrows given
+// back, a cancel, and what the emulator was asked on the line.
+#include "CheckTable.h"
+#include "CommandLine.h"
+#include "Session.h"
+#include "VirtualEcuHandle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace kalverin;
+
+namespace {
+
+emu::EmuConfig carConfig(EcuType ecu, const QStringList &simArgs)
+{
+    const emu::CommandLine cl = emu::parseCommandLine(
+        QStringList{QStringLiteral("--ecu"), ecu == EcuM15 ? QStringLiteral("m15") : QStringLiteral("ml41")} + simArgs);
+    if (!cl.error.isEmpty())
+        qFatal("bad emulator options: %s", qPrintable(cl.error));
+    return cl.config;
+}
+
+// Loads the identification lists from a folder holding only BN.lst.
+void loadListsFrom(Session &s, const QString &dir)
+{
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir));
+    s.loadIdentLists();
+    QVERIFY(QDir::setCurrent(old));
+}
+
+} // namespace
+
+class TstChecks : public QObject {
+    Q_OBJECT
+private slots:
+    void outcomes_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto rows = checktable::rows();
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].name) << i;
+    }
+    void outcomes()
+    {
+        QFETCH(int, row);
+        const checktable::Row r = checktable::rows().at(row);
+        Session s(QLocale::c());
+        QTemporaryDir lists;
+        QVERIFY(lists.isValid());
+        if (r.engineListed) {
+            QFile f(lists.filePath("BN.lst"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(checktable::c20neList());
+        }
+        loadListsFrom(s, lists.path());
+        auto h = std::make_shared<EmuHandle>();
+        QVERIFY(connectAndIdentify(s, h->factory(carConfig(r.ecu, r.simArgs))));
+        s.rebuildSelectedParams({1, 2});
+        const QList<int> before = s.selectedParamCodes();
+
+        QSignalSpy finished(&s, &Session::checkFinished);
+        QSignalSpy progressed(&s, &Session::checkProgressed);
+        CheckSettings settings;
+        settings.windowS = 1.5;
+        settings.waitS = 60;
+        QVERIFY(s.startCheck(*checkFromName(r.check), settings));
+        QVERIFY(s.isCheckRunning());
+        QVERIFY(!s.startCheck(CheckKind::Idle, settings));   // one at a time
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 90000);
+        const CheckResult res = finished.at(0).at(0).value<CheckResult>();
+        const QString all = res.summaryLine();
+        QVERIFY2(res.tag() == r.tag, qPrintable(all));
+        for (const QString &t : r.texts)
+            QVERIFY2(all.contains(t), qPrintable(t + " in: " + all));
+        for (const checktable::Range &f : r.figures) {
+            const auto v = res.figure(f.key);
+            QVERIFY2(v, qPrintable(f.key + " missing: " + all));
+            QVERIFY2(*v >= f.lo && *v <= f.hi, qPrintable(QStringLiteral("%1 = %2: ").arg(f.key).arg(*v) + all));
+        }
+        QVERIFY(res.isVirtual);
+        QCOMPARE(res.kind, *checkFromName(r.check));
+        // Each step told the user what to do and how far it had come.
+        QVERIFY(!progressed.isEmpty());
+        QVERIFY(!progressed.first().at(0).value<CheckProgress>().instruction.isEmpty());
+        // The borrowed selection is given back; the result stays with the
+        // session.
+        QVERIFY(!s.isCheckRunning());
+        QCOMPARE(s.selectedParamCodes(), before);
+        QCOMPARE(s.checkResults().size(), 1);
+        QCOMPARE(s.checkResults().first().tag(), r.tag);
+        QSignalSpy lost(&s, &Session::connectionLost);
+        s.disconnectFromEcu();
+        QVERIFY(lost.wait(10000));
+        QCOMPARE(s.checkResults().size(), 1);   // kept after the link ends
+    }
+
+    // The check's live queries reach the ECU (its trace), and a cancel
+    // ends it at once, with the display the user had before.
+    void cancelGivesTheDisplayBack()
+    {
+        Session s(QLocale::c());
+        auto h = std::make_shared<EmuHandle>();
+        emu::EmuConfig cfg = carConfig(EcuML41, {"--drive", "off"});   // idle never comes
+        QVERIFY(connectAndIdentify(s, h->factory(cfg)));
+        s.rebuildSelectedParams({2});
+        s.play();
+        // The ECU's side of the line: memory reads of the engine speed
+        // (title 0x01, one byte at 0x003A).
+        auto speedReads = std::make_shared<std::atomic<int>>(0);
+        QVERIFY(h->get());
+        h->get()->setTraceSink([speedReads](bool fromEcu, const QByteArray &b, qint64) {
+            if (!fromEcu && b.size() >= 6 && quint8(b[2]) == 0x01 && quint8(b[4]) == 0x00 && quint8(b[5]) == 0x3A)
+                ++*speedReads;
+        });
+        QSignalSpy finished(&s, &Session::checkFinished);
+        QVERIFY(s.startCheck(CheckKind::Idle));
+        QCOMPARE(s.selectedParamCodes(), (QList<int>{0, 6, 9}));
+        // The engine is off: the check waits and says why.
+        QTRY_VERIFY_WITH_TIMEOUT(s.checkProgress().status.contains(QLatin1String("the engine is not running")), 20000);
+        s.cancelCheck();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).value<CheckResult>().tag(), QStringLiteral("[CANCELLED]"));
+        QCOMPARE(s.selectedParamCodes(), QList<int>{2});
+        QVERIFY(s.isPlaying());
+        // On the line: the check asked the ECU for the engine speed, which
+        // the user's own selection does not hold.
+        QVERIFY(*speedReads > 0);
+        QSignalSpy lost(&s, &Session::connectionLost);
+        s.disconnectFromEcu();
+        QVERIFY(lost.wait(10000));
+    }
+
+    // A lost link ends a running check as not measured.
+    void lostLinkEndsTheCheck()
+    {
+        Session s(QLocale::c());
+        auto h = std::make_shared<EmuHandle>();
+        QVERIFY(connectAndIdentify(s, h->factory(carConfig(EcuM15, {"--drive", "off"}))));
+        QSignalSpy finished(&s, &Session::checkFinished);
+        QVERIFY(s.startCheck(CheckKind::Oxygen));
+        s.disconnectFromEcu();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        const CheckResult r = finished.at(0).at(0).value<CheckResult>();
+        QCOMPARE(r.tag(), QStringLiteral("[NOT MEASURED]"));
+        QVERIFY(r.measured.contains(QLatin1String("connection was lost")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstChecks)
+#include "tst_checks.moc"
