@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>ChecksPage</name>
+    <message>
+        <source>Checks</source>
+        <translation>Проверки</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Начать</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Choose a check; it reads the live data of the ECU on the line.</source>
+        <translation>Выберите проверку; она читает текущие данные подключённого ЭБУ.</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2: %3</source>
+        <translation>Шаг %1 из %2: %3</translation>
+    </message>
+    <message>
+        <source>Measured: %1</source>
+        <translation>Измерено: %1</translation>
+    </message>
+    <message>
+        <source>Reference: %1</source>
+        <translation>Норма: %1</translation>
+    </message>
+    <message>
+        <source>Result: %1</source>
+        <translation>Итог: %1</translation>
+    </message>
+    <message>
+        <source>Measured on a virtual ECU (the emulator&apos;s model), not on a car</source>
+        <translation>Измерено на виртуальном ЭБУ (модель эмулятора), а не на автомобиле</translation>
+    </message>
+</context>
+<context>
     <name>DbExport</name>
     <message>
         <source>Application Brevik DB was not installed</source>

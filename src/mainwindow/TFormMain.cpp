@@ -2,6 +2,7 @@
 #include "Translations.h"
 
 #include "AdParams.h"
+#include "ChecksPage.h"
 #include "DbExport.h"
 #include "DevicesActivate.h"
 #include "Glyphs.h"
@@ -118,6 +119,8 @@ void TFormMain::buildUi()
     PageControl1->addTab(params_, QString());
     faultPage_ = new FaultPage(session_->faultDescriptions(), this);
     PageControl1->addTab(faultPage_, QString());
+    checksPage_ = new ChecksPage(*session_, this);
+    PageControl1->addTab(checksPage_, QString());
 
     connect(topBar_, &TopBar::connectClicked, this, &TFormMain::btConnClick);
     connect(topBar_, &TopBar::helpClicked, this, [this] { openHelp(0); });
@@ -227,6 +230,8 @@ void TFormMain::ChangeIFace()
     PageControl1->setTabText(0, texts_.tsECU);
     PageControl1->setTabText(1, texts_.tsParams);
     PageControl1->setTabText(2, texts_.tsErr);
+    PageControl1->setTabText(3, ChecksPage::caption(lang));
+    checksPage_->applyLanguage(lang);
     params_->applyTexts(texts_);
     faultPage_->applyTexts(texts_);
     topBar_->applyTexts(texts_, isConnected());
@@ -325,6 +330,9 @@ void TFormMain::PageControl1Changing(int from, bool &allow)
     allow = session_->tabChangeAllowed();
     if (PageControl1->widget(from) == faultPage_)
         session_->stopFaultReading();
+    // A check borrows the live display: it runs while its page is shown.
+    if (allow && PageControl1->widget(from) == checksPage_)
+        session_->cancelCheck();
 }
 
 void TFormMain::PageControl1Change(int to)

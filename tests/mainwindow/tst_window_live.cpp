@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -281,6 +282,67 @@ private slots:
         // Erase: no rows, no guide.
         QTest::mouseClick(w->findChild<QPushButton *>("btErrClear"), Qt::LeftButton);
         QCOMPARE(guide->toPlainText(), QString());
+    }
+
+    // The Checks page: a check chosen, started, its instruction and
+    // progress shown, its result listed (marked virtual); a cancel, and
+    // leaving the page, end a running one; the display comes back.
+    void checksPageRunsAndCancels()
+    {
+        EmuHandle h;
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        cfg.engine.drive = {{emu::DrivePhase::Kind::Off, 0, 0}};
+        cfg.engine.ambientC = 10;
+        cfg.engine.coolantStartC = 10;
+        auto w = make(&h, cfg);
+        QVERIFY(w);
+        w->changeInterfaceLanguage("ENG");
+        QVERIFY(connectAndIdentify(*w));
+        const QList<int> before = w->session().selectedParamCodes();
+        auto *page = w->findChild<QWidget *>("tsChecks");
+        QVERIFY(page);
+        QCOMPARE(tabs(*w)->indexOf(page), 3);
+        QCOMPARE(tabs(*w)->tabText(3), QStringLiteral("Checks"));
+        tabs(*w)->setCurrentIndex(3);
+        auto *cb = w->findChild<QComboBox *>("cbCheck");
+        auto *start = w->findChild<QPushButton *>("btCheckStart");
+        auto *cancel = w->findChild<QPushButton *>("btCheckCancel");
+        auto *instruction = w->findChild<QLabel *>("lCheckInstruction");
+        auto *bar = w->findChild<QProgressBar *>("pbCheck");
+        auto *results = w->findChild<QPlainTextEdit *>("mmCheckResults");
+        QVERIFY(cb && start && cancel && instruction && bar && results);
+        QCOMPARE(cb->itemText(cb->findData("coolant")), QStringLiteral("Coolant sensor"));
+        QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 10000);
+        QVERIFY(!cancel->isEnabled());
+
+        cb->setCurrentIndex(cb->findData("coolant"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(!start->isEnabled());
+        QVERIFY(instruction->text().startsWith(QStringLiteral("Step 1 of 1: With a cold engine")));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0 && bar->value() < 100, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(results->toPlainText().startsWith(QStringLiteral("Coolant sensor [FIGURES]")), 30000);
+        const QStringList lines = results->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("Measured: coolant 10 °C, intake air 10 °C")), qPrintable(lines.value(1)));
+        QCOMPARE(lines.last(), QStringLiteral("Measured on a virtual ECU (the emulator's model), not on a car"));
+        QCOMPARE(bar->value(), 100);
+        QVERIFY(start->isEnabled());
+        QCOMPARE(w->session().selectedParamCodes(), before);
+
+        // Idle never comes with the engine off: cancelled by the button...
+        cb->setCurrentIndex(cb->findData("idle"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QLabel *>("lCheckStatus")->text().contains("the engine is not running"), 20000);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(results->toPlainText().contains(QStringLiteral("\n\nIdle speed [CANCELLED]")));
+        // ... and by leaving the page.
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(w->session().isCheckRunning());
+        tabs(*w)->setCurrentIndex(1);
+        QVERIFY(!w->session().isCheckRunning());
+        QCOMPARE(w->session().checkResults().size(), 3);
+        QCOMPARE(w->session().checkResults().last().tag(), QStringLiteral("[CANCELLED]"));
+        QCOMPARE(w->session().selectedParamCodes(), before);
     }
 
     void faultsListedBlinkingAndErased()
