@@ -279,6 +279,8 @@ Provenance Session::provenance() const
 {
     Provenance p = provenance_;
     p.ident = ident_;
+    for (const CheckResult &r : checkResults_)
+        p.checks << r.summaryLine();
     return p;
 }
 

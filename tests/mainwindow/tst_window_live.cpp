@@ -15,6 +15,9 @@
 #include "DevicesActivate.h"
 #include "QueryCatalogue.h"
 #include "SessionProbe.h"
+#include "Report.h"
+#include "RecordingCsv.h"
+#include "RecordingReview.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
 #include "VirtualEcuHandle.h"
@@ -33,6 +36,9 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
@@ -343,6 +349,69 @@ private slots:
         QCOMPARE(w->session().checkResults().size(), 3);
         QCOMPARE(w->session().checkResults().last().tag(), QStringLiteral("[CANCELLED]"));
         QCOMPARE(w->session().selectedParamCodes(), before);
+    }
+
+    // A finished check goes with the session's data: into the printed
+    // report (a real PDF, read back as text) and the saved recording's
+    // provenance lines.
+    void checkResultInReportAndRecording()
+    {
+        QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
+        EmuHandle h;
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        cfg.engine.drive = {{emu::DrivePhase::Kind::Off, 0, 0}};
+        cfg.engine.ambientC = 10;
+        cfg.engine.coolantStartC = 10;
+        cfg.engine.coolantOffsetC = 30;
+        auto w = make(&h, cfg);
+        QVERIFY(w);
+        w->changeInterfaceLanguage("ENG");
+        QVERIFY(connectAndIdentify(*w));
+        tabs(*w)->setCurrentIndex(3);
+        auto *cb = w->findChild<QComboBox *>("cbCheck");
+        cb->setCurrentIndex(cb->findData("coolant"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QPushButton *>("btCheckStart")->isEnabled(), 10000);
+        QTest::mouseClick(w->findChild<QPushButton *>("btCheckStart"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w->session().checkResults().size(), 1, 30000);
+        const CheckResult r = w->session().checkResults().first();
+        QCOMPARE(r.tag(), QStringLiteral("[FIGURES]"));
+        QVERIFY2(r.measured.startsWith(QStringLiteral("coolant 40 °C, intake air 10 °C: a difference of 30 °C")),
+                 qPrintable(r.measured));
+
+        // The report.
+        const ReportPage page = collectReport(w->reportHost(), QDate(2026, 1, 2));
+        QCOMPARE(page.checkLines, QStringList{r.summaryLine()});
+        const QString pdf = files.filePath("report.pdf");
+        QString why;
+        QVERIFY2(saveReportPdf(page, pdf, &why), qPrintable(why));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(words.contains(QStringLiteral("Coolant sensor [FIGURES]; coolant 40 °C, intake air 10 °C: a difference of 30 °C; "
+                                               "after a night both sensors should agree within a few degrees")),
+                 qPrintable(words));
+
+        // The recording, saved after the link ended.
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session().connectionActive(), 10000);
+        RecordingReview *rev = w->recordingReview();
+        const QString csv = files.filePath("drive.csv");
+        rev->setFileChooser([csv](bool, const QString &) { return csv; });
+        auto *btSave = w->findChild<QPushButton *>("btSaveRec");
+        QTRY_VERIFY_WITH_TIMEOUT(btSave->isEnabled(), 5000);
+        QTest::mouseClick(btSave, Qt::LeftButton);
+        QVERIFY2(rev->lastError().isEmpty(), qPrintable(rev->lastError()));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.contains("\n# check: " + r.summaryLine().toUtf8() + "\n"), bytes.constData());
+        // It reads back with the file's provenance.
+        const RecordingLoad back = loadRecordingCsv(csv);
+        QVERIFY(back.ok);
+        QCOMPARE(back.recording.provenance().checks, QStringList{r.summaryLine()});
     }
 
     void faultsListedBlinkingAndErased()
