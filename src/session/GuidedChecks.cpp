@@ -322,7 +322,10 @@ void CheckProcedure::tick(double t)
     if (finished())
         return;
     lastT_ = std::max(lastT_, t);
-    if (stepStart_ >= 0 && windowStart_ < 0 && t - stepStart_ > settings_.waitS) {
+    // A step also gives up when no data come at all.
+    if (stepStart_ < 0)
+        stepStart_ = t;
+    if (windowStart_ < 0 && t - stepStart_ > settings_.waitS) {
         const TextsIn tx(lang_);
         finishNotMeasured(waitingFor_.isEmpty()
                               ? tx.translate("GuidedChecks", "no live data arrived")

@@ -138,6 +138,57 @@ private slots:
         QVERIFY(lost.wait(10000));
     }
 
+    // The engines with a published idle speed, named anywhere in the
+    // identification's engine or ECU text; other engines are not them.
+    void idleSpecEngine_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("C20NE") << "C20NE Cavalier 2.0i" << "C20NE";
+        QTest::newRow("20NE lower case") << "Omega 2.0 (20ne)" << "20NE";
+        QTest::newRow("20SEH") << "Carlton 20SEH" << "20SEH";
+        QTest::newRow("C20NEF is another engine") << "C20NEF Vectra" << "";
+        QTest::newRow("X20NE is another engine") << "X20NE" << "";
+        QTest::newRow("C20XE is not served") << "C20XE" << "";
+        QTest::newRow("nothing named") << "Vauxhall Cavalier SRi 2.0 (1987)" << "";
+    }
+    void idleSpecEngine()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, named);
+        IdentTexts ident;
+        ident.engine = engine;
+        QCOMPARE(CheckProcedure::engineWithIdleSpec(ident), named);
+    }
+
+    // A step gives up after its wait, with or without data, and says why.
+    void waitRunsOut_data()
+    {
+        QTest::addColumn<bool>("data");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no data") << false << "no live data arrived";
+        QTest::newRow("engine off") << true << "the conditions were not met within 5 s: the engine is not running";
+    }
+    void waitRunsOut()
+    {
+        QFETCH(bool, data);
+        QFETCH(QString, why);
+        CheckSettings settings;
+        settings.waitS = 5;
+        CheckProcedure p(CheckKind::Idle, settings, IdentTexts{}, EcuML41, Lang::English, QLocale::c());
+        for (double t = 0; t <= 4; t += 1) {
+            if (data)
+                p.feed(CheckSample{t, {{0, 0.0}, {6, 90.0}, {9, 0.0}}, {{9, QStringLiteral("IDLE")}}});
+            else
+                p.tick(t);
+        }
+        QVERIFY(!p.finished());
+        p.tick(6);
+        QVERIFY(p.finished());
+        QCOMPARE(p.result().tag(), QStringLiteral("[NOT MEASURED]"));
+        QCOMPARE(p.result().measured, why);
+    }
+
     // A lost link ends a running check as not measured.
     void lostLinkEndsTheCheck()
     {
