@@ -688,8 +688,9 @@ private slots:
         QProcess sim;
         const QString pty = startSim(sim, QStringList{"--ecu", c.ecu == EcuM15 ? "m15" : "ml41"} + c.simArgs);
         QVERIFY(!pty.isEmpty());
-        const Run r = runCli({"check", c.check, "--port", pty, "--seconds", "1.5", "--wait", "60", "--json"}, 120000,
-                             work.path());
+        const Run r = runCli({"check", c.check, "--port", pty, "--ecu", c.ecu == EcuM15 ? "m15" : "ml41", "--seconds",
+                              "1.5", "--wait", "60", "--json"},
+                             120000, work.path());
         stopSim(sim);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QJsonObject j = QJsonDocument::fromJson(r.out.toUtf8()).object();

@@ -37,8 +37,10 @@ inline QList<Row> rows()
     const QStringList warmIdle{"--coolant-start", "85", "--drive", "idle"};
     const QStringList warm2000{"--coolant-start", "85", "--drive", "2000"};
     const QStringList coldOff{"--ambient", "10", "--drive", "off"};
-    const QStringList supply{"--drive", "off:5,idle:3,2000"};
-    const QStringList pedal{"--drive", "idle:5,pedal"};
+    // Phases long enough for the connect and a window of 1.5 s each, with
+    // room for a loaded machine.
+    const QStringList supply{"--drive", "off:8,idle:5,2000"};
+    const QStringList pedal{"--drive", "idle:8,pedal"};
     return {
         {"idle, C20NE within", "idle", EcuML41, warmIdle, true, "[AGREES]",
          {"specified idle speed of the C20NE: 800 ± 80 rpm", "the average is within the specification"},
