@@ -291,29 +291,31 @@ void CheckProcedure::feed(const CheckSample &s)
     if (finished())
         return;
     lastT_ = s.t;
-    if (stepStart_ < 0)
-        stepStart_ = s.t;
+    if (lastProgressT_ < 0)
+        lastProgressT_ = s.t;
     QString why;
     if (!conditionsHold(s, &why)) {
-        // A window is measured under its conditions throughout: a break
-        // starts it again.
+        // Only time under the conditions counts: a break (a blip of the
+        // pedal, the engine cooling) pauses the window, it does not add to
+        // it, and the oxygen sensor's swing is not followed across it.
         waitingFor_ = why;
-        windowStart_ = -1;
-        stats_[step_].clear();
-        crossings_ = 0;
+        measuring_ = false;
         lastSide_ = 0;
         tick(s.t);
         return;
     }
     waitingFor_.clear();
-    if (windowStart_ < 0)
-        windowStart_ = s.t;
+    if (measuring_)
+        measuredS_ += s.t - prevT_;
+    measuring_ = true;
+    prevT_ = s.t;
+    lastProgressT_ = s.t;
     measure(s);
     // The throttle's second step ends as soon as the switch has left IDLE
     // and come back to it.
     const bool backToIdle = kind_ == CheckKind::Throttle && step_ == 1 && leftIdleAtV_
         && s.texts.value(kSwitch) == QLatin1String("IDLE");
-    if (s.t - windowStart_ >= steps_[step_].windowS || backToIdle)
+    if (measuredS_ >= steps_[step_].windowS || backToIdle)
         stepDone();
 }
 
@@ -323,9 +325,9 @@ void CheckProcedure::tick(double t)
         return;
     lastT_ = std::max(lastT_, t);
     // A step also gives up when no data come at all.
-    if (stepStart_ < 0)
-        stepStart_ = t;
-    if (windowStart_ < 0 && t - stepStart_ > settings_.waitS) {
+    if (lastProgressT_ < 0)
+        lastProgressT_ = t;
+    if (!measuring_ && t - lastProgressT_ > settings_.waitS) {
         const TextsIn tx(lang_);
         finishNotMeasured(waitingFor_.isEmpty()
                               ? tx.translate("GuidedChecks", "no live data arrived")
@@ -337,8 +339,10 @@ void CheckProcedure::tick(double t)
 void CheckProcedure::stepDone()
 {
     ++step_;
-    windowStart_ = -1;
-    stepStart_ = lastT_;
+    measuring_ = false;
+    measuredS_ = 0;
+    lastSide_ = 0;
+    lastProgressT_ = lastT_;
     if (step_ >= steps_.size())
         finish();
 }
@@ -381,10 +385,10 @@ CheckProgress CheckProcedure::progress() const
         p.status = result_->tag();
         return p;
     }
-    if (windowStart_ >= 0) {
-        within = std::clamp((lastT_ - windowStart_) / steps_[step_].windowS, 0.0, 1.0);
+    within = std::clamp(measuredS_ / steps_[step_].windowS, 0.0, 1.0);
+    if (measuring_) {
         p.status = t.translate("GuidedChecks", "measuring: %1 of %2 s")
-                       .arg(num(lastT_ - windowStart_, 0), seconds(steps_[step_].windowS));
+                       .arg(num(measuredS_, 0), seconds(steps_[step_].windowS));
     } else {
         p.status = waitingFor_.isEmpty() ? t.translate("GuidedChecks", "waiting for live data")
                                          : t.translate("GuidedChecks", "waiting: %1").arg(waitingFor_);

@@ -142,8 +142,14 @@ private:
     QLocale numbers_;
     QList<Step> steps_;
     int step_ = 0;
-    double stepStart_ = -1;     // when the step began to wait
-    double windowStart_ = -1;   // when its conditions began to hold; -1 waiting
+    // The step's time under its conditions, and whether the last sample
+    // met them (prevT_ its time).
+    double measuredS_ = 0;
+    bool measuring_ = false;
+    double prevT_ = 0;
+    // The step's start or its last sample under the conditions: how long
+    // it has waited runs from here.
+    double lastProgressT_ = -1;
     double lastT_ = 0;
     QString waitingFor_;
     // Per step: the measured quantities.

@@ -189,6 +189,35 @@ private slots:
         QCOMPARE(p.result().measured, why);
     }
 
+    // Only time under the conditions counts: a rev in the middle of the
+    // idle window pauses it and its figures stay out.
+    void breakPausesTheWindow()
+    {
+        CheckSettings settings;
+        settings.windowS = 3;
+        IdentTexts ident;
+        ident.engine = QStringLiteral("C20NE");
+        CheckProcedure p(CheckKind::Idle, settings, ident, EcuML41, Lang::English, QLocale::c());
+        const auto sample = [](double t, double rpm, const char *sw) {
+            return CheckSample{t, {{0, rpm}, {6, 90.0}, {9, 0.0}}, {{9, QString::fromLatin1(sw)}}};
+        };
+        for (double t : {0.0, 1.0, 2.0})
+            p.feed(sample(t, 840, "IDLE"));
+        QCOMPARE(p.progress().fraction, 2.0 / 3.0);
+        p.feed(sample(3, 2500, "MID"));
+        p.feed(sample(4, 2400, "MID"));
+        QVERIFY(p.progress().status.contains(QLatin1String("the throttle switch reads MID")));
+        QCOMPARE(p.progress().fraction, 2.0 / 3.0);
+        p.feed(sample(5, 860, "IDLE"));
+        QVERIFY(!p.finished());
+        p.feed(sample(6, 860, "IDLE"));
+        QVERIFY(p.finished());
+        const CheckResult r = p.result();
+        QCOMPARE(r.tag(), QStringLiteral("[AGREES]"));
+        QCOMPARE(*r.figure("rpm_max"), 860.0);
+        QCOMPARE(*r.figure("rpm_mean"), 848.0);   // (3 × 840 + 2 × 860) / 5
+    }
+
     // A lost link ends a running check as not measured.
     void lostLinkEndsTheCheck()
     {
