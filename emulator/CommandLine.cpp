@@ -39,6 +39,22 @@ QString usageText()
         "  --trace                   log every block both ways with a timestamp to standard error\n"
         "  --seed N                  seed of the engine model's noise (default 1)\n"
         "\n"
+        "The car (for the tester's guided checks):\n"
+        "  --drive PHASES            what the mechanic does, from the start of each session:\n"
+        "                            off, idle, pedal (pressed and let go every 3 s) or an rpm\n"
+        "                            held, each with :SECONDS, the last one lasting, e.g.\n"
+        "                            off:5,idle:10,2000 (default: idling with a rev every 20 s)\n"
+        "  --ambient C               air temperature (default 20)\n"
+        "  --coolant-start C         coolant temperature at the start (default: the air's)\n"
+        "  --idle-rpm N              warm idle speed (default 850)\n"
+        "  --o2 KIND                 oxygen sensor: switching (default), stuck (about 0.45 V),\n"
+        "                            lean or rich\n"
+        "  --coolant-sensor KIND     ok (default), open (reads very cold), short (very hot)\n"
+        "  --coolant-offset C        the coolant sensor reads C degrees off (default 0)\n"
+        "  --battery V               supply voltage with the engine stopped (default 12.6)\n"
+        "  --charge V                supply voltage with the engine running (default 14.0)\n"
+        "  --throttle-switch KIND    ok (default), stuck-idle or never-idle\n"
+        "\n"
         "Line faults (blocks count from 1 in each session):\n"
         "  --silent-after N          answer nothing after N ECU blocks (the echo stays)\n"
         "  --cut-block N             stop ECU block N after its counter byte\n"
@@ -71,6 +87,31 @@ bool toInt(const QString &s, int lo, int hi, int *out)
     return true;
 }
 
+bool toReal(const QString &s, double lo, double hi, double *out)
+{
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+// One of the words, by its index into the enum it names.
+template <typename E>
+bool toKind(const QString &s, std::initializer_list<const char *> words, E *out)
+{
+    int i = 0;
+    for (const char *w : words) {
+        if (s == QLatin1String(w)) {
+            *out = E(i);
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
 bool toMs(const QString &s, double *out)
 {
     bool ok = false;
@@ -97,6 +138,11 @@ CommandLine parseCommandLine(const QStringList &args)
     auto msOpt = [](double *dst) { return Setter([dst](const QString &v) { return toMs(v, dst); }); };
     int seed = 1;
     bool idleGiven = false;
+    EngineOptions &eng = c.engine;
+    bool coolantStartGiven = false;
+    auto realOpt = [](double *dst, double lo, double hi) {
+        return Setter([dst, lo, hi](const QString &v) { return toReal(v, lo, hi, dst); });
+    };
     QString replayTiming; // empty: recorded
     bool replayStrict = false;
     const std::map<QString, Setter> valued = {
@@ -111,6 +157,26 @@ CommandLine parseCommandLine(const QStringList &args)
         {QStringLiteral("--sync-delay"), msOpt(&c.syncDelayMs)},
         {QStringLiteral("--idle-timeout"), [&](const QString &v) { idleGiven = true; return toMs(v, &c.idleTimeoutMs); }},
         {QStringLiteral("--seed"), intOpt(&seed, 0, 2'000'000'000)},
+        {QStringLiteral("--drive"), [&](const QString &v) {
+             QString why;
+             return parseDrive(v, &eng.drive, &why);
+         }},
+        {QStringLiteral("--ambient"), realOpt(&eng.ambientC, -40, 60)},
+        {QStringLiteral("--coolant-start"), [&](const QString &v) {
+             coolantStartGiven = true;
+             return toReal(v, -40, 130, &eng.coolantStartC);
+         }},
+        {QStringLiteral("--idle-rpm"), realOpt(&eng.idleRpm, 300, 3000)},
+        {QStringLiteral("--o2"), [&](const QString &v) { return toKind(v, {"switching", "stuck", "lean", "rich"}, &eng.o2); }},
+        {QStringLiteral("--coolant-sensor"), [&](const QString &v) {
+             return toKind(v, {"ok", "open", "short"}, &eng.coolantSensor);
+         }},
+        {QStringLiteral("--coolant-offset"), realOpt(&eng.coolantOffsetC, -100, 100)},
+        {QStringLiteral("--battery"), realOpt(&eng.batteryV, 5, 17.4)},
+        {QStringLiteral("--charge"), realOpt(&eng.chargeV, 5, 17.4)},
+        {QStringLiteral("--throttle-switch"), [&](const QString &v) {
+             return toKind(v, {"ok", "stuck-idle", "never-idle"}, &eng.throttleSwitch);
+         }},
         {QStringLiteral("--replay"), [&](const QString &v) { cl.replayPath = v; return !v.isEmpty(); }},
         {QStringLiteral("--replay-timing"), [&](const QString &v) {
              replayTiming = v;
@@ -213,6 +279,8 @@ CommandLine parseCommandLine(const QStringList &args)
     c.ident = d.ident;
     c.faults = d.faults;
     c.seed = std::uint32_t(seed);
+    if (!coolantStartGiven)
+        eng.coolantStartC = eng.ambientC;
     if (c.realtime && !idleGiven)
         c.idleTimeoutMs = 1100.0; // as a real unit
     if (!ident.isEmpty() && !parseIdent(ident, &c.ident, &cl.error))

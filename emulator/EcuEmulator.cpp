@@ -38,7 +38,7 @@ EcuEmulator::EcuEmulator(EmuConfig config, qint64 originMs)
     : config_(std::move(config)),
       eprom_(config_.eprom.size() == kEpromSize ? config_.eprom : patternEprom(config_.ecu)),
       origin_(originMs),
-      model_(config_.seed),
+      model_(config_.seed, config_.engine),
       faults_(config_.faults)
 {
     faults_.resize(std::min<std::size_t>(faults_.size(), kFaultSlots));
@@ -171,6 +171,8 @@ void EcuEmulator::wake(qint64 nowMs)
     key1_ = config_.keyByte1;
     key2_ = config_.keyByte2;
     ++stats_.wakeUps;
+    // A scripted drive starts over with each session.
+    sessionOrigin_ = nowMs;
     emitEcu(0x55, config_.syncDelayMs);
     if (config_.repeatSync)
         emitEcu(0x55, config_.byteDelayMs);
@@ -434,7 +436,8 @@ EcuEmulator::Bytes EcuEmulator::faultBlocks(bool second) const
 
 EngineState EcuEmulator::engine(qint64 nowMs)
 {
-    return model_.at(double(nowMs - origin_) / 1000.0);
+    const qint64 from = config_.engine.drive.empty() ? origin_ : sessionOrigin_;
+    return model_.at(double(nowMs - from) / 1000.0);
 }
 
 std::uint8_t EcuEmulator::ramByte(std::uint16_t a, const EngineState &s) const

@@ -111,6 +111,7 @@ private:
     const EmuConfig config_;
     const QByteArray eprom_;
     const qint64 origin_;
+    qint64 sessionOrigin_ = 0;   // the last wake-up answered
     EngineModel model_;
 
     Phase phase_ = Phase::Idle;

@@ -162,4 +162,45 @@ QByteArray patternEprom(EcuType ecu)
     return image;
 }
 
+bool parseDrive(const QString &text, std::vector<DrivePhase> *out, QString *error)
+{
+    std::vector<DrivePhase> phases;
+    const QStringList items = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &item : items) {
+        const QStringList parts = item.trimmed().split(QLatin1Char(':'));
+        DrivePhase p;
+        const QString what = parts.first().toLower();
+        bool ok = true;
+        if (what == QLatin1String("off"))
+            p.kind = DrivePhase::Kind::Off;
+        else if (what == QLatin1String("idle"))
+            p.kind = DrivePhase::Kind::Idle;
+        else if (what == QLatin1String("pedal"))
+            p.kind = DrivePhase::Kind::Pedal;
+        else {
+            p.kind = DrivePhase::Kind::Hold;
+            p.rpm = what.toDouble(&ok);
+            ok = ok && p.rpm >= 300 && p.rpm <= 7000;
+        }
+        if (ok && parts.size() == 2) {
+            p.seconds = parts[1].toDouble(&ok);
+            ok = ok && p.seconds > 0 && p.seconds <= 100000;
+        } else if (parts.size() > 2) {
+            ok = false;
+        }
+        if (!ok) {
+            *error = QStringLiteral("bad drive phase \"%1\" (off, idle, pedal or an rpm from 300 to 7000, "
+                                    "then :SECONDS)").arg(item);
+            return false;
+        }
+        phases.push_back(p);
+    }
+    if (phases.empty()) {
+        *error = QStringLiteral("--drive needs at least one phase");
+        return false;
+    }
+    *out = phases;
+    return true;
+}
+
 } // namespace kalverin::emu

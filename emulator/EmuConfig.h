@@ -2,6 +2,7 @@
 // memory, EPROM image, timing and the deliberate line faults.
 #pragma once
 
+#include "EngineModel.h"
 #include "QueryCatalogue.h"
 
 #include <QByteArray>
@@ -70,6 +71,8 @@ struct EmuConfig {
     bool repeatSync = false;    // the sync byte is sent twice
 
     std::uint32_t seed = 1;     // engine-model noise
+    // The car: its condition and what the mechanic does with it.
+    EngineOptions engine;
 
     // Answer as a recorded ECU did (ReplayTrace.h); null: the model answers.
     std::shared_ptr<const ReplayScript> replay;
@@ -89,6 +92,8 @@ bool parseIdent(const QString &text, Ident *out, QString *error);
 bool parseFaults(const QString &text, std::vector<FaultEntry> *out, QString *error);
 bool validateIdent(const Ident &ident, QString *error);
 bool loadEpromFile(const QString &path, QByteArray *out, QString *error);
+// "off:5,idle:10,2000:20,pedal": phases of --drive.
+bool parseDrive(const QString &text, std::vector<DrivePhase> *out, QString *error);
 
 // The built-in image: deterministic, no two 13-byte (or 32-byte) reads of
 // a download plan alike.

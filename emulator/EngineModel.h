@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace kalverin::emu {
 
@@ -35,9 +36,37 @@ struct EngineState {
     std::uint8_t ignitionCoding = 2; // 0..7
 };
 
+// What the mechanic does with the car, phase by phase from the start of a
+// session; the last phase lasts.  An empty script is the workshop floor's
+// default: idling with a short rev every kBlipPeriodS.
+struct DrivePhase {
+    enum class Kind { Off, Idle, Hold, Pedal };
+    Kind kind = Kind::Idle;
+    double rpm = 0;        // Hold: the speed held
+    double seconds = 0;    // how long; the last phase lasts whatever it says
+};
+
+// The car's condition, so that the guided checks can meet a good and a bad
+// car.  Defaults give a sound engine.
+struct EngineOptions {
+    double ambientC = 20.0;
+    double coolantStartC = 20.0;   // coolant when the session starts
+    double idleRpm = 850.0;        // warm idle speed
+    enum class O2 { Switching, Stuck, Lean, Rich } o2 = O2::Switching;
+    // The coolant sensor: reads true, open circuit (reads very cold), short
+    // to earth (reads very hot), or true plus an offset.
+    enum class CoolantSensor { Ok, Open, Short } coolantSensor = CoolantSensor::Ok;
+    double coolantOffsetC = 0.0;
+    double batteryV = 12.6;        // engine not running
+    double chargeV = 14.0;         // engine running: the regulator's voltage
+    enum class ThrottleSwitch { Ok, StuckIdle, NeverIdle } throttleSwitch = ThrottleSwitch::Ok;
+    std::vector<DrivePhase> drive;
+};
+
 class EngineModel {
 public:
     explicit EngineModel(std::uint32_t seed = 1, double ambientC = 20.0);
+    EngineModel(std::uint32_t seed, const EngineOptions &options);
     // State at t seconds after the engine started.
     EngineState at(double seconds);
 
@@ -47,9 +76,12 @@ public:
 
 private:
     double noise(double amplitude);
+    EngineState scripted(double t);
+    void applyFaults(EngineState &s, bool running);
 
     std::mt19937 rng_;
     double ambient_;
+    EngineOptions opt_;
 };
 
 } // namespace kalverin::emu

@@ -70,7 +70,7 @@ version=$(dpkg-deb -f "$deb" Version)
 step "files where the system looks for them"
 for f in usr/bin/kalverin usr/bin/kalverin-cli usr/bin/kalverin-ecusim \
          usr/share/kalverin/BN.lst usr/share/kalverin/AC.lst usr/share/kalverin/ErrE.lst \
-         usr/share/kalverin/ErrR.lst usr/share/kalverin/help/en/index.html usr/share/kalverin/help/ru/index.html \
+         usr/share/kalverin/ErrR.lst usr/share/kalverin/ErrD.lst usr/share/kalverin/ChkE.lst usr/share/kalverin/ChkR.lst usr/share/kalverin/ChkD.lst usr/share/kalverin/help/en/index.html usr/share/kalverin/help/ru/index.html usr/share/kalverin/help/de/index.html \
          usr/share/applications/kalverin.desktop usr/share/icons/hicolor/scalable/apps/kalverin.svg \
          lib/udev/rules.d/60-kalverin-ftdi-latency.rules \
          usr/share/doc/kalverin/copyright usr/share/doc/kalverin/changelog.gz \

@@ -175,6 +175,45 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
     </message>
 </context>
 <context>
+    <name>ChecksPage</name>
+    <message>
+        <source>Checks</source>
+        <translation>Prüfungen</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Choose a check; it reads the live data of the ECU on the line.</source>
+        <translation>Wählen Sie eine Prüfung; sie liest die Live-Daten des verbundenen Steuergeräts.</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2: %3</source>
+        <translation>Schritt %1 von %2: %3</translation>
+    </message>
+    <message>
+        <source>Measured: %1</source>
+        <translation>Gemessen: %1</translation>
+    </message>
+    <message>
+        <source>Reference: %1</source>
+        <translation>Sollwert: %1</translation>
+    </message>
+    <message>
+        <source>Result: %1</source>
+        <translation>Ergebnis: %1</translation>
+    </message>
+    <message>
+        <source>Measured on a virtual ECU (the emulator&apos;s model), not on a car</source>
+        <translation>Gemessen an einem virtuellen Steuergerät (Modell des Emulators), nicht an einem Fahrzeug</translation>
+    </message>
+</context>
+<context>
     <name>DbExport</name>
     <message>
         <source>Application Brevik DB was not installed</source>
@@ -229,10 +268,256 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
     </message>
 </context>
 <context>
+    <name>FaultGuide</name>
+    <message>
+        <source>Stored when: %1</source>
+        <translation>Gespeichert, wenn: %1</translation>
+    </message>
+    <message>
+        <source>What to check, in order:</source>
+        <translation>Was zu prüfen ist, der Reihe nach:</translation>
+    </message>
+    <message>
+        <source>These facts come only from general lists or other systems: check against the workshop manual for your car.</source>
+        <translation>Diese Angaben stammen nur aus allgemeinen Listen oder von anderen Systemen: laut Werkstatthandbuch des Fahrzeugs prüfen.</translation>
+    </message>
+</context>
+<context>
     <name>FaultMemory</name>
     <message>
         <source>No description</source>
         <translation>Keine Beschreibung</translation>
+    </message>
+</context>
+<context>
+    <name>GuidedChecks</name>
+    <message>
+        <source>Idle speed</source>
+        <translation>Leerlaufdrehzahl</translation>
+    </message>
+    <message>
+        <source>Oxygen sensor</source>
+        <translation>Lambdasonde</translation>
+    </message>
+    <message>
+        <source>Coolant sensor</source>
+        <translation>Kühlmitteltemperaturfühler</translation>
+    </message>
+    <message>
+        <source>Supply voltage</source>
+        <translation>Bordspannung</translation>
+    </message>
+    <message>
+        <source>Throttle switch</source>
+        <translation>Drosselklappenschalter</translation>
+    </message>
+    <message>
+        <source>Warm the engine up (coolant above 80 °C), then let it idle with the pedal released.</source>
+        <translation>Motor warmfahren (Kühlmittel über 80 °C), dann mit losgelassenem Gaspedal im Leerlauf laufen lassen.</translation>
+    </message>
+    <message>
+        <source>With a warm engine (coolant above 70 °C) hold about 2000 rpm.</source>
+        <translation>Bei warmem Motor (Kühlmittel über 70 °C) etwa 2000 1/min halten.</translation>
+    </message>
+    <message>
+        <source>With a cold engine that has stood for some hours (best after a night): switch the ignition on, do not start the engine.</source>
+        <translation>Bei kaltem Motor, der einige Stunden gestanden hat (am besten über Nacht): Zündung einschalten, Motor nicht starten.</translation>
+    </message>
+    <message>
+        <source>Ignition on, engine stopped.</source>
+        <translation>Zündung an, Motor steht.</translation>
+    </message>
+    <message>
+        <source>Start the engine and let it idle.</source>
+        <translation>Motor starten und im Leerlauf laufen lassen.</translation>
+    </message>
+    <message>
+        <source>Hold about 2000 rpm.</source>
+        <translation>Etwa 2000 1/min halten.</translation>
+    </message>
+    <message>
+        <source>Ignition on; leave the pedal released.</source>
+        <translation>Zündung an; Gaspedal nicht betätigen.</translation>
+    </message>
+    <message>
+        <source>Press the pedal slowly to the floor and let it go again.</source>
+        <translation>Gaspedal langsam ganz durchtreten und wieder loslassen.</translation>
+    </message>
+    <message>
+        <source>the engine is not running</source>
+        <translation>der Motor läuft nicht</translation>
+    </message>
+    <message>
+        <source>coolant %1 °C, the check needs above %2 °C</source>
+        <translation>Kühlmittel %1 °C, die Prüfung braucht über %2 °C</translation>
+    </message>
+    <message>
+        <source>the throttle switch reads %1, not IDLE</source>
+        <translation>der Drosselklappenschalter meldet %1, nicht IDLE</translation>
+    </message>
+    <message>
+        <source>engine speed %1 rpm, hold %2 to %3 rpm</source>
+        <translation>Motordrehzahl %1 1/min, %2 bis %3 1/min halten</translation>
+    </message>
+    <message>
+        <source>the engine runs (%1 rpm): the sensors must be read before the start</source>
+        <translation>der Motor läuft (%1 1/min): Die Fühler müssen vor dem Start gelesen werden</translation>
+    </message>
+    <message>
+        <source>the engine runs (%1 rpm)</source>
+        <translation>der Motor läuft (%1 1/min)</translation>
+    </message>
+    <message>
+        <source>engine speed %1 rpm, not idling</source>
+        <translation>Motordrehzahl %1 1/min, kein Leerlauf</translation>
+    </message>
+    <message>
+        <source>no live data arrived</source>
+        <translation>es kamen keine Live-Daten</translation>
+    </message>
+    <message>
+        <source>the conditions were not met within %1 s: %2</source>
+        <translation>die Bedingungen waren innerhalb von %1 s nicht erfüllt: %2</translation>
+    </message>
+    <message>
+        <source>cancelled before the end</source>
+        <translation>vor dem Ende abgebrochen</translation>
+    </message>
+    <message>
+        <source>measuring: %1 of %2 s</source>
+        <translation>Messung: %1 von %2 s</translation>
+    </message>
+    <message>
+        <source>waiting for live data</source>
+        <translation>warte auf Live-Daten</translation>
+    </message>
+    <message>
+        <source>waiting: %1</source>
+        <translation>warte: %1</translation>
+    </message>
+    <message>
+        <source>idle speed %1 rpm on average (%2 to %3) over %4 s, coolant %5 °C</source>
+        <translation>Leerlaufdrehzahl im Mittel %1 1/min (%2 bis %3) über %4 s, Kühlmittel %5 °C</translation>
+    </message>
+    <message>
+        <source>no idle speed is known for this engine (the identification names none of 20NE, C20NE, 20SEH)</source>
+        <translation>für diesen Motor ist keine Leerlaufdrehzahl bekannt (die Identifikation nennt keinen von 20NE, C20NE, 20SEH)</translation>
+    </message>
+    <message>
+        <source>specified idle speed of the %1: %2 ± %3 rpm</source>
+        <translation>vorgeschriebene Leerlaufdrehzahl des %1: %2 ± %3 1/min</translation>
+    </message>
+    <message>
+        <source>the average is within the specification</source>
+        <translation>der Mittelwert liegt im Sollbereich</translation>
+    </message>
+    <message>
+        <source>the average is outside the specification</source>
+        <translation>der Mittelwert liegt außerhalb des Sollbereichs</translation>
+    </message>
+    <message>
+        <source>signal %1 to %2 V, crossed 0.45 V %3 times in %4 s (from below 0.38 to above 0.63 V or back)</source>
+        <translation>Signal %1 bis %2 V, hat 0,45 V %3-mal in %4 s gekreuzt (von unter 0,38 auf über 0,63 V oder zurück)</translation>
+    </message>
+    <message>
+        <source>the ECU stores fault 44 (lean) when the signal stays below 0.09 V for over 3 minutes</source>
+        <translation>das Steuergerät speichert Fehler 44 (mager), wenn das Signal länger als 3 Minuten unter 0,09 V bleibt</translation>
+    </message>
+    <message>
+        <source>the signal stayed below 0.09 V throughout</source>
+        <translation>das Signal blieb durchgehend unter 0,09 V</translation>
+    </message>
+    <message>
+        <source>the ECU stores fault 45 (rich) when the signal stays above 1.1 V for over 3 minutes</source>
+        <translation>das Steuergerät speichert Fehler 45 (fett), wenn das Signal länger als 3 Minuten über 1,1 V bleibt</translation>
+    </message>
+    <message>
+        <source>the signal stayed above 1.1 V throughout</source>
+        <translation>das Signal blieb durchgehend über 1,1 V</translation>
+    </message>
+    <message>
+        <source>a signal that stays between 0.38 and 0.63 V is what the ECU reads as fault 13 (no signal)</source>
+        <translation>ein Signal, das zwischen 0,38 und 0,63 V bleibt, wertet das Steuergerät als Fehler 13 (kein Signal)</translation>
+    </message>
+    <message>
+        <source>the signal stayed within that band</source>
+        <translation>das Signal blieb innerhalb dieses Bereichs</translation>
+    </message>
+    <message>
+        <source>the signal left that band</source>
+        <translation>das Signal verließ diesen Bereich</translation>
+    </message>
+    <message>
+        <source>coolant %1 °C, intake air %2 °C: a difference of %3 °C</source>
+        <translation>Kühlmittel %1 °C, Ansaugluft %2 °C: ein Unterschied von %3 °C</translation>
+    </message>
+    <message>
+        <source>the ECU reads the sensor as faulty above about 140 °C (fault 14) and below about -35 °C (fault 15)</source>
+        <translation>das Steuergerät wertet den Fühler über etwa 140 °C (Fehler 14) und unter etwa -35 °C (Fehler 15) als defekt</translation>
+    </message>
+    <message>
+        <source>the coolant reading is in fault 14&apos;s range</source>
+        <translation>der Kühlmittelwert liegt im Bereich von Fehler 14</translation>
+    </message>
+    <message>
+        <source>the coolant reading is in fault 15&apos;s range</source>
+        <translation>der Kühlmittelwert liegt im Bereich von Fehler 15</translation>
+    </message>
+    <message>
+        <source>after a night both sensors should agree within a few degrees; both readings are within the ECU&apos;s limits (-35 to 140 °C)</source>
+        <translation>nach einer Nacht sollten beide Fühler auf wenige Grad übereinstimmen; beide Werte liegen innerhalb der Grenzen des Steuergeräts (-35 bis 140 °C)</translation>
+    </message>
+    <message>
+        <source>engine stopped %1 V, idling %2 V, at 2000 rpm %3 V (highest %4 V)</source>
+        <translation>Motor steht %1 V, Leerlauf %2 V, bei 2000 1/min %3 V (höchstens %4 V)</translation>
+    </message>
+    <message>
+        <source>a charging alternator raises the voltage above that of the stopped engine; above about 17 V the ECU stores fault 49</source>
+        <translation>eine ladende Lichtmaschine hebt die Spannung über die bei stehendem Motor; über etwa 17 V speichert das Steuergerät Fehler 49</translation>
+    </message>
+    <message>
+        <source>the voltage went above 17 V (fault 49&apos;s range)</source>
+        <translation>die Spannung stieg über 17 V (Bereich von Fehler 49)</translation>
+    </message>
+    <message>
+        <source>the running engine did not raise the voltage: not charging</source>
+        <translation>der laufende Motor hob die Spannung nicht an: keine Ladung</translation>
+    </message>
+    <message>
+        <source>charging, and below 17 V</source>
+        <translation>Ladung vorhanden, Spannung unter 17 V</translation>
+    </message>
+    <message>
+        <source>as the pedal moved it never left IDLE</source>
+        <translation>beim Bewegen des Pedals verließ er IDLE nie</translation>
+    </message>
+    <message>
+        <source>as the pedal moved it left IDLE</source>
+        <translation>beim Bewegen des Pedals verließ er IDLE</translation>
+    </message>
+    <message>
+        <source>as the pedal moved it left IDLE at %1 V on the potentiometer</source>
+        <translation>beim Bewegen des Pedals verließ er IDLE bei %1 V am Potentiometer</translation>
+    </message>
+    <message>
+        <source>pedal released: IDLE in %1 of %2 readings; %3</source>
+        <translation>Pedal losgelassen: IDLE in %1 von %2 Messwerten; %3</translation>
+    </message>
+    <message>
+        <source>the switch reads IDLE with the pedal released and leaves it as the pedal moves</source>
+        <translation>der Schalter meldet IDLE bei losgelassenem Pedal und verlässt IDLE, sobald sich das Pedal bewegt</translation>
+    </message>
+    <message>
+        <source>it does both</source>
+        <translation>beides trifft zu</translation>
+    </message>
+    <message>
+        <source>it does not do both</source>
+        <translation>nicht beides trifft zu</translation>
+    </message>
+    <message>
+        <source>the connection was lost</source>
+        <translation>die Verbindung ist abgebrochen</translation>
     </message>
 </context>
 <context>
@@ -1276,6 +1561,36 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source>standard output</source>
         <translation>Standardausgabe</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2: %3
+</source>
+        <translation>Schritt %1 von %2: %3
+</translation>
+    </message>
+    <message>
+        <source>Measured: %1
+</source>
+        <translation>Gemessen: %1
+</translation>
+    </message>
+    <message>
+        <source>Reference: %1
+</source>
+        <translation>Sollwert: %1
+</translation>
+    </message>
+    <message>
+        <source>Result: %1
+</source>
+        <translation>Ergebnis: %1
+</translation>
+    </message>
+    <message>
+        <source>Measured on a virtual ECU (the emulator&apos;s model), not on a car
+</source>
+        <translation>Gemessen an einem virtuellen Steuergerät (Modell des Emulators), nicht an einem Fahrzeug
+</translation>
     </message>
 </context>
 <context>

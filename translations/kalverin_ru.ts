@@ -175,6 +175,45 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
     </message>
 </context>
 <context>
+    <name>ChecksPage</name>
+    <message>
+        <source>Checks</source>
+        <translation>Проверки</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Начать</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Choose a check; it reads the live data of the ECU on the line.</source>
+        <translation>Выберите проверку; она читает текущие данные подключённого ЭБУ.</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2: %3</source>
+        <translation>Шаг %1 из %2: %3</translation>
+    </message>
+    <message>
+        <source>Measured: %1</source>
+        <translation>Измерено: %1</translation>
+    </message>
+    <message>
+        <source>Reference: %1</source>
+        <translation>Норма: %1</translation>
+    </message>
+    <message>
+        <source>Result: %1</source>
+        <translation>Итог: %1</translation>
+    </message>
+    <message>
+        <source>Measured on a virtual ECU (the emulator&apos;s model), not on a car</source>
+        <translation>Измерено на виртуальном ЭБУ (модель эмулятора), а не на автомобиле</translation>
+    </message>
+</context>
+<context>
     <name>DbExport</name>
     <message>
         <source>Application Brevik DB was not installed</source>
@@ -229,10 +268,256 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
     </message>
 </context>
 <context>
+    <name>FaultGuide</name>
+    <message>
+        <source>Stored when: %1</source>
+        <translation>Записывается, когда: %1</translation>
+    </message>
+    <message>
+        <source>What to check, in order:</source>
+        <translation>Что проверить, по порядку:</translation>
+    </message>
+    <message>
+        <source>These facts come only from general lists or other systems: check against the workshop manual for your car.</source>
+        <translation>Эти сведения взяты только из общих списков или других систем: сверьтесь с руководством по ремонту вашего автомобиля.</translation>
+    </message>
+</context>
+<context>
     <name>FaultMemory</name>
     <message>
         <source>No description</source>
         <translation>Нет описания</translation>
+    </message>
+</context>
+<context>
+    <name>GuidedChecks</name>
+    <message>
+        <source>Idle speed</source>
+        <translation>Обороты холостого хода</translation>
+    </message>
+    <message>
+        <source>Oxygen sensor</source>
+        <translation>Лямбда-зонд</translation>
+    </message>
+    <message>
+        <source>Coolant sensor</source>
+        <translation>Датчик ОЖ</translation>
+    </message>
+    <message>
+        <source>Supply voltage</source>
+        <translation>Напряжение питания</translation>
+    </message>
+    <message>
+        <source>Throttle switch</source>
+        <translation>Выключатель дросселя</translation>
+    </message>
+    <message>
+        <source>Warm the engine up (coolant above 80 °C), then let it idle with the pedal released.</source>
+        <translation>Прогрейте двигатель (ОЖ выше 80 °C) и оставьте его на холостом ходу, педаль отпущена.</translation>
+    </message>
+    <message>
+        <source>With a warm engine (coolant above 70 °C) hold about 2000 rpm.</source>
+        <translation>На прогретом двигателе (ОЖ выше 70 °C) держите около 2000 об/мин.</translation>
+    </message>
+    <message>
+        <source>With a cold engine that has stood for some hours (best after a night): switch the ignition on, do not start the engine.</source>
+        <translation>На холодном двигателе, простоявшем несколько часов (лучше ночь): включите зажигание, двигатель не запускайте.</translation>
+    </message>
+    <message>
+        <source>Ignition on, engine stopped.</source>
+        <translation>Зажигание включено, двигатель не работает.</translation>
+    </message>
+    <message>
+        <source>Start the engine and let it idle.</source>
+        <translation>Запустите двигатель и оставьте его на холостом ходу.</translation>
+    </message>
+    <message>
+        <source>Hold about 2000 rpm.</source>
+        <translation>Держите около 2000 об/мин.</translation>
+    </message>
+    <message>
+        <source>Ignition on; leave the pedal released.</source>
+        <translation>Зажигание включено; педаль не трогайте.</translation>
+    </message>
+    <message>
+        <source>Press the pedal slowly to the floor and let it go again.</source>
+        <translation>Медленно выжмите педаль до пола и отпустите.</translation>
+    </message>
+    <message>
+        <source>the engine is not running</source>
+        <translation>двигатель не работает</translation>
+    </message>
+    <message>
+        <source>coolant %1 °C, the check needs above %2 °C</source>
+        <translation>ОЖ %1 °C, для проверки нужно выше %2 °C</translation>
+    </message>
+    <message>
+        <source>the throttle switch reads %1, not IDLE</source>
+        <translation>выключатель дросселя показывает %1, а не IDLE</translation>
+    </message>
+    <message>
+        <source>engine speed %1 rpm, hold %2 to %3 rpm</source>
+        <translation>обороты %1 об/мин, держите от %2 до %3 об/мин</translation>
+    </message>
+    <message>
+        <source>the engine runs (%1 rpm): the sensors must be read before the start</source>
+        <translation>двигатель работает (%1 об/мин): датчики нужно прочитать до пуска</translation>
+    </message>
+    <message>
+        <source>the engine runs (%1 rpm)</source>
+        <translation>двигатель работает (%1 об/мин)</translation>
+    </message>
+    <message>
+        <source>engine speed %1 rpm, not idling</source>
+        <translation>обороты %1 об/мин, не холостой ход</translation>
+    </message>
+    <message>
+        <source>no live data arrived</source>
+        <translation>данные не поступают</translation>
+    </message>
+    <message>
+        <source>the conditions were not met within %1 s: %2</source>
+        <translation>условия не выполнены за %1 с: %2</translation>
+    </message>
+    <message>
+        <source>cancelled before the end</source>
+        <translation>прервано до конца</translation>
+    </message>
+    <message>
+        <source>measuring: %1 of %2 s</source>
+        <translation>измерение: %1 из %2 с</translation>
+    </message>
+    <message>
+        <source>waiting for live data</source>
+        <translation>ожидание данных</translation>
+    </message>
+    <message>
+        <source>waiting: %1</source>
+        <translation>ожидание: %1</translation>
+    </message>
+    <message>
+        <source>idle speed %1 rpm on average (%2 to %3) over %4 s, coolant %5 °C</source>
+        <translation>обороты холостого хода в среднем %1 об/мин (от %2 до %3) за %4 с, ОЖ %5 °C</translation>
+    </message>
+    <message>
+        <source>no idle speed is known for this engine (the identification names none of 20NE, C20NE, 20SEH)</source>
+        <translation>для этого двигателя обороты холостого хода неизвестны (идентификация не называет ни 20NE, ни C20NE, ни 20SEH)</translation>
+    </message>
+    <message>
+        <source>specified idle speed of the %1: %2 ± %3 rpm</source>
+        <translation>обороты холостого хода по данным завода для %1: %2 ± %3 об/мин</translation>
+    </message>
+    <message>
+        <source>the average is within the specification</source>
+        <translation>среднее в пределах нормы</translation>
+    </message>
+    <message>
+        <source>the average is outside the specification</source>
+        <translation>среднее вне нормы</translation>
+    </message>
+    <message>
+        <source>signal %1 to %2 V, crossed 0.45 V %3 times in %4 s (from below 0.38 to above 0.63 V or back)</source>
+        <translation>сигнал от %1 до %2 В, пересёк 0,45 В %3 раз за %4 с (из-под 0,38 выше 0,63 В или обратно)</translation>
+    </message>
+    <message>
+        <source>the ECU stores fault 44 (lean) when the signal stays below 0.09 V for over 3 minutes</source>
+        <translation>блок записывает ошибку 44 (бедная смесь), если сигнал держится ниже 0,09 В дольше 3 минут</translation>
+    </message>
+    <message>
+        <source>the signal stayed below 0.09 V throughout</source>
+        <translation>сигнал всё время был ниже 0,09 В</translation>
+    </message>
+    <message>
+        <source>the ECU stores fault 45 (rich) when the signal stays above 1.1 V for over 3 minutes</source>
+        <translation>блок записывает ошибку 45 (богатая смесь), если сигнал держится выше 1,1 В дольше 3 минут</translation>
+    </message>
+    <message>
+        <source>the signal stayed above 1.1 V throughout</source>
+        <translation>сигнал всё время был выше 1,1 В</translation>
+    </message>
+    <message>
+        <source>a signal that stays between 0.38 and 0.63 V is what the ECU reads as fault 13 (no signal)</source>
+        <translation>сигнал, который держится между 0,38 и 0,63 В, блок считает ошибкой 13 (нет сигнала)</translation>
+    </message>
+    <message>
+        <source>the signal stayed within that band</source>
+        <translation>сигнал не выходил из этой полосы</translation>
+    </message>
+    <message>
+        <source>the signal left that band</source>
+        <translation>сигнал выходил из этой полосы</translation>
+    </message>
+    <message>
+        <source>coolant %1 °C, intake air %2 °C: a difference of %3 °C</source>
+        <translation>ОЖ %1 °C, воздух на впуске %2 °C: разница %3 °C</translation>
+    </message>
+    <message>
+        <source>the ECU reads the sensor as faulty above about 140 °C (fault 14) and below about -35 °C (fault 15)</source>
+        <translation>блок считает датчик неисправным выше примерно 140 °C (ошибка 14) и ниже примерно -35 °C (ошибка 15)</translation>
+    </message>
+    <message>
+        <source>the coolant reading is in fault 14&apos;s range</source>
+        <translation>показание ОЖ в области ошибки 14</translation>
+    </message>
+    <message>
+        <source>the coolant reading is in fault 15&apos;s range</source>
+        <translation>показание ОЖ в области ошибки 15</translation>
+    </message>
+    <message>
+        <source>after a night both sensors should agree within a few degrees; both readings are within the ECU&apos;s limits (-35 to 140 °C)</source>
+        <translation>после ночи оба датчика должны совпадать в пределах нескольких градусов; оба показания в пределах блока (от -35 до 140 °C)</translation>
+    </message>
+    <message>
+        <source>engine stopped %1 V, idling %2 V, at 2000 rpm %3 V (highest %4 V)</source>
+        <translation>двигатель не работает %1 В, холостой ход %2 В, 2000 об/мин %3 В (наибольшее %4 В)</translation>
+    </message>
+    <message>
+        <source>a charging alternator raises the voltage above that of the stopped engine; above about 17 V the ECU stores fault 49</source>
+        <translation>заряжающий генератор поднимает напряжение выше, чем при неработающем двигателе; выше примерно 17 В блок записывает ошибку 49</translation>
+    </message>
+    <message>
+        <source>the voltage went above 17 V (fault 49&apos;s range)</source>
+        <translation>напряжение поднималось выше 17 В (область ошибки 49)</translation>
+    </message>
+    <message>
+        <source>the running engine did not raise the voltage: not charging</source>
+        <translation>работающий двигатель не поднял напряжение: заряда нет</translation>
+    </message>
+    <message>
+        <source>charging, and below 17 V</source>
+        <translation>заряд есть, и ниже 17 В</translation>
+    </message>
+    <message>
+        <source>as the pedal moved it never left IDLE</source>
+        <translation>при движении педали он не выходил из IDLE</translation>
+    </message>
+    <message>
+        <source>as the pedal moved it left IDLE</source>
+        <translation>при движении педали он вышел из IDLE</translation>
+    </message>
+    <message>
+        <source>as the pedal moved it left IDLE at %1 V on the potentiometer</source>
+        <translation>при движении педали он вышел из IDLE при %1 В на потенциометре</translation>
+    </message>
+    <message>
+        <source>pedal released: IDLE in %1 of %2 readings; %3</source>
+        <translation>педаль отпущена: IDLE в %1 из %2 показаний; %3</translation>
+    </message>
+    <message>
+        <source>the switch reads IDLE with the pedal released and leaves it as the pedal moves</source>
+        <translation>выключатель показывает IDLE при отпущенной педали и выходит из него при её движении</translation>
+    </message>
+    <message>
+        <source>it does both</source>
+        <translation>выполняется и то, и другое</translation>
+    </message>
+    <message>
+        <source>it does not do both</source>
+        <translation>одно из двух не выполняется</translation>
+    </message>
+    <message>
+        <source>the connection was lost</source>
+        <translation>связь потеряна</translation>
     </message>
 </context>
 <context>
@@ -1276,6 +1561,36 @@ Turn on available only on not running engine!</source>
     <message>
         <source>standard output</source>
         <translation>стандартный вывод</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2: %3
+</source>
+        <translation>Шаг %1 из %2: %3
+</translation>
+    </message>
+    <message>
+        <source>Measured: %1
+</source>
+        <translation>Измерено: %1
+</translation>
+    </message>
+    <message>
+        <source>Reference: %1
+</source>
+        <translation>Норма: %1
+</translation>
+    </message>
+    <message>
+        <source>Result: %1
+</source>
+        <translation>Итог: %1
+</translation>
+    </message>
+    <message>
+        <source>Measured on a virtual ECU (the emulator&apos;s model), not on a car
+</source>
+        <translation>Измерено на виртуальном ЭБУ (модель эмулятора), а не на автомобиле
+</translation>
     </message>
 </context>
 <context>

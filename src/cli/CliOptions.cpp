@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "GuidedChecks.h"
 #include "ParamSelection.h"
 
 #include <QCommandLineOption>
@@ -14,7 +15,7 @@ namespace {
 
 const QStringList kCommands = {QStringLiteral("ports"), QStringLiteral("ident"), QStringLiteral("faults"),
                                QStringLiteral("switches"), QStringLiteral("live"), QStringLiteral("eprom"),
-                               QStringLiteral("actuator"), QStringLiteral("adapter")};
+                               QStringLiteral("actuator"), QStringLiteral("check"), QStringLiteral("adapter")};
 
 // Every option: its value's name (empty for a switch), the subcommands
 // that take it ("link" stands for the six that talk to an ECU), and its
@@ -46,6 +47,9 @@ const OptionDef kOptionDefs[] = {
     {"json", "", "ident switches", "one JSON object instead of 'Name: value' lines"},
     {"erase", "", "faults", "erase the fault memory, then read it again and print what remains"},
     {"json", "", "faults", "a JSON array instead of one line per fault"},
+    {"guide", "", "faults",
+     "under each fault: when the ECU stores it and what to check, in order\n"
+     "(from ChkE.lst / ChkR.lst / ChkD.lst, which a workshop can extend)"},
     {"params", "LIST", "live",
      "comma-separated parameter names, at most seven, any order:\n"
      "ES,IGN,INJ,AFS,BAT,AT,CT,CO,O2,TPS,EngPwr,TPSens,ADS\n"
@@ -63,6 +67,12 @@ const OptionDef kOptionDefs[] = {
      "last three characters.  Both are written through a temporary file;\n"
      "a failed run leaves neither behind."},
     {"seconds", "N", "actuator", "how long the actuator stays on: 1 to 10"},
+    {"seconds", "S", "check",
+     "length of each measuring window (default: the check's own, 30 s for\n"
+     "idle and o2, 5 s for the others; the throttle's pedal step waits at\n"
+     "least 10 s)"},
+    {"wait", "S", "check", "how long each step waits for its conditions (default 600)"},
+    {"json", "", "check", "one JSON object with the outcome and the figures"},
     {"json", "", "ports", "a JSON array of the ports instead of lines"},
     {"json", "", "adapter", "a JSON array of the findings instead of the report"},
     {"sysfs", "DIR", "adapter", "read the USB facts under DIR instead of /sys (for testing)"},
@@ -254,6 +264,8 @@ ParseResult parseCommandLine(const QStringList &args)
             o.json = true;
         } else if (a == QLatin1String("--erase")) {
             o.erase = true;
+        } else if (a == QLatin1String("--guide")) {
+            o.guide = true;
         } else if (a == QLatin1String("--params")) {
             QString err;
             o.params = parseParamList(value, &err);
@@ -276,7 +288,14 @@ ParseResult parseCommandLine(const QStringList &args)
             o.sweeps = int(n);
         } else if (a == QLatin1String("--seconds")) {
             bool ok = false;
-            if (o.command == QLatin1String("actuator")) {
+            if (o.command == QLatin1String("check")) {
+                const double v = value.toDouble(&ok);
+                if (!ok || !(v > 0) || v > 3600) {
+                    r.error = QStringLiteral("--seconds must be a number above 0 and at most 3600, not '%1'").arg(value);
+                    return r;
+                }
+                o.seconds = v;
+            } else if (o.command == QLatin1String("actuator")) {
                 const int n = value.toInt(&ok);
                 if (!ok || n < 1 || n > 10) {
                     r.error = QStringLiteral("--seconds must be a whole number from 1 to 10, not '%1'").arg(value);
@@ -305,6 +324,14 @@ ParseResult parseCommandLine(const QStringList &args)
                 return r;
             }
             o.trace = value;
+        } else if (a == QLatin1String("--wait")) {
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            if (!ok || !(v > 0) || v > 86400) {
+                r.error = QStringLiteral("--wait must be a number above 0 and at most 86400, not '%1'").arg(value);
+                return r;
+            }
+            o.wait = v;
         } else if (a == QLatin1String("--sysfs")) {
             if (value.isEmpty()) {
                 r.error = QStringLiteral("--sysfs needs a folder");
@@ -336,6 +363,20 @@ ParseResult parseCommandLine(const QStringList &args)
             r.error = QStringLiteral("--seconds is required");
             return r;
         }
+    } else if (o.command == QLatin1String("check")) {
+        QStringList names;
+        for (CheckKind k : allChecks())
+            names << checkName(k);
+        if (positional.size() != 1) {
+            r.error = positional.isEmpty() ? QStringLiteral("which check: %1").arg(names.join(QStringLiteral(", ")))
+                                           : QStringLiteral("one check only, not '%1'").arg(positional.join(' '));
+            return r;
+        }
+        if (!checkFromName(positional[0])) {
+            r.error = QStringLiteral("unknown check '%1' (%2)").arg(positional[0], names.join(QStringLiteral(", ")));
+            return r;
+        }
+        o.check = positional[0].toLower();
     } else if (!positional.isEmpty()) {
         r.error = QStringLiteral("unexpected argument '%1'").arg(positional[0]);
         return r;
@@ -380,12 +421,14 @@ QString usageLine(const QString &command)
     static const char *const lines[][2] = {
         {"ports", "kalverin-cli ports    [--json]"},
         {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
-        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
+        {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--guide] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
         {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
         {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-] "
                  "[--json] [--trace FILE] [--force]"},
         {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE [--trace FILE] [--force]"},
         {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N [--trace FILE] [--force]"},
+        {"check", "kalverin-cli check    idle|o2|coolant|supply|throttle --port PORT [--ecu ...] [--seconds S] [--wait S] "
+                  "[--lang en|ru|de] [--json] [--trace FILE] [--force]"},
         {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru|de] [--json]"},
     };
     QString all;
@@ -416,6 +459,8 @@ QString helpText(const QString &command)
             "  live      record live parameters as CSV, or a table on a terminal\n"
             "  eprom     download the 32 KB EPROM image and save it with its description file\n"
             "  actuator  switch an actuator on for N seconds, then off, and read the faults\n"
+            "  check     a guided measurement on the live data: idle speed, oxygen sensor,\n"
+            "            coolant sensor, supply voltage or throttle switch\n"
             "  adapter   check the serial adapter without an ECU: driver, latency, permission,\n"
             "            baud rates, echo, break\n"
             "\nOptions:\n"
@@ -441,7 +486,8 @@ QString helpText(const QString &command)
             "2 usage error.\n");
     if (command == QLatin1String("faults"))
         t += QStringLiteral("\nEach line: code, state (status byte, blinking or steady), counter, description;\n"
-                            "'No faults stored' when the memory is empty.\n");
+                            "'No faults stored' when the memory is empty.  With --guide, the lines under a\n"
+                            "fault (indented) say when the ECU stores it and what to check, in order.\n");
     else if (command == QLatin1String("live"))
         t += QStringLiteral(
             "\nCSV: a header 'time_s' and the parameters' captions, then one row per sweep:\n"
@@ -452,6 +498,19 @@ QString helpText(const QString &command)
         t += QStringLiteral("\nOn a terminal a progress bar; otherwise a line every 10 % on standard error.\n");
     else if (command == QLatin1String("actuator"))
         t += QStringLiteral("\nOnly with the engine stopped.  Ctrl-C or SIGTERM switches the actuator off first.\n");
+    else if (command == QLatin1String("check"))
+        t += QStringLiteral(
+            "\nSays what to do at each step (standard output), waits until the live data show the\n"
+            "step's conditions, measures, and prints the figures, the reference they were held\n"
+            "against and what follows, with a tag that is the same in every language: [AGREES],\n"
+            "[DIFFERS], [FIGURES] (no reference known), [NOT MEASURED] (the conditions never\n"
+            "held: exit status 4).  Progress goes to standard error.  Ctrl-C cancels.\n"
+            "  idle      warm engine idling, 30 s: against 800 +/- 80 rpm when the identification\n"
+            "            names a 20NE, C20NE or 20SEH\n"
+            "  o2        warm engine at about 2000 rpm, 30 s: crossings of 0.45 V, minimum, maximum\n"
+            "  coolant   cold engine, ignition on: coolant against intake air, the ECU's limits\n"
+            "  supply    engine stopped, idling, 2000 rpm: charging, fault 49's 17 V\n"
+            "  throttle  pedal released, then pressed: the throttle switch's IDLE\n");
     return t + statuses;
 }
 

@@ -19,10 +19,13 @@ struct Options {
     Lang lang = Lang::English;
     bool json = false;
     bool erase = false;
+    bool guide = false;              // faults: what to check under each fault
     bool force = false;              // replace existing output files without asking
     QList<int> params;               // live: parameter codes, ascending
     int sweeps = 0;                  // live: 0 = no limit
-    double seconds = 0;              // live: 0 = no limit; actuator: 1..10
+    double seconds = 0;              // live: 0 = no limit; actuator: 1..10; check: window
+    double wait = 0;                 // check: 0 = the check's own
+    QString check;                   // check: its name
     bool csvGiven = false;
     QString csv;                     // live: file name or "-"
     QString out;                     // eprom

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -182,6 +183,8 @@ Runner::Runner(const Options &options, QObject *parent)
             closeLink();
     });
     connect(&session_, &Session::sweepCompleted, this, &Runner::onSweep);
+    connect(&session_, &Session::checkProgressed, this, &Runner::onCheckProgress);
+    connect(&session_, &Session::checkFinished, this, &Runner::onCheckFinished);
     connect(&session_, &Session::epromProgress, this, &Runner::onEpromProgress);
     connect(&session_, &Session::epromCompleted, this, &Runner::onEpromCompleted);
     connect(&session_, &Session::switchTextsChanged, this, [this](const SwitchTexts &t) {
@@ -304,6 +307,12 @@ void Runner::interrupt(int signo)
         finish(ExitOk);
         return;
     }
+    if (session_.isCheckRunning()) {
+        // The cancelled check is reported, then the run ends as signalled.
+        interruptStatus_ = signo == SIGTERM ? ExitTerminated : ExitInterrupted;
+        session_.cancelCheck();
+        return;
+    }
     // As a shell reports a program its signal ended: 128 + the signal.
     finish(signo == SIGTERM ? ExitTerminated : ExitInterrupted,
            TextsIn(o_.lang).translate("kalverin-cli", "Interrupted"));
@@ -383,6 +392,8 @@ void Runner::onIdentified()
         startEprom();
     } else if (c == QLatin1String("actuator")) {
         startActuator();
+    } else if (c == QLatin1String("check")) {
+        startCheck();
     }
 }
 
@@ -441,6 +452,17 @@ void Runner::printFaults()
             j[QStringLiteral("blinks")] = r.blinks;
             j[QStringLiteral("counter")] = r.counter.toInt();
             j[QStringLiteral("description")] = r.description;
+            if (o_.guide) {
+                if (const auto g = session_.faultGuides().find(r.code)) {
+                    QJsonObject gj;
+                    gj[QStringLiteral("when")] = g->when;
+                    gj[QStringLiteral("checks")] = QJsonArray::fromStringList(g->checks);
+                    static const char *const conf[] = {"own", "high", "medium", "low"};
+                    gj[QStringLiteral("confidence")] = QLatin1String(conf[int(g->confidence)]);
+                    gj[QStringLiteral("text")] = QJsonArray::fromStringList(session_.faultGuideText(r.code));
+                    j[QStringLiteral("guide")] = gj;
+                }
+            }
             a.append(j);
         }
         out(QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented)));
@@ -457,6 +479,9 @@ void Runner::printFaults()
                 .arg(state, -13)
                 .arg(r.counter, 3)
                 .arg(r.description));
+        if (o_.guide)
+            for (const QString &line : session_.faultGuideText(r.code))
+                out(QStringLiteral("        %1\n").arg(line));
     }
 }
 
@@ -674,6 +699,85 @@ void Runner::onEpromCompleted()
 
 // ---------------------------------------------------------------------------
 // Actuator.
+
+void Runner::startCheck()
+{
+    CheckSettings settings;
+    settings.windowS = o_.seconds;
+    if (o_.wait > 0)
+        settings.waitS = o_.wait;
+    const CheckKind kind = checkFromName(o_.check).value_or(CheckKind::Idle);
+    if (!o_.json)
+        out(checkTitle(kind, o_.lang) + QLatin1Char('\n'));
+    if (!session_.startCheck(kind, settings))
+        finish(ExitLink, ConnectionTexts::forLang(o_.lang).noConnection);
+}
+
+void Runner::onCheckProgress(const CheckProgress &p)
+{
+    if (closing_ || finished_)
+        return;
+    if (p.step != checkStep_) {
+        checkStep_ = p.step;
+        checkStatusShape_.clear();
+        // What the user must do goes with the result (standard output).
+        if (!o_.json)
+            out(TextsIn(o_.lang).translate("kalverin-cli", "Step %1 of %2: %3\n").arg(p.step + 1).arg(p.steps).arg(p.instruction));
+    }
+    // Progress on standard error: when what it says changes, and every
+    // 5 s while it counts.
+    QString shape = p.status;
+    shape.remove(QRegularExpression(QStringLiteral("[0-9.,]+")));
+    if (shape != checkStatusShape_ || !checkStatusClock_.isValid() || checkStatusClock_.elapsed() >= 5000) {
+        checkStatusShape_ = shape;
+        checkStatusClock_.start();
+        err(QStringLiteral("%1 %2%: %3\n").arg(checkTitle(p.kind, o_.lang)).arg(int(p.fraction * 100)).arg(p.status));
+    }
+}
+
+void Runner::onCheckFinished(const CheckResult &r)
+{
+    if (finished_)
+        return;
+    const TextsIn t(o_.lang);
+    if (o_.json) {
+        QJsonObject j;
+        j[QStringLiteral("check")] = checkName(r.kind);
+        j[QStringLiteral("tag")] = r.tag();
+        QJsonObject figs;
+        for (const CheckFigure &f : r.figures)
+            figs[f.key] = f.value;
+        j[QStringLiteral("figures")] = figs;
+        j[QStringLiteral("measured")] = r.measured;
+        j[QStringLiteral("reference")] = r.reference;
+        j[QStringLiteral("verdict")] = r.verdict;
+        j[QStringLiteral("virtual")] = r.isVirtual;
+        j[QStringLiteral("finished")] = r.finished.toString(Qt::ISODate);
+        out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Indented)));
+    } else {
+        out(r.title + QLatin1Char(' ') + r.tag() + QLatin1Char('\n'));
+        out(t.translate("kalverin-cli", "Measured: %1\n").arg(r.measured));
+        if (!r.reference.isEmpty())
+            out(t.translate("kalverin-cli", "Reference: %1\n").arg(r.reference));
+        if (!r.verdict.isEmpty())
+            out(t.translate("kalverin-cli", "Result: %1\n").arg(r.verdict));
+        if (r.isVirtual)
+            out(t.translate("kalverin-cli", "Measured on a virtual ECU (the emulator's model), not on a car\n"));
+    }
+    if (interruptStatus_) {
+        finish(interruptStatus_, t.translate("kalverin-cli", "Interrupted"));
+        return;
+    }
+    switch (r.outcome) {
+    case CheckResult::Outcome::NotMeasured:
+        if (!session_.isConnected())
+            return;   // the lost link reports itself
+        finish(ExitNotMeasured);
+        return;
+    case CheckResult::Outcome::Cancelled: finish(ExitInterrupted); return;
+    default: finish(ExitOk); return;
+    }
+}
 
 void Runner::startActuator()
 {

@@ -26,7 +26,7 @@ class LinkTrace;
 
 namespace kalverin::cli {
 
-enum ExitStatus { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitFile = 3, ExitInterrupted = 130, ExitTerminated = 143 };
+enum ExitStatus { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitFile = 3, ExitNotMeasured = 4, ExitInterrupted = 130, ExitTerminated = 143 };
 
 class Runner : public QObject {
     Q_OBJECT
@@ -62,6 +62,9 @@ private:
     void startLive();
     void startEprom();
     void startActuator();
+    void startCheck();
+    void onCheckProgress(const CheckProgress &p);
+    void onCheckFinished(const CheckResult &r);
     void actuatorTimeUp();
 
     void printIdent();
@@ -125,6 +128,11 @@ private:
     bool offSent_ = false;
     bool offAnswered_ = false;
     bool actuatorDone_ = false;
+    // check
+    int checkStep_ = -1;
+    QString checkStatusShape_;   // the last status shown, digits aside
+    QElapsedTimer checkStatusClock_;
+    int interruptStatus_ = 0;
 };
 
 // Self-pipe for SIGINT / SIGTERM: the handler only writes a byte; the

@@ -159,6 +159,7 @@ ReportPage buildReportPage(const ReportInput &input)
         ? reportMeasuredRefreshLine(input.measuredRate, input.windowSamples, input.language)
         : reportRefreshLine(input.ecuType, n, input.language);
     page.identLines = provenanceTextLines(input.provenance, input.language);
+    page.checkLines = input.provenance.checks;
     const int h = reportPictureHeight(n);
     const int shown = std::min(n, kReportMaxRegions);
     for (int k = 0; k < shown; ++k) {
@@ -274,6 +275,33 @@ void paintReport(QPrinter &printer, const ReportPage &page)
         // ground, so that the plot's frame line does not run through them.
         drawBackedLabel(kLabelLeftMm, top + kNameTopMm, region.name, labelFont);
         drawBackedLabel(kLabelLeftMm, top + kNameTopMm + kValueBelowNameMm, region.value, labelFont);
+    }
+    // Under the strips: the guided checks of the session, the newest that
+    // fit, wrapped to the page's width.
+    if (!page.checkLines.isEmpty()) {
+        const QFont checkFont = reportFont(7, false);
+        painter.setFont(checkFont);
+        const QFontMetricsF metrics(checkFont, &printer);
+        const double width = (painter.device()->width() / dotsPerMm) - 2 * kLabelLeftMm;
+        const double bottom = painter.device()->height() / dotsPerMm;
+        const double top = detail + (count > 0 ? regionTopMm(count, count - 1) + regionHeightMm(count) : 0.0) + 0.5;
+        QList<QPair<QString, double>> shown;   // text and its height in mm
+        double used = 0;
+        for (qsizetype i = page.checkLines.size() - 1; i >= 0; --i) {
+            const QRectF box = metrics.boundingRect(QRectF(0, 0, width * dotsPerMm, 1e6), Qt::TextWordWrap,
+                                                    page.checkLines.at(i));
+            const double h = box.height() / dotsPerMm;
+            if (top + used + h > bottom)
+                break;
+            shown.prepend({page.checkLines.at(i), h});
+            used += h;
+        }
+        double y = top;
+        for (const auto &line : shown) {
+            painter.drawText(QRectF(at(kLabelLeftMm, y), at(kLabelLeftMm + width, y + line.second)),
+                             Qt::TextWordWrap, line.first);
+            y += line.second;
+        }
     }
     painter.end();
 }

@@ -63,6 +63,7 @@ struct ReportPage {
     QString emulatedMark; // in the header when the data are emulated, else empty
     QString recordingLine; // names the reviewed file, else empty
     QStringList identLines; // the identification block under the title
+    QStringList checkLines; // the guided checks of the session, under the strips
     QList<Region> regions;
 };
 

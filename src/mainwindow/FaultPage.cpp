@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +42,11 @@ FaultPage::FaultPage(const FaultDescriptions &descriptions, QWidget *parent) : Q
     lvErr->setFont(lf);
     lvErr->viewport()->installEventFilter(this);
     err->addWidget(lvErr, 1);
+    // What to check for the listed faults, read-only, under the list.
+    mmFaultGuide = new QPlainTextEdit(this);
+    mmFaultGuide->setObjectName(QStringLiteral("mmFaultGuide"));
+    mmFaultGuide->setReadOnly(true);
+    err->addWidget(mmFaultGuide, 1);
     auto *errBottom = new QHBoxLayout;
     btSendMalfs = new QToolButton(this);
     btSendMalfs->setObjectName(QStringLiteral("btSendMalfs"));
@@ -135,14 +141,38 @@ void FaultPage::setFaultRows(const QList<FaultRow> &rows)
         it->setData(0, kRoleShown, shown);
         it->setIcon(0, shown ? QIcon(faultStatePicture(r.picture)) : QIcon(faultStatePicture(-1)));
     }
+    refreshGuide();
     updateBlinkTimer();
 }
 
 void FaultPage::clearRows()
 {
     lvErr->clear();
+    refreshGuide();
     updateBlinkTimer();
 }
+
+void FaultPage::setGuideSource(std::function<QStringList(int)> source)
+{
+    guideSource_ = std::move(source);
+    refreshGuide();
+}
+
+void FaultPage::refreshGuide()
+{
+    QStringList blocks;
+    for (int i = 0; guideSource_ && i < lvErr->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = lvErr->topLevelItem(i);
+        const QStringList lines = guideSource_(it->text(0).toInt());
+        if (lines.isEmpty())
+            continue;
+        blocks << it->text(0) + QLatin1Char(' ') + it->text(1) + QLatin1Char('\n') + QStringLiteral("    ")
+                      + lines.join(QStringLiteral("\n    "));
+    }
+    mmFaultGuide->setPlainText(blocks.join(QStringLiteral("\n\n")));
+}
+
+QString FaultPage::guideText() const { return mmFaultGuide->toPlainText(); }
 
 QString FaultPage::faultListText() const
 {

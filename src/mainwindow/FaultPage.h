@@ -7,8 +7,12 @@
 #include "UiTexts.h"
 
 #include <QList>
+#include <QStringList>
+
+#include <functional>
 #include <QWidget>
 
+class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -25,6 +29,12 @@ public:
 
     void applyTexts(const UiTexts &texts);
     void setFaultRows(const QList<FaultRow> &rows);
+    // What to check for a code, in the interface language (empty: nothing
+    // known); the panel under the list shows it for every row.
+    void setGuideSource(std::function<QStringList(int code)> source);
+    // The panel's text again, after a change of language.
+    void refreshGuide();
+    QString guideText() const;
     void clearRows();
     // A lost link: the rows are what the ECU last said, not what it says
     // now; shown grey like the values (false: black again).
@@ -58,7 +68,9 @@ private:
     const FaultDescriptions &desc_;
     bool blinkWanted_ = false;
     bool stale_ = false;
+    std::function<QStringList(int)> guideSource_;
     QTreeWidget *lvErr = nullptr;
+    QPlainTextEdit *mmFaultGuide = nullptr;
     QToolButton *btSendMalfs = nullptr;
     QPushButton *btErrClear = nullptr;
     QTimer *Timer2 = nullptr;

@@ -2,6 +2,7 @@
 #include "Translations.h"
 
 #include "AdParams.h"
+#include "ChecksPage.h"
 #include "DbExport.h"
 #include "DevicesActivate.h"
 #include "Glyphs.h"
@@ -118,6 +119,8 @@ void TFormMain::buildUi()
     PageControl1->addTab(params_, QString());
     faultPage_ = new FaultPage(session_->faultDescriptions(), this);
     PageControl1->addTab(faultPage_, QString());
+    checksPage_ = new ChecksPage(*session_, this);
+    PageControl1->addTab(checksPage_, QString());
 
     connect(topBar_, &TopBar::connectClicked, this, &TFormMain::btConnClick);
     connect(topBar_, &TopBar::helpClicked, this, [this] { openHelp(0); });
@@ -152,6 +155,7 @@ void TFormMain::FormCreate()
     connect(s, &Session::identUpdated, ecuPage_, &EcuPage::applyIdent);
     connect(s, &Session::sweepCompleted, this, &TFormMain::applySweep);
     connect(s, &Session::faultRowsReplaced, faultPage_, &FaultPage::setFaultRows);
+    faultPage_->setGuideSource([s](int code) { return s->faultGuideText(code); });
     // The connection's own errors go to linkStatus_, shown with the loss.
     connect(s, &Session::interpreterError, this, &TFormMain::onWorkerError);
     connect(s, &Session::connected, this, &TFormMain::onConnected);
@@ -247,10 +251,13 @@ void TFormMain::retranslate()
     PageControl1->setTabText(0, texts_.tsECU);
     PageControl1->setTabText(1, texts_.tsParams);
     PageControl1->setTabText(2, texts_.tsErr);
+    PageControl1->setTabText(3, ChecksPage::caption(language_));
+    checksPage_->applyLanguage(language_);
     params_->applyTexts(texts_);
     faultPage_->applyTexts(texts_);
     topBar_->applyTexts(texts_, isConnected());
     updateLinkState();
+    faultPage_->refreshGuide();
     if (help_)
         help_->setWindowTitle(texts_.helpTitle);
     if (review_)
@@ -342,6 +349,9 @@ void TFormMain::PageControl1Changing(int from, bool &allow)
     allow = session_->tabChangeAllowed();
     if (PageControl1->widget(from) == faultPage_)
         session_->stopFaultReading();
+    // A check borrows the live display: it runs while its page is shown.
+    if (allow && PageControl1->widget(from) == checksPage_)
+        session_->cancelCheck();
 }
 
 void TFormMain::PageControl1Change(int to)

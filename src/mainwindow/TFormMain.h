@@ -26,6 +26,7 @@ class QTabWidget;
 
 namespace kalverin {
 
+class ChecksPage;
 class DbExport;
 class DbMessageBoxes;
 class HelpWindow;
@@ -209,6 +210,7 @@ private:
     EcuPage *ecuPage_ = nullptr;
     ParamsPage *params_ = nullptr;
     FaultPage *faultPage_ = nullptr;
+    ChecksPage *checksPage_ = nullptr;
     int lastTab_ = 0;
 
     TfmROMRead *romDialog_ = nullptr;

@@ -52,6 +52,8 @@ QList<QPair<QString, QString>> Provenance::fields() const
     add("eprom", ident.eprom);
     add("program", program);
     add("started", started.isValid() ? started.toUTC().toString(Qt::ISODate) : QString());
+    for (const QString &c : checks)
+        add("check", c);
     return f;
 }
 
@@ -76,6 +78,8 @@ Provenance Provenance::fromFields(const QList<QPair<QString, QString>> &fields)
             p.ident.ecu = v;
         } else if (k == QLatin1String("engine")) {
             p.ident.engine = v;
+        } else if (k == QLatin1String("check")) {
+            p.checks << v;
         } else if (k == QLatin1String("alpha_code")) {
             p.ident.aCode = v;
         } else if (k == QLatin1String("bosch")) {

@@ -25,6 +25,9 @@ struct Provenance {
     IdentTexts ident;
     QString program;   // "Kalverin 1.21"
     QDateTime started; // UTC
+    // The guided checks finished on the connection, one line each (title,
+    // tag, what was measured, the reference, what follows).
+    QStringList checks;
 
     bool isVirtual() const { return source == Source::Virtual; }
     bool isEmpty() const { return source == Source::None; }

@@ -39,8 +39,22 @@ Session::Session(const QLocale &numberLocale, QObject *parent) : QObject(parent)
     connect(&events_, &InterpretEvents::sweepCompleted, this, [this](const Sweep &s) {
         // A sweep computed against an older selection would land on the
         // wrong strips.
-        if (s.generation == selection_.generation())
+        if (s.generation == selection_.generation()) {
             emit sweepCompleted(s);
+            onCheckSweep(s);
+        }
+    });
+    // Time passes for a check also while no data come (a step that waits
+    // too long gives up).
+    checkTick_.setInterval(1000);
+    connect(&checkTick_, &QTimer::timeout, this, [this] {
+        if (!check_)
+            return;
+        check_->tick(checkClock_.elapsed() / 1000.0);
+        if (check_->finished())
+            endCheck();
+        else
+            emit checkProgressed(check_->progress());
     });
     connect(&events_, &InterpretEvents::switchTextsChanged, this, &Session::switchTextsChanged);
     connect(&events_, &InterpretEvents::faultRowsReplaced, this, [this](const QList<FaultRow> &rows) {
@@ -92,7 +106,9 @@ QStringList Session::setLanguage(Lang lang)
 {
     lang_ = lang;
     control_.setLanguage(lang);
-    return faultDesc_.load(lang);
+    QStringList tooLarge = faultDesc_.load(lang);
+    tooLarge += faultGuides_.load(lang);
+    return tooLarge;
 }
 
 void Session::setState(State s)
@@ -120,6 +136,7 @@ void Session::prepareConnect()
     erase_ = Erase::None;
     control_.setAdParamsShowing(false);
     ident_ = {};
+    checkResults_.clear();
     epromFileBase_.clear();
     faultRows_.clear();
     QListClear();
@@ -262,7 +279,15 @@ Provenance Session::provenance() const
 {
     Provenance p = provenance_;
     p.ident = ident_;
+    for (const CheckResult &r : checkResults_)
+        p.checks << r.summaryLine();
     return p;
+}
+
+QStringList Session::faultGuideText(int code) const
+{
+    const auto g = faultGuides_.find(code);
+    return g ? faultGuideLines(*g, lang_) : QStringList();
 }
 
 QString Session::typeMismatchText() const
@@ -315,6 +340,10 @@ void Session::onConnectionLost()
     offBound_.stop();
     erase_ = Erase::None;
     setState(State::Disconnected);
+    if (check_) {
+        check_->abandon(TextsIn(lang_).translate("GuidedChecks", "the connection was lost"));
+        endCheck();
+    }
     emit connectionLost();
 }
 
@@ -450,6 +479,75 @@ void Session::stop()
     QListAdd(qAck);
     QueryPut();
     playing_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Guided checks.
+
+bool Session::startCheck(CheckKind kind, const CheckSettings &settings)
+{
+    if (check_ || !identificationComplete() || !dialogueRunning() || actuatorOn_ || offPending_)
+        return false;
+    check_ = std::make_unique<CheckProcedure>(kind, settings, ident_, detectedEcuType(), lang_, locale_);
+    checkSavedCodes_ = selectedParamCodes();
+    checkWasPlaying_ = playing_;
+    checkVirtual_ = virtualConnected_;
+    rebuildSelectedParams(check_->paramCodes());
+    emit selectionChanged();
+    play();
+    checkClock_.start();
+    checkTick_.start();
+    emit checkProgressed(check_->progress());
+    return true;
+}
+
+void Session::cancelCheck()
+{
+    if (!check_)
+        return;
+    check_->cancel();
+    endCheck();
+}
+
+CheckProgress Session::checkProgress() const
+{
+    return check_ ? check_->progress() : CheckProgress{};
+}
+
+void Session::onCheckSweep(const Sweep &s)
+{
+    if (!check_)
+        return;
+    CheckSample sample;
+    sample.t = checkClock_.elapsed() / 1000.0;
+    for (const SweepEntry &e : s.entries) {
+        sample.values.insert(e.code, e.value);
+        sample.texts.insert(e.code, e.text);
+    }
+    check_->feed(sample);
+    if (check_->finished())
+        endCheck();
+    else
+        emit checkProgressed(check_->progress());
+}
+
+void Session::endCheck()
+{
+    CheckResult r = check_->result();
+    r.isVirtual = checkVirtual_;
+    const CheckProgress last = check_->progress();
+    check_.reset();
+    checkTick_.stop();
+    // The display the user had before the check comes back.
+    if (playing_)
+        stop();
+    rebuildSelectedParams(checkSavedCodes_);
+    emit selectionChanged();
+    if (checkWasPlaying_ && isConnected() && dialogueRunning())
+        play();
+    checkResults_ << r;
+    emit checkProgressed(last);
+    emit checkFinished(r);
 }
 
 // ---------------------------------------------------------------------------

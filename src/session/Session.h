@@ -14,6 +14,8 @@
 #include "LinkCounters.h"
 #include "Containers.h"
 #include "Eprom.h"
+#include "FaultGuides.h"
+#include "GuidedChecks.h"
 #include "FaultMemory.h"
 #include "Gala.h"
 #include "IdentLists.h"
@@ -30,6 +32,7 @@
 #include "SerialLine.h"
 #include "SharedFlags.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QSettings>
 #include <QObject>
@@ -196,6 +199,20 @@ public:
     // Off was asked and the ECU has not answered the query after it yet.
     bool isActuatorOffPending() const { return offPending_; }
 
+    // ---- guided checks ------------------------------------------------------------------
+    // Runs a check on the live data: its parameters replace the selection
+    // while it runs (selectionChanged), and the selection and display come
+    // back when it ends.  False (nothing started) without a complete
+    // identification, while another check runs or an actuator is on.
+    bool startCheck(CheckKind kind, const CheckSettings &settings = CheckSettings());
+    // checkFinished follows with the outcome Cancelled.
+    void cancelCheck();
+    bool isCheckRunning() const { return check_ != nullptr; }
+    CheckProgress checkProgress() const;
+    // The checks finished on this connection (kept after the link ends,
+    // until the next connect), oldest first.
+    QList<CheckResult> checkResults() const { return checkResults_; }
+
     // ---- EPROM download ------------------------------------------------------------------
     void startEpromDownload();
     // The EPROM page is left: the worker drops the rest of its batch.
@@ -215,6 +232,10 @@ public:
     QString typeMismatchText() const;
 
     const FaultDescriptions &faultDescriptions() const { return faultDesc_; }
+    // What to check per fault code, in the session's language.
+    const FaultGuides &faultGuides() const { return faultGuides_; }
+    // The lines shown under a fault: its guide in the language, or none.
+    QStringList faultGuideText(int code) const;
     const QLocale &numberLocale() const { return locale_; }
 
 signals:
@@ -262,6 +283,9 @@ signals:
     // After an erase: the ECU answered it and a whole fault read followed;
     // faultRows() is what the memory holds now.
     void eraseConfirmed();
+    // A running check moved on (new step, waiting, measuring).
+    void checkProgressed(const kalverin::CheckProgress &progress);
+    void checkFinished(const kalverin::CheckResult &result);
 
 protected:
     // The interpreter's queued events arrive here: each is a take-over of
@@ -287,6 +311,8 @@ private:
     void onIdent(const IdentUpdate &u);
     void onAnswer(int title, int code, int faultBlockCount);
     void setState(State s);
+    void onCheckSweep(const Sweep &s);
+    void endCheck();
 
     // Created in this order, destroyed in reverse (the workers first).
     QLocale locale_;
@@ -297,6 +323,7 @@ private:
     ParamSelection selection_;
     IdentLists identLists_;
     FaultDescriptions faultDesc_;
+    FaultGuides faultGuides_;
     EpromDownload eprom_;
     InterpretControl control_;
     InterpretEvents events_;
@@ -341,6 +368,13 @@ private:
     Provenance provenance_;
     QString epromFileBase_;
     QList<FaultRow> faultRows_;
+    std::unique_ptr<CheckProcedure> check_;
+    QElapsedTimer checkClock_;
+    QTimer checkTick_;
+    QList<int> checkSavedCodes_;
+    bool checkWasPlaying_ = false;
+    bool checkVirtual_ = false;
+    QList<CheckResult> checkResults_;
     std::function<QString(int)> hintSource_;
     std::function<QList<int>()> ml41Reselect_;
 };

@@ -1,5 +1,6 @@
 // kalverin-cli as a user runs it: against the built-in virtual ECUs and
 // against kalverin-ecusim on a pseudo-terminal.
+#include "../session/CheckTable.h"
 #include "CliOptions.h"
 #include "EcuSimProcess.h"
 #include "LinkReasons.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -653,6 +655,167 @@ private slots:
         QVERIFY2(!a.isNull() && (a.isArray() ? !a.toArray().isEmpty() : !a.toObject().isEmpty()), qPrintable(en.out + en.err));
         same(a, b, QString());
         QCOMPARE(words > 0, !wordKeys.isEmpty());
+    }
+
+    // --guide: what to check under each fault; weak facts say so; a
+    // workshop's own entry in its copy of the file (current folder) shows.
+    void faultsGuide_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QByteArray>("workshopFile");   // ChkE.lst in the current folder, if any
+        QTest::addColumn<QStringList>("expected");      // lines in this order
+        QTest::addColumn<QStringList>("absent");
+        const QString caution = QStringLiteral("        These facts come only from general lists or other systems: "
+                                               "check against the workshop manual for your car.");
+        QTest::newRow("weak facts worded as such")
+            << QStringList{} << QByteArray()
+            << QStringList{"  13  0x60 blinking    2  Oxygen sensor: no signal or signal not switching",
+                           "        What to check, in order:", "        1. Sensor plug and signal lead for a break",
+                           "  25  0xE0 blinking    1  Injector circuit fault (unconfirmed)", "        1. Injector plugs and leads",
+                           caution}
+            << QStringList{};
+        QTest::newRow("in Russian")
+            << QStringList{"--lang", "ru"} << QByteArray()
+            << QStringList{QStringLiteral("        Что проверить, по порядку:"),
+                           QStringLiteral("        1. Разъём и сигнальный провод зонда на обрыв"),
+                           QStringLiteral("        Эти сведения взяты только из общих списков или других систем: "
+                                          "сверьтесь с руководством по ремонту вашего автомобиля.")}
+            << QStringList{caution};
+        QTest::newRow("workshop's own entry")
+            << QStringList{}
+            << QByteArray("* our own\n[25]\nInjector 3 lead chafes on the manifold\nLead at the manifold bracket\n"
+                          "[13] H\nWarm engine\nOur first check\n")
+            << QStringList{"        Stored when: Warm engine", "        1. Our first check",
+                           "        Stored when: Injector 3 lead chafes on the manifold",
+                           "        1. Lead at the manifold bracket"}
+            << QStringList{caution, "        1. Sensor plug and signal lead for a break"};
+    }
+    void faultsGuide()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QByteArray, workshopFile);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        if (!workshopFile.isEmpty()) {
+            QFile f(work.filePath("ChkE.lst"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(workshopFile);
+        }
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "ml41", "--faults", "13:0x60:2,25:0xE0:1"});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli(QStringList{"faults", "--port", pty, "--guide"} + extra, 120000, work.path());
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        qsizetype at = 0;
+        for (const QString &e : expected) {
+            const qsizetype i = lines.indexOf(e, at);
+            QVERIFY2(i >= 0, qPrintable(e + "\n---\n" + r.out));
+            at = i + 1;
+        }
+        for (const QString &a : absent)
+            QVERIFY2(!lines.contains(a), qPrintable(a));
+    }
+
+    void faultsGuideJson()
+    {
+        QProcess sim;
+        const QString pty = startSim(sim, {"--ecu", "m15", "--faults", "25:0xE0:1,49:0x40:1,90:0x40:1"});
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli({"faults", "--port", pty, "--guide", "--json"});
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(a.size(), 3);
+        const QJsonObject weak = a[0].toObject().value("guide").toObject();
+        QCOMPARE(weak.value("confidence").toString(), QStringLiteral("low"));
+        QVERIFY(!weak.value("checks").toArray().isEmpty());
+        const QJsonObject charge = a[1].toObject().value("guide").toObject();
+        QCOMPARE(charge.value("confidence").toString(), QStringLiteral("medium"));
+        QCOMPARE(charge.value("when").toString(), QStringLiteral("Supply voltage above about 17 V"));
+        QVERIFY(!a[2].toObject().contains("guide"));   // nothing known about 90
+    }
+
+    // ---- guided checks -------------------------------------------------------------------
+    // Each check against the emulator driven into its good and its bad
+    // outcome: the tag, the words and the figures of the JSON result.
+    void check_data()
+    {
+        QTest::addColumn<int>("row");
+        const auto rows = checktable::rows();
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].name) << i;
+    }
+    void check()
+    {
+        QFETCH(int, row);
+        const checktable::Row c = checktable::rows().at(row);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        if (c.engineListed) {
+            QFile f(work.filePath("BN.lst"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(checktable::c20neList());
+        }
+        QProcess sim;
+        const QString pty = startSim(sim, QStringList{"--ecu", c.ecu == EcuM15 ? "m15" : "ml41"} + c.simArgs);
+        QVERIFY(!pty.isEmpty());
+        const Run r = runCli({"check", c.check, "--port", pty, "--ecu", c.ecu == EcuM15 ? "m15" : "ml41", "--seconds",
+                              "1.5", "--wait", "60", "--json"},
+                             120000, work.path());
+        stopSim(sim);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QJsonObject j = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(j.value("check").toString(), c.check);
+        QCOMPARE(j.value("tag").toString(), c.tag);
+        QCOMPARE(j.value("virtual").toBool(), false);   // a pseudo-terminal, not the built-in ECU
+        const QString words = j.value("measured").toString() + "; " + j.value("reference").toString() + "; "
+            + j.value("verdict").toString();
+        for (const QString &t : c.texts)
+            QVERIFY2(words.contains(t), qPrintable(t + " in: " + words));
+        const QJsonObject figs = j.value("figures").toObject();
+        for (const checktable::Range &f : c.figures) {
+            QVERIFY2(figs.contains(f.key), qPrintable(f.key + " missing: " + r.out));
+            const double v = figs.value(f.key).toDouble();
+            QVERIFY2(v >= f.lo && v <= f.hi, qPrintable(QStringLiteral("%1 = %2: ").arg(f.key).arg(v) + words));
+        }
+        // Progress went to standard error.
+        QVERIFY2(r.err.contains("100%"), qPrintable(r.err));
+    }
+
+    // The plain output: the steps, then the result in the language, the
+    // tag the same in both; the built-in virtual ECU says it is one.
+    void checkPlainText_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("English") << QStringList{}
+                                 << QStringList{"Supply voltage", "Step 1 of 3: Ignition on, engine stopped.",
+                                                "Supply voltage [NOT MEASURED]",
+                                                "Measured: the conditions were not met within 2 s: the engine runs ("};
+        QTest::newRow("Russian") << QStringList{"--lang", "ru"}
+                                 << QStringList{QStringLiteral("Напряжение питания"),
+                                                QStringLiteral("Шаг 1 из 3: Зажигание включено, двигатель не работает."),
+                                                QStringLiteral("Напряжение питания [NOT MEASURED]")};
+    }
+    void checkPlainText()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, lines);
+        // The built-in virtual ECU idles: the stopped engine never comes,
+        // and the step gives up after --wait.
+        const Run r = runCli(QStringList{"check", "supply", "--port", "virtual:ml41", "--seconds", "1", "--wait", "2"} + extra);
+        QCOMPARE(r.code, 4);
+        const QStringList out = r.out.split('\n', Qt::SkipEmptyParts);
+        // Each expected line starts a line of the output.
+        for (const QString &l : lines)
+            QVERIFY2(std::any_of(out.begin(), out.end(), [&l](const QString &o) { return o.startsWith(l); }),
+                     qPrintable(l + "\n---\n" + r.out));
+        QVERIFY2(!r.out.contains("2 of 3") && !r.out.contains(QStringLiteral("2 из 3")), qPrintable(r.out));
+        QVERIFY2(out.last().contains(extra.isEmpty() ? "virtual ECU" : QStringLiteral("виртуальн")), qPrintable(r.out));
     }
 
     void faultsEraseOnEmulator()

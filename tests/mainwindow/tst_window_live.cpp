@@ -15,6 +15,9 @@
 #include "DevicesActivate.h"
 #include "QueryCatalogue.h"
 #include "SessionProbe.h"
+#include "Report.h"
+#include "RecordingCsv.h"
+#include "RecordingReview.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
 #include "VirtualEcuHandle.h"
@@ -30,7 +33,12 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
@@ -239,6 +247,171 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!active("replotTimer"), 5000);
         QVERIFY(!active("Timer1"));
         QVERIFY(!active("Timer2"));
+    }
+
+    // Under the list: for each fault, when the ECU stores it and what to
+    // check in order; weakly sourced facts worded as such.
+    void faultGuideUnderTheList()
+    {
+        EmuHandle h;
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        cfg.faults = {{44, 0xA0, 2}, {25, 0xE0, 1}, {90, 0x40, 1}};
+        auto w = make(&h, cfg);
+        QVERIFY(w);
+        QVERIFY(connectAndIdentify(*w));
+        tabs(*w)->setCurrentIndex(2);
+        auto *lv = w->findChild<QTreeWidget *>("lvErr");
+        auto *guide = w->findChild<QPlainTextEdit *>("mmFaultGuide");
+        QVERIFY(guide);
+        QTRY_COMPARE_WITH_TIMEOUT(lv->topLevelItemCount(), 3, 20000);
+        // The window starts in Russian; a change of language rewrites the
+        // guide (the rows keep the words they were listed with).
+        struct Want { const char *lang, *when44, *first44, *caution; };
+        const Want wants[] = {
+            {"RUS", "    Записывается, когда: Прогретый двигатель", "    1. Подсос воздуха во впуске после расходомера",
+             "сверьтесь с руководством по ремонту вашего автомобиля."},
+            {"ENG", "    Stored when: Warm engine", "    1. Air leaks in the intake after the air flow meter",
+             "check against the workshop manual for your car."},
+        };
+        for (const Want &want : wants) {
+            w->changeInterfaceLanguage(langFromSetting(QString::fromLatin1(want.lang)));
+            const QStringList blocks = guide->toPlainText().split(QStringLiteral("\n\n"));
+            QCOMPARE(blocks.size(), 2);   // nothing is known about 90
+            const QStringList first = blocks[0].split(QLatin1Char('\n'));
+            QVERIFY2(first[0].startsWith(QStringLiteral("44 ")), qPrintable(blocks[0]));
+            QVERIFY2(first[1].startsWith(QString::fromUtf8(want.when44)), qPrintable(blocks[0]));
+            QCOMPARE(first[3], QString::fromUtf8(want.first44));
+            QVERIFY(!blocks[0].contains(QString::fromUtf8(want.caution)));
+            QVERIFY2(blocks[1].startsWith(QStringLiteral("25 ")), qPrintable(blocks[1]));
+            QVERIFY2(blocks[1].endsWith(QString::fromUtf8(want.caution)), qPrintable(blocks[1]));
+        }
+        // Erase: no rows, no guide.
+        QTest::mouseClick(w->findChild<QPushButton *>("btErrClear"), Qt::LeftButton);
+        QCOMPARE(guide->toPlainText(), QString());
+    }
+
+    // The Checks page: a check chosen, started, its instruction and
+    // progress shown, its result listed (marked virtual); a cancel, and
+    // leaving the page, end a running one; the display comes back.
+    void checksPageRunsAndCancels()
+    {
+        EmuHandle h;
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        cfg.engine.drive = {{emu::DrivePhase::Kind::Off, 0, 0}};
+        cfg.engine.ambientC = 10;
+        cfg.engine.coolantStartC = 10;
+        auto w = make(&h, cfg);
+        QVERIFY(w);
+        w->changeInterfaceLanguage(Lang::English);
+        QVERIFY(connectAndIdentify(*w));
+        const QList<int> before = w->session().selectedParamCodes();
+        auto *page = w->findChild<QWidget *>("tsChecks");
+        QVERIFY(page);
+        QCOMPARE(tabs(*w)->indexOf(page), 3);
+        QCOMPARE(tabs(*w)->tabText(3), QStringLiteral("Checks"));
+        tabs(*w)->setCurrentIndex(3);
+        auto *cb = w->findChild<QComboBox *>("cbCheck");
+        auto *start = w->findChild<QPushButton *>("btCheckStart");
+        auto *cancel = w->findChild<QPushButton *>("btCheckCancel");
+        auto *instruction = w->findChild<QLabel *>("lCheckInstruction");
+        auto *bar = w->findChild<QProgressBar *>("pbCheck");
+        auto *results = w->findChild<QPlainTextEdit *>("mmCheckResults");
+        QVERIFY(cb && start && cancel && instruction && bar && results);
+        QCOMPARE(cb->itemText(cb->findData("coolant")), QStringLiteral("Coolant sensor"));
+        QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 10000);
+        QVERIFY(!cancel->isEnabled());
+
+        cb->setCurrentIndex(cb->findData("coolant"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(!start->isEnabled());
+        QVERIFY(instruction->text().startsWith(QStringLiteral("Step 1 of 1: With a cold engine")));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0 && bar->value() < 100, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(results->toPlainText().startsWith(QStringLiteral("Coolant sensor [FIGURES]")), 30000);
+        const QStringList lines = results->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(lines.value(1).startsWith(QStringLiteral("Measured: coolant 10 °C, intake air 10 °C")), qPrintable(lines.value(1)));
+        QCOMPARE(lines.last(), QStringLiteral("Measured on a virtual ECU (the emulator's model), not on a car"));
+        QCOMPARE(bar->value(), 100);
+        QVERIFY(start->isEnabled());
+        QCOMPARE(w->session().selectedParamCodes(), before);
+
+        // Idle never comes with the engine off: cancelled by the button...
+        cb->setCurrentIndex(cb->findData("idle"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QLabel *>("lCheckStatus")->text().contains("the engine is not running"), 20000);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(results->toPlainText().contains(QStringLiteral("\n\nIdle speed [CANCELLED]")));
+        // ... and by leaving the page.
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(w->session().isCheckRunning());
+        tabs(*w)->setCurrentIndex(1);
+        QVERIFY(!w->session().isCheckRunning());
+        QCOMPARE(w->session().checkResults().size(), 3);
+        QCOMPARE(w->session().checkResults().last().tag(), QStringLiteral("[CANCELLED]"));
+        QCOMPARE(w->session().selectedParamCodes(), before);
+    }
+
+    // A finished check goes with the session's data: into the printed
+    // report (a real PDF, read back as text) and the saved recording's
+    // provenance lines.
+    void checkResultInReportAndRecording()
+    {
+        QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty());
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
+        EmuHandle h;
+        emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+        cfg.engine.drive = {{emu::DrivePhase::Kind::Off, 0, 0}};
+        cfg.engine.ambientC = 10;
+        cfg.engine.coolantStartC = 10;
+        cfg.engine.coolantOffsetC = 30;
+        auto w = make(&h, cfg);
+        QVERIFY(w);
+        w->changeInterfaceLanguage(Lang::English);
+        QVERIFY(connectAndIdentify(*w));
+        tabs(*w)->setCurrentIndex(3);
+        auto *cb = w->findChild<QComboBox *>("cbCheck");
+        cb->setCurrentIndex(cb->findData("coolant"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QPushButton *>("btCheckStart")->isEnabled(), 10000);
+        QTest::mouseClick(w->findChild<QPushButton *>("btCheckStart"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w->session().checkResults().size(), 1, 30000);
+        const CheckResult r = w->session().checkResults().first();
+        QCOMPARE(r.tag(), QStringLiteral("[FIGURES]"));
+        QVERIFY2(r.measured.startsWith(QStringLiteral("coolant 40 °C, intake air 10 °C: a difference of 30 °C")),
+                 qPrintable(r.measured));
+
+        // The report.
+        const ReportPage page = collectReport(w->reportHost(), QDate(2026, 1, 2));
+        QCOMPARE(page.checkLines, QStringList{r.summaryLine()});
+        const QString pdf = files.filePath("report.pdf");
+        QString why;
+        QVERIFY2(saveReportPdf(page, pdf, &why), qPrintable(why));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {"-enc", "UTF-8", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+        QVERIFY2(words.contains(QStringLiteral("Coolant sensor [FIGURES]; coolant 40 °C, intake air 10 °C: a difference of 30 °C; "
+                                               "after a night both sensors should agree within a few degrees")),
+                 qPrintable(words));
+
+        // The recording, saved after the link ended.
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session().connectionActive(), 10000);
+        RecordingReview *rev = w->recordingReview();
+        const QString csv = files.filePath("drive.csv");
+        rev->setFileChooser([csv](bool, const QString &) { return csv; });
+        auto *btSave = w->findChild<QPushButton *>("btSaveRec");
+        QTRY_VERIFY_WITH_TIMEOUT(btSave->isEnabled(), 5000);
+        QTest::mouseClick(btSave, Qt::LeftButton);
+        QVERIFY2(rev->lastError().isEmpty(), qPrintable(rev->lastError()));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.contains("\n# check: " + r.summaryLine().toUtf8() + "\n"), bytes.constData());
+        // It reads back with the file's provenance.
+        const RecordingLoad back = loadRecordingCsv(csv);
+        QVERIFY(back.ok);
+        QCOMPARE(back.recording.provenance().checks, QStringList{r.summaryLine()});
     }
 
     void faultsListedBlinkingAndErased()

@@ -16,6 +16,8 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -130,6 +132,11 @@ void collect(QWidget *root, const QString &prefix, Texts &out)
         if (auto *t = qobject_cast<QTabWidget *>(w))
             for (int i = 0; i < t->count(); ++i)
                 add(out, place + QStringLiteral(":tab%1").arg(i), t->tabText(i));
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                add(out, place + QStringLiteral(":choice%1").arg(i), combo->itemText(i));
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            add(out, place + QStringLiteral(":plain"), plain->toPlainText());
         if (auto *tree = qobject_cast<QTreeWidget *>(w))
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
                 for (int c = 0; c < tree->columnCount(); ++c)
@@ -221,6 +228,8 @@ class TstWindowTexts : public QObject {
                 [&] { return w.findChild<QTreeWidget *>(QStringLiteral("lvErr"))->topLevelItemCount() > 0; }, 20000))
             return out;
         collect(&w, QStringLiteral("errors:"), out);
+        tabs->setCurrentIndex(3);
+        collect(&w, QStringLiteral("checks:"), out);
 
         const auto click = [&](const char *name) {
             return [&w, name] {
@@ -273,7 +282,7 @@ private slots:
             english = walk(QStringLiteral("ENG"));
         QVERIFY(english.size() > 100);
         // The walk reached every page and dialog.
-        for (const char *page : {"ecu:", "params:", "errors:", "sets:", "adparams:", "print:", "link:", "help:", "db:",
+        for (const char *page : {"ecu:", "params:", "errors:", "checks:", "sets:", "adparams:", "print:", "link:", "help:", "db:",
                                  "settings:", "adapter:", "eprom:", "devices:"}) {
             const QString p = QString::fromLatin1(page);
             QVERIFY2(std::any_of(english.keyBegin(), english.keyEnd(), [&](const QString &k) { return k.startsWith(p); }),

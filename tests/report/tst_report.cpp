@@ -192,6 +192,8 @@ private slots:
     void pdfPage_data();
     void pdfPage();
 
+    void checksUnderTheStrips_data();
+    void checksUnderTheStrips();
     void savingReplacesAndReportsFailure();
     void savedFileFollowsUmask_data();
     void savedFileFollowsUmask();
@@ -218,6 +220,44 @@ void TestReport::initTestCase()
     QVERIFY(m_dir.isValid());
     for (const char *tool : {"pdfinfo", "pdftotext", "pdftoppm"})
         QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), tool);
+}
+
+// The session's guided checks: under the strips, wrapped to the page, on
+// the one page also with seven strips; the newest kept when room runs out.
+void TestReport::checksUnderTheStrips_data()
+{
+    QTest::addColumn<int>("strips");
+    QTest::addColumn<int>("checks");
+    QTest::addColumn<int>("shown");   // the newest this many
+    QTest::newRow("1 strip, 2 checks") << 1 << 2 << 2;
+    QTest::newRow("7 strips, 2 checks") << 7 << 2 << 2;
+    QTest::newRow("7 strips, 12 checks") << 7 << 12 << 2;
+}
+
+void TestReport::checksUnderTheStrips()
+{
+    QFETCH(int, strips);
+    QFETCH(int, checks);
+    QFETCH(int, shown);
+    ReportInput input = makeInput(EcuML41, strips, "ENG", QDate(2026, 3, 7));
+    for (int i = 0; i < checks; ++i)
+        input.provenance.checks << QStringLiteral("Check-%1- [AGREES]; long words about what was measured and the "
+                                                  "reference it was held against, long enough to wrap on a landscape "
+                                                  "page of this size at this font, end[%1]")
+                                       .arg(i);
+    const ReportPage page = buildReportPage(input);
+    QCOMPARE(page.checkLines, input.provenance.checks);
+    const QString pdf = m_dir.filePath(QStringLiteral("checks-%1-%2.pdf").arg(strips).arg(checks));
+    QString error;
+    QVERIFY2(saveReportPdf(page, pdf, &error), qPrintable(error));
+    QVERIFY(runTool("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"),
+                                                                  QRegularExpression::MultilineOption)));
+    const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).simplified();
+    for (int i = 0; i < checks; ++i) {
+        const bool newest = i >= checks - shown;
+        QVERIFY2(text.contains(QStringLiteral("Check-%1- [AGREES]").arg(i)) == newest, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("end[%1]").arg(i)) == newest, qPrintable(text));
+    }
 }
 
 void TestReport::cleanup()

@@ -1,0 +1,171 @@
+// Guided checks: short measurements on the live data that walk the user
+// from a fault code to a figure.  Each check tells the user what to do,
+// waits until the data show the conditions it needs, measures over a
+// window and ends with the figures and the reference they were held
+// against, never more.  The procedure here is pure: the session feeds it
+// the values of each sweep with their time; no widget, no link.
+#pragma once
+
+#include "InterpretTypes.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <limits>
+#include <optional>
+
+namespace kalverin {
+
+enum class CheckKind { Idle, Oxygen, Coolant, Supply, Throttle };
+
+// Machine names, the same in every language ("idle", "o2", "coolant",
+// "supply", "throttle").
+QString checkName(CheckKind k);
+std::optional<CheckKind> checkFromName(const QString &name);
+QList<CheckKind> allChecks();
+// The check's title in the language ("Idle speed").
+QString checkTitle(CheckKind k, Lang lang);
+
+struct CheckSettings {
+    // Length of each measuring window in seconds; 0: the check's own
+    // (30 s idle and oxygen sensor, 5 s the others).
+    double windowS = 0;
+    // How long each step waits for its conditions before it gives up.
+    double waitS = 600;
+};
+
+struct CheckFigure {
+    QString key;      // machine name: "rpm_mean", "o2_min_mV", ...
+    double value = 0;
+};
+
+struct CheckResult {
+    // Agrees / Differs: held against a reference; Figures: no reference
+    // known, the figures alone; NotMeasured: the conditions never held or
+    // the link went; Cancelled by the user.
+    enum class Outcome { Agrees, Differs, Figures, NotMeasured, Cancelled };
+    CheckKind kind = CheckKind::Idle;
+    Outcome outcome = Outcome::NotMeasured;
+    QList<CheckFigure> figures;
+    QString title;       // in the language of the session
+    QString measured;    // what was measured, with its figures
+    QString reference;   // what it was held against
+    QString verdict;     // what follows, in the reference's words
+    bool isVirtual = false;
+    QDateTime finished;  // UTC
+
+    std::optional<double> figure(const QString &key) const;
+    // "[AGREES]", "[DIFFERS]", "[FIGURES]", "[NOT MEASURED]", "[CANCELLED]":
+    // the same in every language.
+    QString tag() const;
+    // One line for a report or a recording: title, tag, measured,
+    // reference and verdict.
+    QString summaryLine() const;
+};
+
+struct CheckProgress {
+    CheckKind kind = CheckKind::Idle;
+    int step = 0;         // from 0
+    int steps = 1;
+    QString instruction;  // what the user must do now
+    QString status;       // what the data show: waiting for what, or measuring
+    double fraction = 0;  // of the whole check, 0 .. 1
+};
+
+// One live sample: the values of one sweep by parameter code.
+struct CheckSample {
+    double t = 0;                 // seconds since the check started
+    QMap<int, double> values;
+    QMap<int, QString> texts;
+};
+
+class CheckProcedure {
+public:
+    CheckProcedure(CheckKind kind, const CheckSettings &settings, const IdentTexts &ident, int ecuType,
+                   Lang lang, const QLocale &numbers);
+
+    CheckKind kind() const { return kind_; }
+    // The parameters the check reads, by code, ascending.
+    QList<int> paramCodes() const;
+    void feed(const CheckSample &s);
+    // Time passing without data still ends a step that waits too long.
+    void tick(double t);
+    // Ended by the user (Cancelled), or by the link going (NotMeasured).
+    void cancel(const QString &why = QString());
+    void abandon(const QString &why) { if (!finished()) finishNotMeasured(why); }
+    bool finished() const { return result_.has_value(); }
+    CheckProgress progress() const;
+    // Valid once finished().
+    CheckResult result() const { return result_.value_or(CheckResult{}); }
+    // The engine of the identification whose idle speed is known, if any.
+    static QString engineWithIdleSpec(const IdentTexts &ident);
+
+private:
+    struct Stats {
+        int n = 0;
+        double sum = 0;
+        double min = std::numeric_limits<double>::infinity();
+        double max = -std::numeric_limits<double>::infinity();
+        void add(double v)
+        {
+            ++n;
+            sum += v;
+            min = std::min(min, v);
+            max = std::max(max, v);
+        }
+        double mean() const { return n ? sum / n : 0.0; }
+    };
+    struct Step {
+        QString instruction;
+        double windowS = 5;
+    };
+
+    // Whether the sample meets the step's conditions; why not, if not.
+    bool conditionsHold(const CheckSample &s, QString *why) const;
+    void measure(const CheckSample &s);
+    void stepDone();
+    void finish();
+    void finishNotMeasured(const QString &why);
+    QString num(double v, int decimals) const;
+    QString seconds(double s) const;
+
+    CheckKind kind_;
+    CheckSettings settings_;
+    IdentTexts ident_;
+    int ecuType_;
+    Lang lang_;
+    QLocale numbers_;
+    QList<Step> steps_;
+    int step_ = 0;
+    // The step's time under its conditions, and whether the last sample
+    // met them (prevT_ its time).
+    double measuredS_ = 0;
+    bool measuring_ = false;
+    double prevT_ = 0;
+    // The step's start or its last sample under the conditions: how long
+    // it has waited runs from here.
+    double lastProgressT_ = -1;
+    double lastT_ = 0;
+    QString waitingFor_;
+    // Per step: the measured quantities.
+    QList<QMap<QString, Stats>> stats_;
+    // Oxygen sensor: crossings of 0.45 V and the last side.
+    int crossings_ = 0;
+    int lastSide_ = 0;
+    // Throttle switch: readings per step, IDLE among them, the TPS voltage
+    // when IDLE was first left.
+    int readings_[2] = {0, 0};
+    int idleReadings_[2] = {0, 0};
+    std::optional<double> leftIdleAtV_;
+    std::optional<CheckResult> result_;
+};
+
+} // namespace kalverin
+
+Q_DECLARE_METATYPE(kalverin::CheckProgress)
+Q_DECLARE_METATYPE(kalverin::CheckResult)

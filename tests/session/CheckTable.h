@@ -1,0 +1,82 @@
+// The guided checks' table shared by the session and command-line suites:
+// each check with the emulated car that drives it into a good and a bad
+// outcome, and what the result must then say.
+#pragma once
+
+#include "EmuConfig.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+namespace kalverin::checktable {
+
+// A figure's expected range.
+struct Range {
+    QString key;
+    double lo, hi;
+};
+
+struct Row {
+    const char *name;
+    QString check;              // machine name
+    EcuType ecu;
+    QStringList simArgs;        // kalverin-ecusim's options for the car
+    bool engineListed;          // BN.lst names the unit's engine a C20NE
+    QString tag;
+    QStringList texts;          // in the English result
+    QList<Range> figures;
+};
+
+// The list file that names the default ML4.1's engine (current folder).
+inline QByteArray c20neList() { return "0261200104,Motronic ML4.1,C20NE Cavalier 2.0i\n"; }
+
+inline QList<Row> rows()
+{
+    const QStringList warmIdle{"--coolant-start", "85", "--drive", "idle"};
+    const QStringList warm2000{"--coolant-start", "85", "--drive", "2000"};
+    const QStringList coldOff{"--ambient", "10", "--drive", "off"};
+    // Phases long enough for the connect and a window of 1.5 s each, with
+    // room for a loaded machine.
+    const QStringList supply{"--drive", "off:8,idle:5,2000"};
+    const QStringList pedal{"--drive", "idle:8,pedal"};
+    return {
+        {"idle, C20NE within", "idle", EcuML41, warmIdle, true, "[AGREES]",
+         {"specified idle speed of the C20NE: 800 ± 80 rpm", "the average is within the specification"},
+         {{"rpm_mean", 800, 900}, {"coolant_C", 80, 95}}},
+        {"idle, C20NE too fast", "idle", EcuML41, warmIdle + QStringList{"--idle-rpm", "1000"}, true, "[DIFFERS]",
+         {"the average is outside the specification"}, {{"rpm_mean", 960, 1040}}},
+        {"idle, engine not known", "idle", EcuML41, warmIdle, false, "[FIGURES]",
+         {"no idle speed is known for this engine"}, {{"rpm_mean", 800, 900}}},
+        {"o2 switching", "o2", EcuML41, warm2000, false, "[AGREES]", {"the signal left that band"},
+         {{"o2_min_mV", 0, 379}, {"o2_max_mV", 631, 1000}, {"crossings", 2, 100}}},
+        {"o2 stuck", "o2", EcuM15, warm2000 + QStringList{"--o2", "stuck"}, false, "[DIFFERS]",
+         {"fault 13", "the signal stayed within that band"},
+         {{"o2_min_mV", 380, 450}, {"o2_max_mV", 450, 630}, {"crossings", 0, 0}}},
+        {"o2 lean", "o2", EcuML41, warm2000 + QStringList{"--o2", "lean"}, false, "[DIFFERS]",
+         {"fault 44", "the signal stayed below 0.09 V throughout"}, {{"o2_max_mV", 0, 89}}},
+        {"coolant agrees with the air", "coolant", EcuML41, coldOff, false, "[FIGURES]",
+         {"within a few degrees"}, {{"coolant_C", 8, 12}, {"air_C", 8, 12}, {"difference_C", -2, 2}}},
+        {"coolant reads 25 degrees off", "coolant", EcuM15, coldOff + QStringList{"--coolant-offset", "25"}, false,
+         "[FIGURES]", {"within a few degrees"}, {{"difference_C", 21, 29}}},
+        {"coolant sensor open", "coolant", EcuML41, coldOff + QStringList{"--coolant-sensor", "open"}, false,
+         "[DIFFERS]", {"in fault 15's range"}, {{"coolant_C", -40, -36}}},
+        {"coolant sensor shorted", "coolant", EcuM15, coldOff + QStringList{"--coolant-sensor", "short"}, false,
+         "[DIFFERS]", {"in fault 14's range"}, {{"coolant_C", 180, 200}}},
+        {"supply charging", "supply", EcuML41, supply, false, "[AGREES]", {"charging, and below 17 V"},
+         {{"off_V", 12.2, 13.0}, {"idle_V", 13.6, 14.4}, {"rpm2000_V", 13.6, 14.4}}},
+        {"supply above 17 V", "supply", EcuM15, supply + QStringList{"--charge", "17.3"}, false, "[DIFFERS]",
+         {"above 17 V (fault 49's range)"}, {{"max_V", 17.01, 17.5}}},
+        {"supply not charging", "supply", EcuML41, supply + QStringList{"--charge", "12.0"}, false, "[DIFFERS]",
+         {"not charging"}, {{"idle_V", 11.6, 12.4}}},
+        {"throttle switch good", "throttle", EcuM15, pedal, false, "[AGREES]", {"it does both"},
+         {{"left_idle_V", 0.45, 5}, {"released_idle", 1, 1e9}}},
+        {"throttle switch stuck at idle", "throttle", EcuML41, pedal + QStringList{"--throttle-switch", "stuck-idle"},
+         false, "[DIFFERS]", {"it never left IDLE"}, {{"moved_idle", 1, 1e9}}},
+        {"throttle switch never at idle", "throttle", EcuM15, pedal + QStringList{"--throttle-switch", "never-idle"},
+         false, "[DIFFERS]", {"IDLE in 0 of"}, {{"released_idle", 0, 0}}},
+    };
+}
+
+} // namespace kalverin::checktable
