@@ -36,7 +36,11 @@ ChecksPage::ChecksPage(Session &session, QWidget *parent) : QWidget(parent), ses
     lCheckInstruction->setWordWrap(true);
     QFont f = lCheckInstruction->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.3);
+    // The window's font is set in pixels: scale whichever size it has.
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * 1.3);
+    else
+        f.setPixelSize(qRound(f.pixelSize() * 1.3));
     lCheckInstruction->setFont(f);
     v->addWidget(lCheckInstruction);
     lCheckStatus = new QLabel(this);

@@ -14,6 +14,32 @@ namespace kalverin {
 
 namespace {
 QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
+
+// The virtual ECU's badge: where the bar is too narrow for its whole text
+// (a narrow window, a long language) it ends in "…" rather than being cut
+// mid-letter and pushing the titles off; the tooltip keeps the whole text.
+class BadgeLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QLabel::minimumSizeHint();
+        const QMargins m = contentsMargins();
+        s.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM…")) + m.left() + m.right());
+        return s;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // The style sheet's background is drawn before this; only the text.
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.setPen(palette().color(foregroundRole()));
+        p.setFont(font());
+        p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
 } // namespace
 
 IndicatorShape::IndicatorShape(QWidget *parent) : QWidget(parent), color_(buttonFace())
@@ -62,7 +88,7 @@ TopBar::TopBar(QWidget *parent) : QFrame(parent)
     btConn->setIconSize(QSize(24, 24));
     btConn->setAutoRaise(true);
     setConnGlyph(false);
-    lVirtual = new QLabel(this);
+    lVirtual = new BadgeLabel(this);
     lVirtual->setObjectName(QStringLiteral("lVirtual"));
     lVirtual->setStyleSheet(QStringLiteral(
         "QLabel { color: white; background-color: #c02020; font-weight: bold; padding: 1px 4px; }"));

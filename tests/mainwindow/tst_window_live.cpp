@@ -127,6 +127,14 @@ private slots:
         auto *badge = w->findChild<QLabel *>("lVirtual");
         QVERIFY(badge->isVisible());
         QVERIFY(badge->text().contains(QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ")));
+        // In a narrow window the badge gives way (its text ends in "…",
+        // the tooltip keeps it whole) and the titles stay whole.
+        w->showNormal();
+        w->resize(800, 640);
+        auto *subtitle = w->findChild<QLabel *>("lTitle2");
+        QTRY_VERIFY(subtitle->width() >= subtitle->sizeHint().width());
+        QVERIFY(badge->width() < badge->sizeHint().width());
+        QCOMPARE(badge->toolTip(), badge->text());
         QCOMPARE(w->findChild<IndicatorShape *>("Shape1")->brushColor(), QColor(0, 255, 0));
         tabs(*w)->setCurrentIndex(2);
         QCOMPARE(tabs(*w)->currentIndex(), 2);

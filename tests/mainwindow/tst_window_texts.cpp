@@ -230,6 +230,7 @@ class TstWindowTexts : public QObject {
         collect(&w, QStringLiteral("errors:"), out);
         tabs->setCurrentIndex(3);
         collect(&w, QStringLiteral("checks:"), out);
+        picture(&w, QStringLiteral("checks-tab"));
 
         const auto click = [&](const char *name) {
             return [&w, name] {
