@@ -121,8 +121,13 @@ void ParamSelection::resetValueIndex()
 
 QList<TParameter> ParamSelection::entries() const
 {
+    // A copy of its own, made under the lock: a shared one would be copied
+    // later, on the caller's first write, while the interpreter thread
+    // writes the values in place.
     std::lock_guard lock(mutex_);
-    return list_;
+    QList<TParameter> copy = list_;
+    copy.detach();
+    return copy;
 }
 
 int ParamSelection::count() const
