@@ -408,11 +408,11 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <translation>vorgeschriebene Leerlaufdrehzahl des %1: %2 ± %3 1/min</translation>
     </message>
     <message>
-        <source>the average is within the specification</source>
+        <source>the average is within the specified range</source>
         <translation>der Mittelwert liegt im Sollbereich</translation>
     </message>
     <message>
-        <source>the average is outside the specification</source>
+        <source>the average is outside the specified range</source>
         <translation>der Mittelwert liegt außerhalb des Sollbereichs</translation>
     </message>
     <message>

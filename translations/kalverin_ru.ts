@@ -408,11 +408,11 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <translation>обороты холостого хода по данным завода для %1: %2 ± %3 об/мин</translation>
     </message>
     <message>
-        <source>the average is within the specification</source>
+        <source>the average is within the specified range</source>
         <translation>среднее в пределах нормы</translation>
     </message>
     <message>
-        <source>the average is outside the specification</source>
+        <source>the average is outside the specified range</source>
         <translation>среднее вне нормы</translation>
     </message>
     <message>

@@ -428,8 +428,8 @@ void CheckProcedure::finish()
             r.outcome = within ? CheckResult::Outcome::Agrees : CheckResult::Outcome::Differs;
             r.reference = t.translate("GuidedChecks", "specified idle speed of the %1: %2 ± %3 rpm")
                               .arg(engine, num(kIdleSpec, 0), num(kIdleTol, 0));
-            r.verdict = within ? t.translate("GuidedChecks", "the average is within the specification")
-                               : t.translate("GuidedChecks", "the average is outside the specification");
+            r.verdict = within ? t.translate("GuidedChecks", "the average is within the specified range")
+                               : t.translate("GuidedChecks", "the average is outside the specified range");
         }
         break;
     }

@@ -43,10 +43,10 @@ inline QList<Row> rows()
     const QStringList pedal{"--drive", "idle:8,pedal"};
     return {
         {"idle, C20NE within", "idle", EcuML41, warmIdle, true, "[AGREES]",
-         {"specified idle speed of the C20NE: 800 ± 80 rpm", "the average is within the specification"},
+         {"specified idle speed of the C20NE: 800 ± 80 rpm", "the average is within the specified range"},
          {{"rpm_mean", 800, 900}, {"coolant_C", 80, 95}}},
         {"idle, C20NE too fast", "idle", EcuML41, warmIdle + QStringList{"--idle-rpm", "1000"}, true, "[DIFFERS]",
-         {"the average is outside the specification"}, {{"rpm_mean", 960, 1040}}},
+         {"the average is outside the specified range"}, {{"rpm_mean", 960, 1040}}},
         {"idle, engine not known", "idle", EcuML41, warmIdle, false, "[FIGURES]",
          {"no idle speed is known for this engine"}, {{"rpm_mean", 800, 900}}},
         {"o2 switching", "o2", EcuML41, warm2000, false, "[AGREES]", {"the signal left that band"},
