@@ -3,15 +3,18 @@
 //     sweep and % of one core by thread, the emulator's thread apart.
 //  2. kalverin-ecusim --realtime as a process of its own on a typed device
 //     path, as a user runs it: the window process alone, by thread, and
-//     the emulator process beside it.
+//     the emulator process beside it; then the same numbers of wake-ups
+//     by two bare threads (the wire's floor on this machine).
 //  3. Idle: disconnected, and connected with the Parameters tab not shown.
 //  4. Asked for speed, memory growth per recorded point.
-//  5. The sweep publication and batched replot of seven strips alone: 100
-//     recorded points per strip against 1,000,000 (the flatness ratio).
+//  5. The sweep publication, batched replot and paint of seven strips
+//     alone: 100 recorded points per strip against 1,000,000 (the flatness
+//     ratio).
 // Waits run the event loop until a signal or a deadline (no polling), so
 // the figures are the window's own.
 //
 //   bench_window [--sweeps N] [--fast-sweeps N] [--idle-seconds S]
+//   bench_window --replot      step 5 alone
 //   bench_window --connect N   time from the connect click to the complete
 //                              identification, Auto and fixed type, first
 //                              and repeat connect, paced virtual ML4.1 and
@@ -21,6 +24,7 @@
 #include "ProcessUsage.h"
 #include "TFormMain.h"
 #include "VirtualEcuPort.h"
+#include "WireFloor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,11 +52,13 @@
 using namespace kalverin;
 using kalverin::bench::cpuMs;
 using kalverin::bench::rssKiB;
+using kalverin::bench::measureWireFloor;
+using kalverin::bench::WireFloor;
 
 namespace {
 
-// Median time (ns) of one sweep of seven values plus the replot of the
-// dirty strips, over `rounds` rounds.
+// Median time (ns) of one sweep of seven values, the replot of the dirty
+// strips and the window's paint, over `rounds` rounds.
 double measure(TFormMain &w, int firstSample, int rounds)
 {
     std::vector<qint64> t;
@@ -67,6 +73,8 @@ double measure(TFormMain &w, int firstSample, int rounds)
         e.start();
         w.applySweep(s);
         w.replotDirtyStrips();
+        // The window's paint of what changed, as the event loop does it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         t.push_back(e.nsecsElapsed());
     }
     std::sort(t.begin(), t.end());
@@ -371,6 +379,8 @@ int main(int argc, char **argv)
         return rc;
     }
 
+    const bool replotOnly = args.contains(QStringLiteral("--replot"));
+    if (!replotOnly) {
     // 1. At a car's pace, the virtual ML4.1 the window offers.
     w.setEcuTypeSetting(SettingML41);
     LiveRun paced;
@@ -428,6 +438,38 @@ int main(int argc, char **argv)
                     totalNs(ext.sim) / 1e6 / std::max(1, ext.sweeps), 100.0 * totalNs(ext.sim) / 1e9 / ext.wallS);
         printThreads(ext.sim, ext.wallS, ext.sweeps);
         std::printf("  kalverin-ecusim with nobody on its line: %.3f %% of one core\n", 100.0 * simIdleNs / 1e9 / simIdleS);
+
+        // The same numbers of wake-ups by bare threads: what this machine
+        // charges for the wire alone, whoever is on it.
+        const double linkWakes = ext.threads.count(QStringLiteral("kalverin-link"))
+                                     ? ext.threads.at(QStringLiteral("kalverin-link")).runs / ext.wallS
+                                     : 0.0;
+        double simWakes = 0;
+        for (const auto &[n, u] : ext.sim)
+            simWakes += u.runs / ext.wallS;
+        const int floorSeconds = 10;
+        const WireFloor readFloor = measureWireFloor(int(linkWakes + 0.5), floorSeconds);
+        const WireFloor writeFloor = measureWireFloor(int(simWakes + 0.5), floorSeconds);
+        if (readFloor.ok && writeFloor.ok) {
+            const double windowPct = 100.0 * ext.cpuS / ext.wallS;
+            const double simPct = 100.0 * totalNs(ext.sim) / 1e9 / ext.wallS;
+            std::printf("the wire's floor here: bare threads on a pseudo-terminal, no Qt, no protocol, %d s each:\n",
+                        floorSeconds);
+            std::printf("  a reader woken for each of %.0f bytes/s (the link thread's wake-ups): %.2f %% of one core, "
+                        "%.1f us per wake-up\n",
+                        linkWakes, readFloor.readerPercent, readFloor.readerUsPerWake);
+            std::printf("  a writer sleeping to each of %.0f deadlines/s (the emulator's wake-ups): %.2f %% of one core, "
+                        "%.1f us per wake-up\n",
+                        simWakes, writeFloor.writerPercent, writeFloor.writerUsPerWake);
+            std::printf("  window process / reader's floor: %.2f; above the floor: %.2f %% of one core\n",
+                        readFloor.readerPercent > 0 ? windowPct / readFloor.readerPercent : 0.0,
+                        windowPct - readFloor.readerPercent);
+            std::printf("  kalverin-ecusim / writer's floor: %.2f; above the floor: %.2f %% of one core\n",
+                        writeFloor.writerPercent > 0 ? simPct / writeFloor.writerPercent : 0.0,
+                        simPct - writeFloor.writerPercent);
+        } else {
+            std::printf("the wire's floor: the pseudo-terminal could not be opened\n");
+        }
     }
 
     // 3. Idle.
@@ -468,6 +510,8 @@ int main(int argc, char **argv)
                 fast.rssGrowthKiB * 1024.0 / std::max(1L, fast.points), fast.points, fast.rssGrowthKiB);
     printThreads(fast.threads, fast.wallS, fast.sweeps);
 
+    }
+
     // 5. Flatness of a sweep's cost with the recording's length.
     tabs(w)->setCurrentIndex(1);
     QCoreApplication::processEvents();
@@ -489,8 +533,8 @@ int main(int argc, char **argv)
     const double large = measure(w, 51 + big, rounds);
 
     const double bytesPerPoint = (after - before) * 1024.0 / (7.0 * big);
-    std::printf("sweep + batched replot of 7 strips, 100 points per strip:       %9.1f us\n", small / 1000.0);
-    std::printf("sweep + batched replot of 7 strips, 1000000 points per strip:   %9.1f us\n", large / 1000.0);
+    std::printf("sweep + replot + paint of 7 strips, 100 points per strip:       %9.1f us\n", small / 1000.0);
+    std::printf("sweep + replot + paint of 7 strips, 1000000 points per strip:   %9.1f us\n", large / 1000.0);
     std::printf("ratio long / short recording:                                   %9.3f (target <= 1.05)\n",
                 large / small);
     std::printf("memory per recorded point:                                      %9.1f bytes (target <= 40)\n",

@@ -19,6 +19,26 @@ class ValueTicker : public QCPAxisTicker {
 public:
     explicit ValueTicker(bool hashFormat) : hash_(hashFormat) {}
 
+    // The value range changes only when the parameter's scale does, yet
+    // the plot asks for its ticks at every replot: the labels (a locale's
+    // number formatting each) are made again only for a new range.
+    void generate(const QCPRange &range, const QLocale &locale, QChar formatChar, int precision,
+                  QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels) override
+    {
+        if (!(range == range_) || locale != locale_ || labels_.isEmpty()) {
+            range_ = range;
+            locale_ = locale;
+            ticks_.clear();
+            labels_.clear();
+            QCPAxisTicker::generate(range, locale, formatChar, precision, ticks_, nullptr, &labels_);
+        }
+        ticks = ticks_;
+        if (subTicks)
+            subTicks->clear();
+        if (tickLabels)
+            *tickLabels = labels_;
+    }
+
 protected:
     QVector<double> createTickVector(double, const QCPRange &range) override
     {
@@ -32,6 +52,10 @@ protected:
 
 private:
     bool hash_;
+    QCPRange range_;
+    QLocale locale_;
+    QVector<double> ticks_;
+    QVector<QString> labels_;
 };
 
 void bareAxis(QCPAxis *a)
@@ -123,6 +147,9 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
     pf.setPixelSize(12);
     plot_->setFont(pf);
     plot_->setNoAntialiasingOnDrag(true);
+    // The plot paints every pixel of itself: the strip and the page below
+    // it need not be painted first at every replot.
+    plot_->setAttribute(Qt::WA_OpaquePaintEvent);
 
     bareAxis(plot_->xAxis);
     bareAxis(plot_->yAxis);
@@ -154,6 +181,10 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
     // would be cleared and blended over the chart at every replot, the
     // larger part of a live strip's pixel work.
     plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+
+    // The strip's caption is the label at its left: a legend would only
+    // be measured (its text laid out) at every replot and never shown.
+    plot_->setAutoAddPlottableToLegend(false);
 
     line_ = plot_->addGraph(plot_->xAxis, plot_->yAxis2);
     line_->setObjectName(QStringLiteral("sp_XYLine") + n);

@@ -384,6 +384,28 @@ private slots:
         QCOMPARE(PlotStrip::tickLabel(value, true, QLocale::c()), label);
     }
 
+    // The value labels are made once per range; a strip given another
+    // parameter's range or another locale must not keep the old ones.
+    void valueLabelsFollowRangeAndLocale()
+    {
+        PlotStrip s(1);
+        s.resize(600, 80);
+        QCustomPlot *p = s.plot();
+        p->setLocale(QLocale::c());
+        s.bind(QStringLiteral("RPM"), QString(), 0, 6000);
+        p->replot();
+        QCOMPARE(p->yAxis2->tickVectorLabels(), (QVector<QString>{"0     ", "3000  ", "6000  "}));
+        p->replot(); // the same range again: the same labels
+        QCOMPARE(p->yAxis2->tickVectorLabels().at(1), QStringLiteral("3000  "));
+        s.bind(QStringLiteral("BATT"), QString(), 5, 22);
+        p->replot();
+        QCOMPARE(p->yAxis2->tickVectorLabels(), (QVector<QString>{"5     ", "13.5  ", "22    "}));
+        QCOMPARE(p->yAxis2->tickVector(), (QVector<double>{5, 13.5, 22}));
+        p->setLocale(QLocale(QLocale::German, QLocale::Germany));
+        p->replot();
+        QCOMPARE(p->yAxis2->tickVectorLabels().at(1), QStringLiteral("13,5  "));
+    }
+
     void chartSettings()
     {
         env.set("ES", 1);
