@@ -5,12 +5,15 @@
 // writes one byte back for every two it read (as a tester's complement
 // after an ECU byte, the echo being the other read).  Their processor time
 // is the least that any tester or emulator pays for the same number of
-// wake-ups here; the benchmarks print their own figures beside it.
+// wake-ups here; the benchmarks print their own figures beside it.  Each
+// asks for the real-time priority its counterpart asks for (the link's
+// worker 10, the paced emulator 1), where the system grants it.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +27,7 @@ namespace kalverin::bench {
 
 struct WireFloor {
     bool ok = false;
+    bool realtime = false;     // both threads got their real-time priority
     double seconds = 0;
     long bytes = 0;            // bytes the reader read
     double readerPercent = 0;  // % of one core
@@ -33,6 +37,13 @@ struct WireFloor {
 };
 
 namespace detail {
+inline bool realtimePriority(int priority)
+{
+    sched_param sp{};
+    sp.sched_priority = priority;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
+}
+
 inline std::int64_t threadCpuNs()
 {
     timespec ts{};
@@ -74,7 +85,9 @@ inline WireFloor measureWireFloor(int rate, int seconds)
     std::int64_t readerNs = 0, writerNs = 0;
     long readCount = 0;
 
+    std::atomic<int> granted{0};
     std::thread reader([&] {
+        granted += detail::realtimePriority(10) ? 1 : 0;
         const std::int64_t c0 = detail::threadCpuNs();
         std::uint8_t b = 0;
         for (;;) {
@@ -95,6 +108,7 @@ inline WireFloor measureWireFloor(int rate, int seconds)
         readerNs = detail::threadCpuNs() - c0;
     });
     std::thread writer([&] {
+        granted += detail::realtimePriority(1) ? 1 : 0;
         const std::int64_t c0 = detail::threadCpuNs();
         timespec next{};
         clock_gettime(CLOCK_MONOTONIC, &next);
@@ -121,6 +135,7 @@ inline WireFloor measureWireFloor(int rate, int seconds)
     ::close(master);
 
     f.ok = readCount > 0;
+    f.realtime = granted.load() == 2;
     f.seconds = seconds;
     f.bytes = readCount;
     f.readerPercent = 100.0 * double(readerNs) / 1e9 / seconds;

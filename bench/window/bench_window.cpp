@@ -453,8 +453,10 @@ int main(int argc, char **argv)
         if (readFloor.ok && writeFloor.ok) {
             const double windowPct = 100.0 * ext.cpuS / ext.wallS;
             const double simPct = 100.0 * totalNs(ext.sim) / 1e9 / ext.wallS;
-            std::printf("the wire's floor here: bare threads on a pseudo-terminal, no Qt, no protocol, %d s each:\n",
-                        floorSeconds);
+            std::printf("the wire's floor here: bare threads on a pseudo-terminal, no Qt, no protocol, %d s each, %s:\n",
+                        floorSeconds,
+                        readFloor.realtime && writeFloor.realtime ? "at real-time priority as the link and the emulator"
+                                                                  : "real-time priority refused");
             std::printf("  a reader woken for each of %.0f bytes/s (the link thread's wake-ups): %.2f %% of one core, "
                         "%.1f us per wake-up\n",
                         linkWakes, readFloor.readerPercent, readFloor.readerUsPerWake);
