@@ -5,7 +5,8 @@
 //     path, as a user runs it: the window process alone, by thread, and
 //     the emulator process beside it; then the same numbers of wake-ups
 //     by two bare threads (the wire's floor on this machine).
-//  3. Idle: disconnected, and connected with the Parameters tab not shown.
+//  3. Idle: disconnected (right after a disconnect, then the next stretch),
+//     and connected with the Parameters tab not shown.
 //  4. Asked for speed, memory growth per recorded point.
 //  5. The sweep publication, batched replot and paint of seven strips
 //     alone: 100 recorded points per strip against 1,000,000 (the flatness
@@ -487,7 +488,11 @@ int main(int argc, char **argv)
             printThreads(d, s, 1);
         };
         tabs(w)->setCurrentIndex(0);
-        idleFigure("disconnected");
+        // The first stretch still holds the last disconnect's after-work
+        // (the session kept, the emulator's port gone); the second is the
+        // window left alone.
+        idleFigure("disconnected, right after a disconnect");
+        idleFigure("disconnected, the next stretch");
         w.setEcuTypeSetting(SettingML41);
         if (!connectWindow(w)) {
             std::printf("connect for the idle figure failed\n");
