@@ -337,6 +337,37 @@ int connectBench(TFormMain &w, int n)
     return 0;
 }
 
+// 5. Flatness of a sweep's cost with the recording's length.
+void replotBench(TFormMain &w)
+{
+    tabs(w)->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    w.replotDirtyStrips();
+
+    const int rounds = 300;
+    fill(w, 100);
+    measure(w, 151, 50);   // warm-up
+    fill(w, 100);
+    const double small = measure(w, 151, rounds);
+
+    for (int i = 0; i < 7; ++i)
+        w.plotStrip(i)->clearSeries();
+    QCoreApplication::processEvents();
+    const long before = rssKiB();
+    const int big = 1000000;
+    fill(w, big);
+    const long after = rssKiB();
+    const double large = measure(w, 51 + big, rounds);
+
+    const double bytesPerPoint = (after - before) * 1024.0 / (7.0 * big);
+    std::printf("sweep + replot + paint of 7 strips, 100 points per strip:       %9.1f us\n", small / 1000.0);
+    std::printf("sweep + replot + paint of 7 strips, 1000000 points per strip:   %9.1f us\n", large / 1000.0);
+    std::printf("ratio long / short recording:                                   %9.3f (target <= 1.05)\n",
+                large / small);
+    std::printf("memory per recorded point:                                      %9.1f bytes (target <= 40)\n",
+                bytesPerPoint);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -380,8 +411,12 @@ int main(int argc, char **argv)
         return rc;
     }
 
-    const bool replotOnly = args.contains(QStringLiteral("--replot"));
-    if (!replotOnly) {
+    if (args.contains(QStringLiteral("--replot"))) {
+        replotBench(w);
+        w.close();
+        return 0;
+    }
+
     // 1. At a car's pace, the virtual ML4.1 the window offers.
     w.setEcuTypeSetting(SettingML41);
     LiveRun paced;
@@ -454,7 +489,7 @@ int main(int argc, char **argv)
         if (readFloor.ok && writeFloor.ok) {
             const double windowPct = 100.0 * ext.cpuS / ext.wallS;
             const double simPct = 100.0 * totalNs(ext.sim) / 1e9 / ext.wallS;
-            std::printf("the wire's floor here: bare threads on a pseudo-terminal, no Qt, no protocol, %d s each, %s:\n",
+            std::printf("the wire's floor here: bare threads on a pseudo-terminal, no event loop, no protocol, %d s each, %s:\n",
                         floorSeconds,
                         readFloor.realtime && writeFloor.realtime ? "at real-time priority as the link and the emulator"
                                                                   : "real-time priority refused");
@@ -517,35 +552,7 @@ int main(int argc, char **argv)
                 fast.rssGrowthKiB * 1024.0 / std::max(1L, fast.points), fast.points, fast.rssGrowthKiB);
     printThreads(fast.threads, fast.wallS, fast.sweeps);
 
-    }
-
-    // 5. Flatness of a sweep's cost with the recording's length.
-    tabs(w)->setCurrentIndex(1);
-    QCoreApplication::processEvents();
-    w.replotDirtyStrips();
-
-    const int rounds = 300;
-    fill(w, 100);
-    measure(w, 151, 50);   // warm-up
-    fill(w, 100);
-    const double small = measure(w, 151, rounds);
-
-    for (int i = 0; i < 7; ++i)
-        w.plotStrip(i)->clearSeries();
-    QCoreApplication::processEvents();
-    const long before = rssKiB();
-    const int big = 1000000;
-    fill(w, big);
-    const long after = rssKiB();
-    const double large = measure(w, 51 + big, rounds);
-
-    const double bytesPerPoint = (after - before) * 1024.0 / (7.0 * big);
-    std::printf("sweep + replot + paint of 7 strips, 100 points per strip:       %9.1f us\n", small / 1000.0);
-    std::printf("sweep + replot + paint of 7 strips, 1000000 points per strip:   %9.1f us\n", large / 1000.0);
-    std::printf("ratio long / short recording:                                   %9.3f (target <= 1.05)\n",
-                large / small);
-    std::printf("memory per recorded point:                                      %9.1f bytes (target <= 40)\n",
-                bytesPerPoint);
+    replotBench(w);
     w.close();
     return 0;
 }

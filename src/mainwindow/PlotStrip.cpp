@@ -25,7 +25,7 @@ public:
     void generate(const QCPRange &range, const QLocale &locale, QChar formatChar, int precision,
                   QVector<double> &ticks, QVector<double> *subTicks, QVector<QString> *tickLabels) override
     {
-        if (!(range == range_) || locale != locale_ || labels_.isEmpty()) {
+        if (range != range_ || locale != locale_ || labels_.isEmpty()) {
             range_ = range;
             locale_ = locale;
             ticks_.clear();

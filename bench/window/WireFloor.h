@@ -1,5 +1,5 @@
 // What the wire alone costs on this machine: two bare threads on a
-// pseudo-terminal, no Qt, no protocol.  One writes a byte at each of
+// pseudo-terminal, no event loop, no protocol.  One writes a byte at each of
 // `rate` evenly spaced deadlines per second (it sleeps to the deadline, as
 // a paced emulator must); the other waits for each byte and reads it, and
 // writes one byte back for every two it read (as a tester's complement
@@ -10,16 +10,18 @@
 // worker 10, the paced emulator 1), where the system grants it.
 #pragma once
 
+#include "PtyLine.h"
+
+#include <QFile>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -28,8 +30,6 @@ namespace kalverin::bench {
 struct WireFloor {
     bool ok = false;
     bool realtime = false;     // both threads got their real-time priority
-    double seconds = 0;
-    long bytes = 0;            // bytes the reader read
     double readerPercent = 0;  // % of one core
     double writerPercent = 0;
     double readerUsPerWake = 0;
@@ -58,27 +58,14 @@ inline WireFloor measureWireFloor(int rate, int seconds)
     WireFloor f;
     if (rate <= 0 || seconds <= 0)
         return f;
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-        if (master >= 0)
-            ::close(master);
+    // The emulator's own master side (raw, non-blocking, packet mode).
+    emu::PtyMaster pty;
+    if (!pty.open(nullptr))
         return f;
-    }
-    char name[128] = {};
-    if (::ptsname_r(master, name, sizeof name) != 0) {
-        ::close(master);
+    const int master = pty.fd();
+    const int slave = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0)
         return f;
-    }
-    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slave < 0) {
-        ::close(master);
-        return f;
-    }
-    termios t{};
-    if (::tcgetattr(slave, &t) == 0) {
-        ::cfmakeraw(&t);
-        ::tcsetattr(slave, TCSANOW, &t);
-    }
 
     const long total = long(rate) * seconds;
     std::atomic<bool> writerDone{false};
@@ -132,12 +119,9 @@ inline WireFloor measureWireFloor(int rate, int seconds)
     writer.join();
     reader.join();
     ::close(slave);
-    ::close(master);
 
     f.ok = readCount > 0;
     f.realtime = granted.load() == 2;
-    f.seconds = seconds;
-    f.bytes = readCount;
     f.readerPercent = 100.0 * double(readerNs) / 1e9 / seconds;
     f.writerPercent = 100.0 * double(writerNs) / 1e9 / seconds;
     f.readerUsPerWake = readCount > 0 ? double(readerNs) / 1e3 / double(readCount) : 0;
