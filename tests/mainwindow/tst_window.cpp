@@ -72,6 +72,10 @@ class TstWindow : public QObject {
     std::unique_ptr<TFormMain> make() { return std::make_unique<TFormMain>(); }
 
 private slots:
+    // The value boxes follow the system's number locale; the rows are
+    // written for the C locale, whatever this machine's is.
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
     void init() { env.clear(); }
 
     void firstStartWritesDefaults()
