@@ -1,5 +1,7 @@
 #include "AnswerInterpret.h"
 
+#include "AnswerNotices.h"
+
 #include "ThreadCheck.h"
 
 namespace kalverin {
@@ -21,15 +23,35 @@ TAnswerInterpret::~TAnswerInterpret()
 
 void TAnswerInterpret::body()
 {
+    AnswerNotices notices(events_);
+    interpreter_.setNotices(&notices);
+    // Whatever ends the loop, nothing held is lost and the interpreter
+    // no longer points at this frame.
+    struct Release {
+        AnswerNotices &n;
+        Interpreter &i;
+        ~Release()
+        {
+            n.flush();
+            i.setNotices(nullptr);
+        }
+    } release{notices, interpreter_};
+
     TAnswerRec rec;
     while (!terminated()) {
-        // No time limit: only a terminate request ends the wait.
-        answers_.AnswerTake(*this, rec);
+        if (notices.msToDeadline() == 0)
+            notices.flush();
+        // No time limit unless notices are held: only a terminate request
+        // ends the wait.
+        try {
+            answers_.AnswerTake(*this, rec, notices.msToDeadline());
+        } catch (const GalaTimeout &) {
+            notices.flush();
+            continue;
+        }
         interpreter_.dispatch(rec);
-        // From this thread, so it is queued behind the interpreter's own
-        // events of the same answer.
-        threadcheck::handOver(&events_);
-        emit events_.answerInterpreted(rec.block[2], rec.code, interpreter_.faults().errBlockCount());
+        // Behind the interpreter's own events of the same answer.
+        notices.answer(rec.block[2], rec.code, interpreter_.faults().errBlockCount());
         rec.block.fill(0);   // the query code stays
     }
 }

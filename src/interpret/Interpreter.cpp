@@ -1,6 +1,7 @@
 #include "Interpreter.h"
 
 // Each event is marked as a hand-over right before it is posted.
+#include "AnswerNotices.h"
 #include "ThreadCheck.h"
 
 #include "Decoders.h"
@@ -25,6 +26,14 @@ QString Interpreter::epromFileBase() const
     return epromFileBase_;
 }
 
+InterpretEvents &Interpreter::announce()
+{
+    if (notices_)
+        notices_->beforeEvent();
+    threadcheck::handOver(&p_.events);
+    return p_.events;
+}
+
 void Interpreter::dispatch(const TAnswerRec &rec)
 {
     if (p_.control.takeConnectionReset()) {
@@ -40,7 +49,10 @@ void Interpreter::dispatch(const TAnswerRec &rec)
         eraseAwaited_ = false;
     }
 
-    threadcheck::handOver(&p_.events), emit p_.events.indicatorPulse();
+    if (notices_)
+        notices_->pulse();
+    else
+        threadcheck::handOver(&p_.events), emit p_.events.indicatorPulse();
 
     // Positions after the end byte read as 0 whatever the link left there.
     Block b = rec.block;
@@ -117,7 +129,7 @@ void Interpreter::interpretIdent(const Block &b)
         p_.flags.TabChangeAllowed.store(true);
         u.tabChangeAllowed = true;
     }
-    threadcheck::handOver(&p_.events), emit p_.events.identUpdated(u);
+    emit announce().identUpdated(u);
 }
 
 void Interpreter::interpretParams(const Block &b)
@@ -125,25 +137,25 @@ void Interpreter::interpretParams(const Block &b)
     if (b[2] == title::M15Frame12Answer) {
         const Sweep s = p_.selection.takeM15Frame12(b, locale_);
         if (!s.entries.isEmpty() || s.advances)
-            threadcheck::handOver(&p_.events), emit p_.events.sweepCompleted(s);
+            emit announce().sweepCompleted(s);
         if (p_.control.adParamsShowing()) {
             const auto &w = StateWords::forLang(p_.control.language());
-            threadcheck::handOver(&p_.events), emit p_.events.switchTextsChanged(switchTextsM15Frame12(b, w, lzondText_));
+            emit announce().switchTextsChanged(switchTextsM15Frame12(b, w, lzondText_));
         }
     } else {
-        threadcheck::handOver(&p_.events), emit p_.events.sweepCompleted(p_.selection.takeM15Frame1C(b, locale_));
+        emit announce().sweepCompleted(p_.selection.takeM15Frame1C(b, locale_));
     }
 }
 
 void Interpreter::interpretValue(std::uint8_t code, const Block &b)
 {
     if (auto s = p_.selection.takeML41Value(code, b, locale_))
-        threadcheck::handOver(&p_.events), emit p_.events.sweepCompleted(*s);
+        emit announce().sweepCompleted(*s);
     if (p_.control.adParamsShowing()) {
         const auto &w = StateWords::forLang(p_.control.language());
         const SwitchTexts t = switchTextsML41(code, b, w, lzondText_);
         if (!t.isEmpty())
-            threadcheck::handOver(&p_.events), emit p_.events.switchTextsChanged(t);
+            emit announce().switchTextsChanged(t);
     }
 }
 
@@ -152,7 +164,7 @@ void Interpreter::interpretFuelPump(const Block &b)
     // Written whether or not the dialog shows, so it is current on opening.
     if (ecuType() != EcuM15)
         return;
-    threadcheck::handOver(&p_.events), emit p_.events.switchTextsChanged(
+    emit announce().switchTextsChanged(
         switchTextsFuelPumpM15(b, StateWords::forLang(p_.control.language())));
 }
 
@@ -160,7 +172,7 @@ void Interpreter::interpretErrors(const Block &b)
 {
     const Lang lang = p_.control.language();
     if (auto rows = faults_.take(b, p_.faultDescriptions, lang))
-        threadcheck::handOver(&p_.events), emit p_.events.faultRowsReplaced(*rows);
+        emit announce().faultRowsReplaced(*rows);
 }
 
 void Interpreter::interpretEprom(const Block &b)
@@ -168,9 +180,9 @@ void Interpreter::interpretEprom(const Block &b)
     const auto t = p_.eprom.take(b, ecuType());
     if (!t.taken)
         return;
-    threadcheck::handOver(&p_.events), emit p_.events.epromProgress(t.length);
+    emit announce().epromProgress(t.length);
     if (t.completed)
-        threadcheck::handOver(&p_.events), emit p_.events.epromCompleted();
+        emit announce().epromCompleted();
 }
 
 } // namespace kalverin

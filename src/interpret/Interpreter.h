@@ -19,6 +19,8 @@
 
 namespace kalverin {
 
+class AnswerNotices;
+
 class Interpreter {
 public:
     struct Parts {
@@ -37,12 +39,19 @@ public:
     // query code).  Unknown titles and codes are ignored.
     void dispatch(const TAnswerRec &rec);
 
+    // Where the indicator's pulse goes and who hears of every other event
+    // first (the worker's held notices); null: the pulse is emitted at once.
+    // Set by the worker thread, the only caller of dispatch.
+    void setNotices(AnswerNotices *notices) { notices_ = notices; }
+
     // EpromFileBase: the EPROM number as shown, spaces replaced by "_".
     QString epromFileBase() const;
 
     const FaultAssembler &faults() const { return faults_; }
 
 private:
+    // The events, once held notices have gone out ahead of what follows.
+    InterpretEvents &announce();
     void interpretIdent(const Block &b);
     void interpretParams(const Block &b);
     void interpretValue(std::uint8_t code, const Block &b);
@@ -52,6 +61,7 @@ private:
     EcuType ecuType() const;
 
     Parts p_;
+    AnswerNotices *notices_ = nullptr;
     QLocale locale_;
     FaultAssembler faults_;
     // The window emptied the fault view for an erase whose answer has not

@@ -1,9 +1,12 @@
 // The interpreter worker on the answer container: blocks are taken in
-// arrival order, every one pulses the indicator, the events reach the
-// window thread queued and in order, and termination ends a waiting worker.
+// arrival order, the events reach the window thread queued and in order,
+// the per-answer notices of blocks that changed nothing shown are held and
+// go out together (before the next event, or at the latest after the hold
+// time), and termination ends a waiting worker.
 #include "TestBlocks.h"
 
 #include <AnswerInterpret.h>
+#include <AnswerNotices.h>
 
 #include <QtTest>
 
@@ -35,6 +38,8 @@ public:
                 Qt::QueuedConnection);
         connect(&ev, &InterpretEvents::epromProgress, this,
                 [this](int n) { log << QStringLiteral("eprom%1").arg(n); }, Qt::QueuedConnection);
+        connect(&ev, &InterpretEvents::answerInterpreted, this,
+                [this](int, int code, int) { log << QStringLiteral("a%1").arg(code); }, Qt::QueuedConnection);
     }
     QStringList log;
     QList<QThread *> threads;
@@ -59,6 +64,9 @@ class TestWorker : public QObject {
 private slots:
     void arrivalOrder();
     void ignoredBlocksOnlyPulse();
+    void heldNoticesGoOutWithoutAnotherAnswer();
+    void noticesHeldOrSent_data();
+    void noticesHeldOrSent();
     void terminateWhileWaiting();
 };
 
@@ -82,8 +90,11 @@ void TestWorker::arrivalOrder()
     for (const auto &b : blocks)
         r.answers.AnswerPut(nullptr, b);
 
-    const QStringList expected = {"pulse", "ident1", "pulse", "ident2", "pulse", "ident3", "pulse",
-                                  "pulse", "sweep@51:2400", "pulse", "sweep@52:2440", "pulse", "faults1"};
+    // The acknowledgement changed nothing shown: its notices wait for the
+    // sweep's; one pulse stands for both blocks.
+    const QStringList expected = {"pulse", "ident1", "a0", "pulse", "ident2", "a0", "pulse", "ident3", "a0",
+                                  "pulse", "a0", "sweep@51:2400", "a18", "pulse", "sweep@52:2440", "a18",
+                                  "pulse", "faults1", "a17"};
     QTRY_COMPARE_WITH_TIMEOUT(rec.log, expected, 30000);
     QVERIFY(r.flags.TabChangeAllowed.load());
     for (QThread *t : rec.threads)
@@ -105,9 +116,79 @@ void TestWorker::ignoredBlocksOnlyPulse()
     r.answers.AnswerPut(nullptr, answer(0xFF, garbage));
     // A marker block with an effect, so we know the others were taken.
     r.answers.AnswerPut(nullptr, answer(0, makeBlock(title::Ident, {'x'})));
-    QTRY_COMPARE_WITH_TIMEOUT(rec.log.size(), 7, 30000);
-    QCOMPARE(rec.log, (QStringList{"pulse", "pulse", "pulse", "pulse", "pulse", "pulse", "ident1"}));
+    // The fault read's answer is not held (the session counts it), so it
+    // takes the notices before it along; the rest wait for the block that
+    // changes something.
+    const QStringList expected = {"pulse", "a0", "a0", "a17", "pulse", "a0", "a255", "ident1", "a0"};
+    QTRY_COMPARE_WITH_TIMEOUT(rec.log, expected, 30000);
     QCOMPARE(r.eprom.length(), 0);
+}
+
+void TestWorker::heldNoticesGoOutWithoutAnotherAnswer()
+{
+    // A sweep broken off after one block: its notices still arrive,
+    // though nothing follows them.
+    Rig r;
+    Recorder rec(r.events);
+    TAnswerInterpret worker(r.answers, r.interp, r.events, &r.theater);
+    r.answers.AnswerPut(nullptr, answer(qcode::Ack, makeBlock(title::Ack, {})));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.log, (QStringList{"pulse", "a0"}), 30000);
+    QVERIFY(!worker.finished());
+}
+
+// The notices alone, on this thread: after each step, what has gone out.
+void TestWorker::noticesHeldOrSent_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("an answer that changed nothing is held")
+        << QStringList{"pulse", "answer 254 18 0"} << QStringList{};
+    QTest::newRow("an event sends what is held first")
+        << QStringList{"pulse", "answer 254 18 0", "pulse", "event"} << QStringList{"pulse", "a18"};
+    QTest::newRow("the answer of a block that caused an event is not held")
+        << QStringList{"pulse", "event", "answer 251 18 0"} << QStringList{"pulse", "a18"};
+    QTest::newRow("a fault block is not held")
+        << QStringList{"pulse", "answer 254 18 0", "pulse", "answer 252 17 2"} << QStringList{"pulse", "a18", "a17"};
+    QTest::newRow("nor the fault read's code on another title")
+        << QStringList{"pulse", "answer 254 17 0"} << QStringList{"pulse", "a17"};
+    QTest::newRow("nor the erase")
+        << QStringList{"pulse", "answer 9 10 0"} << QStringList{"pulse", "a10"};
+    QTest::newRow("flush sends all held, in order")
+        << QStringList{"pulse", "answer 9 0 0", "pulse", "answer 254 18 0", "flush"}
+        << QStringList{"pulse", "a0", "a18"};
+    QTest::newRow("nothing held, nothing sent")
+        << QStringList{"flush", "event"} << QStringList{};
+}
+
+void TestWorker::noticesHeldOrSent()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, sent);
+    InterpretEvents ev;
+    QStringList log;
+    connect(&ev, &InterpretEvents::indicatorPulse, this, [&] { log << "pulse"; }, Qt::DirectConnection);
+    connect(&ev, &InterpretEvents::answerInterpreted, this,
+            [&](int, int code, int) { log << QStringLiteral("a%1").arg(code); }, Qt::DirectConnection);
+    AnswerNotices n(ev);
+    QCOMPARE(n.msToDeadline(), -1);
+    for (const QString &step : steps) {
+        const QStringList w = step.split(' ');
+        if (w[0] == "pulse")
+            n.pulse();
+        else if (w[0] == "event")
+            n.beforeEvent();
+        else if (w[0] == "flush")
+            n.flush();
+        else
+            n.answer(w[1].toInt(), w[2].toInt(), w[3].toInt());
+    }
+    QCOMPARE(log, sent);
+    // Whatever is still held is due within the hold time, not later.
+    const int left = n.msToDeadline();
+    if (n.holding())
+        QVERIFY2(left >= 0 && left <= AnswerNotices::kHoldMs, qPrintable(QString::number(left)));
+    else
+        QCOMPARE(left, -1);
 }
 
 void TestWorker::terminateWhileWaiting()
