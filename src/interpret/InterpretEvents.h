@@ -18,7 +18,8 @@ public:
 
 signals:
     // An answer block was taken (any title): the connection indicator
-    // Shape1 turns lime green (0, 255, 0).
+    // Shape1 turns lime green (0, 255, 0).  From the worker, one pulse may
+    // stand for several blocks whose notices were held (AnswerNotices).
     void indicatorPulse();
 
     // An identification block (0xF6) changed fields of the "ECU" tab; see
@@ -47,7 +48,10 @@ signals:
 
     // After each interpreted answer, behind the events it caused: its
     // block title, the code of the query it answered, and how many blocks
-    // of a fault set are still awaited (0: no half set waiting).
+    // of a fault set are still awaited (0: no half set waiting).  In order,
+    // but from the worker those of answers that changed nothing shown come
+    // up to AnswerNotices::kHoldMs late, together (fault answers and the
+    // erase never wait).
     void answerInterpreted(int title, int queryCode, int faultBlockCount);
 
     // The interpreter worker ended because of an error (the text says

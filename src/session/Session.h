@@ -260,10 +260,12 @@ signals:
     // The interpreter's failures alone (also reported as workerError).
     void interpreterError(const QString &message);
 
-    // An answer block was taken (the connection indicator).
+    // An answer block was taken (the connection indicator); one pulse may
+    // stand for several blocks.
     void indicatorPulse();
-    // After each interpreted answer: its title and the code of the query it
-    // answered.
+    // After each interpreted answer, in order: its title and the code of
+    // the query it answered.  Answers that changed nothing shown may come
+    // up to half a second late, together; fault answers come at once.
     void answerTaken(int title, int queryCode);
     void identUpdated(const kalverin::IdentUpdate &update);
     // The third identification block: the ECU's identity is complete.
