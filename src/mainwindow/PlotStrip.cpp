@@ -13,6 +13,37 @@ namespace kalverin {
 
 namespace {
 
+// The chart: its buffer holds the white chart area, so a paint fills only
+// the margins around it with the background instead of the whole widget
+// first (one fill of the strip's size less at every replot).
+class StripPlot : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QCPPainter painter(this);
+        if (!painter.isActive())
+            return;
+        // Before the first replot, or with buffers of another size, the
+        // buffer does not cover the chart area: fill it all.
+        bool covered = !mPaintBuffers.isEmpty() && axisRect()->backgroundBrush().isOpaque();
+        for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : mPaintBuffers)
+            covered = covered && !buffer->invalidated() && buffer->size() == mViewport.size();
+        QRegion margins(mViewport);
+        if (covered)
+            margins -= axisRect()->rect();
+        if (mBackgroundBrush.style() != Qt::NoBrush) {
+            for (const QRect &r : margins)
+                painter.fillRect(r, mBackgroundBrush);
+        }
+        drawBackground(&painter);
+        for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : mPaintBuffers)
+            buffer->draw(&painter);
+    }
+};
+
 // Three ticks: the range's minimum, middle and maximum; labels in the
 // chart's format padded to six characters.
 class ValueTicker : public QCPAxisTicker {
@@ -137,7 +168,7 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
     col->addStretch(1);
     row->addWidget(left);
 
-    plot_ = new QCustomPlot(this);
+    plot_ = new StripPlot(this);
     plot_->setObjectName(QStringLiteral("sp_XYPlot") + n);
     plot_->setMinimumHeight(10);
     plot_->setInteractions(QCP::Interactions());

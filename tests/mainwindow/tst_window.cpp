@@ -33,6 +33,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace kalverin;
@@ -408,6 +409,44 @@ private slots:
         p->setLocale(QLocale(QLocale::German, QLocale::Germany));
         p->replot();
         QCOMPARE(p->yAxis2->tickVectorLabels().at(1), QStringLiteral("13,5  "));
+    }
+
+    // The chart paints only the margins itself and leaves the chart area to
+    // its buffer: on screen it must look exactly like the chart drawn whole,
+    // before the first replot, after one and after a resize.
+    void chartPaintsEveryPixel()
+    {
+        PlotStrip s(1);
+        s.resize(600, 90);
+        s.bind(QStringLiteral("RPM"), QString(), 0, 6000);
+        for (int k = 0; k < 40; ++k)
+            s.appendPoint(k, 3000 + 2500 * std::sin(k / 5.0));
+        s.setMarkerVisible(true);
+        s.setMarker(20);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        QCustomPlot *p = s.plot();
+        for (int step = 0; step < 3; ++step) {
+            if (step == 1)
+                p->replot();
+            if (step == 2) {
+                s.resize(480, 120);
+                QTRY_COMPARE(p->size().width() > 0 && p->viewport().size() == p->size(), true);
+                p->replot();
+            }
+            // The grab paints the widget alone: an area it leaves unpainted
+            // stays transparent there, never the chart's white or grey.
+            QImage onScreen(p->size(), QImage::Format_ARGB32_Premultiplied);
+            onScreen.fill(Qt::transparent);
+            p->render(&onScreen, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QImage whole = p->toPixmap(p->width(), p->height()).toImage().convertToFormat(onScreen.format());
+            QCOMPARE(onScreen.size(), whole.size());
+            int differ = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    differ += onScreen.pixel(x, y) != whole.pixel(x, y);
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("step %1: %2 pixels differ").arg(step).arg(differ)));
+        }
     }
 
     void chartSettings()
