@@ -27,15 +27,36 @@ while [ ! -s "$work/display" ]; do
 done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
-openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-# The window manager is up when it has announced itself on the root window.
+# The server answers a client before the window manager is started: seen
+# once, openbox started on the display's announcement could not open it.
 i=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+until xprop -root >/dev/null 2>&1; do
     i=$((i + 1))
-    if [ $i -gt 200 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
-        echo "openbox did not start:"; cat "$work/openbox.log"; exit 1
+    if [ $i -gt 200 ] || ! kill -0 "$x_pid" 2>/dev/null; then
+        echo "Xvfb does not answer on $DISPLAY:"; cat "$work/xvfb.log"; exit 1
     fi
     sleep 0.05
+done
+# The window manager is up when it has announced itself on the root
+# window; started again if it ended without doing so.
+attempt=0
+while :; do
+    attempt=$((attempt + 1))
+    openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    i=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        i=$((i + 1))
+        if [ $i -gt 200 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+            break
+        fi
+        sleep 0.05
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+    if [ $attempt -ge 3 ]; then
+        echo "openbox did not start:"; cat "$work/openbox.log"; exit 1
+    fi
 done
 QT_QPA_PLATFORM=xcb "$@" </dev/null
