@@ -13,9 +13,13 @@ namespace kalverin {
 
 namespace {
 
-// The chart: its buffer holds the white chart area, so a paint fills only
-// the margins around it with the background instead of the whole widget
-// first (one fill of the strip's size less at every replot).
+// The chart, drawn straight onto the widget at each paint.  QCustomPlot's
+// own way clears an off-screen buffer, draws into it and lays it over a
+// fill of the whole widget: three passes over every pixel of a strip at
+// every sweep, the largest part of the window's work while it plots.  Here
+// the margins take the background and the layers are drawn over them, the
+// chart area's white included, in one pass.  What a replot() puts in the
+// buffer is not used for the screen; the report draws with toPainter().
 class StripPlot : public QCustomPlot {
 public:
     using QCustomPlot::QCustomPlot;
@@ -26,21 +30,17 @@ protected:
         QCPPainter painter(this);
         if (!painter.isActive())
             return;
-        // Before the first replot, or with buffers of another size, the
-        // buffer does not cover the chart area: fill it all.
-        bool covered = !mPaintBuffers.isEmpty() && axisRect()->backgroundBrush().isOpaque();
-        for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : mPaintBuffers)
-            covered = covered && !buffer->invalidated() && buffer->size() == mViewport.size();
+        // draw() lays the chart out first (ticks, the chart area's place),
+        // so the margins are taken after the layout of the last paint; a
+        // chart whose area moves is resized, and a resize replots.
         QRegion margins(mViewport);
-        if (covered)
+        if (axisRect()->backgroundBrush().isOpaque())
             margins -= axisRect()->rect();
         if (mBackgroundBrush.style() != Qt::NoBrush) {
             for (const QRect &r : margins)
                 painter.fillRect(r, mBackgroundBrush);
         }
-        drawBackground(&painter);
-        for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : mPaintBuffers)
-            buffer->draw(&painter);
+        draw(&painter);
     }
 };
 
@@ -363,10 +363,9 @@ bool PlotStrip::replotIfDirty()
     if (!dirty_ || !isVisible())
         return false;
     dirty_ = false;
-    // The chart's buffer is drawn now; the widget is only marked for
-    // repainting, so the strips of one batch reach the screen in one
-    // paint of the window instead of one each.
-    plot_->replot(QCustomPlot::rpQueuedRefresh);
+    // The chart is drawn when the widget is painted, so the strips of one
+    // batch reach the screen in one paint of the window instead of one each.
+    plot_->update();
     return true;
 }
 

@@ -411,9 +411,9 @@ private slots:
         QCOMPARE(p->yAxis2->tickVectorLabels().at(1), QStringLiteral("13,5  "));
     }
 
-    // The chart paints only the margins itself and leaves the chart area to
-    // its buffer: on screen it must look exactly like the chart drawn whole,
-    // before the first replot, after one and after a resize.
+    // The chart is drawn straight onto the widget over a fill of its
+    // margins only: on screen it must look exactly like the chart drawn
+    // whole, before a replot, after one and after a resize.
     void chartPaintsEveryPixel()
     {
         PlotStrip s(1);
@@ -432,7 +432,6 @@ private slots:
             if (step == 2) {
                 s.resize(480, 120);
                 QTRY_COMPARE(p->size().width() > 0 && p->viewport().size() == p->size(), true);
-                p->replot();
             }
             // The grab paints the widget alone: an area it leaves unpainted
             // stays transparent there, never the chart's white or grey.
