@@ -209,8 +209,8 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
     // The marker sits on its own layer below the curve's.
     plot_->addLayer(QStringLiteral("markers"), plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
     // Nothing is drawn on the overlay: as a buffered layer of its own it
-    // would be cleared and blended over the chart at every replot, the
-    // larger part of a live strip's pixel work.
+    // would add a buffer to clear at each replot (the screen is drawn
+    // without buffers, but a resize still replots into them).
     plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     // The strip's caption is the label at its left: a legend would only
