@@ -24,8 +24,20 @@ class StripPlot : public QCustomPlot {
 public:
     using QCustomPlot::QCustomPlot;
 
+    // Asks for the paint of what changed.  A new point, a moved window or
+    // marker changes the chart area alone; the margins (the value labels,
+    // the axis lines) stay as the last whole paint left them, so only the
+    // chart area is painted and handed to the screen then.
+    void updateChanged(bool whole)
+    {
+        if (whole || chartArea_.isEmpty() || paintedSize_ != size())
+            update();
+        else
+            update(chartArea_);
+    }
+
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QCPPainter painter(this);
         if (!painter.isActive())
@@ -41,7 +53,15 @@ protected:
                 painter.fillRect(r, mBackgroundBrush);
         }
         draw(&painter);
+        if (event->region().contains(rect())) {
+            paintedSize_ = size();
+            chartArea_ = axisRect()->rect();
+        }
     }
+
+private:
+    QSize paintedSize_;
+    QRect chartArea_;
 };
 
 // Three ticks: the range's minimum, middle and maximum; labels in the
@@ -314,7 +334,7 @@ void PlotStrip::setValueRange(double lo, double hi)
 {
     plot_->yAxis2->setRange(lo, hi);
     plot_->yAxis->setRange(lo, hi);
-    touch();
+    touchWhole();
 }
 
 double PlotStrip::valueMin() const { return plot_->yAxis2->range().lower; }
@@ -323,7 +343,7 @@ double PlotStrip::valueMax() const { return plot_->yAxis2->range().upper; }
 void PlotStrip::setValueLabelsShown(bool on)
 {
     plot_->yAxis2->setTickLabels(on);
-    touch();
+    touchWhole();
 }
 
 bool PlotStrip::valueLabelsShown() const { return plot_->yAxis2->tickLabels(); }
@@ -365,7 +385,8 @@ bool PlotStrip::replotIfDirty()
     dirty_ = false;
     // The chart is drawn when the widget is painted, so the strips of one
     // batch reach the screen in one paint of the window instead of one each.
-    plot_->update();
+    static_cast<StripPlot *>(plot_)->updateChanged(wholeDirty_);
+    wholeDirty_ = false;
     return true;
 }
 

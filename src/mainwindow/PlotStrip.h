@@ -68,7 +68,9 @@ public:
     // Redraw batching: changes mark the strip dirty; the owner's timer calls
     // replotIfDirty().  dirtied() tells the owner when a clean strip turns
     // dirty, so its timer runs only while there is something to draw.
-    void markDirty() { touch(); }
+    // markDirty() is for changes made through plot() or series(): the whole
+    // strip is painted again.
+    void markDirty() { touchWhole(); }
     bool isDirty() const { return dirty_; }
     bool replotIfDirty();
 
@@ -91,6 +93,12 @@ private:
         dirty_ = true;
         emit dirtied();
     }
+    // A change outside the chart area (the value labels, say).
+    void touchWhole()
+    {
+        wholeDirty_ = true;
+        touch();
+    }
 
     int number_;
     QLabel *label_;
@@ -101,6 +109,7 @@ private:
     QCPItemStraightLine *lossMark_;
     double markerX_ = 0.0;
     bool dirty_ = false;
+    bool wholeDirty_ = true;
 };
 
 } // namespace kalverin

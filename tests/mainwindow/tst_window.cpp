@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -446,6 +447,85 @@ private slots:
                     differ += onScreen.pixel(x, y) != whole.pixel(x, y);
             QVERIFY2(differ == 0, qPrintable(QStringLiteral("step %1: %2 pixels differ").arg(step).arg(differ)));
         }
+    }
+
+    // A strip paints again only what changed: the chart area for a new
+    // point, a moved window or marker; the whole strip when its value
+    // labels or anything changed from outside may differ.  Either way the
+    // screen must then hold exactly the chart drawn whole.
+    void stripPaintsWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("new point") << "point" << false;
+        QTest::newRow("window moved") << "window" << false;
+        QTest::newRow("marker moved") << "marker" << false;
+        QTest::newRow("connection lost") << "loss" << false;
+        QTest::newRow("series cleared") << "clear" << false;
+        QTest::newRow("value range") << "range" << true;
+        QTest::newRow("labels hidden") << "labels" << true;
+        QTest::newRow("changed through plot()") << "outside" << true;
+    }
+    void stripPaintsWhatChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, whole);
+        PlotStrip s(1);
+        s.resize(600, 90);
+        s.bind(QStringLiteral("RPM"), QString(), 0, 6000);
+        for (int k = 0; k < 40; ++k)
+            s.appendPoint(k, 3000 + 2500 * std::sin(k / 5.0));
+        s.setMarkerVisible(true);
+        s.setMarker(20);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        QCustomPlot *p = s.plot();
+        s.replotIfDirty();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QVERIFY(!s.isDirty());
+
+        struct PaintSpy : QObject {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(e)->region();
+                return false;
+            }
+        } spy;
+        p->installEventFilter(&spy);
+        if (change == "point") {
+            s.appendPoint(40, 5900);
+        } else if (change == "window") {
+            s.moveWindow(3);
+        } else if (change == "marker") {
+            s.setMarker(31);
+        } else if (change == "loss") {
+            s.setLossMark(true, 39);
+        } else if (change == "clear") {
+            s.clearSeries();
+        } else if (change == "range") {
+            s.setValueRange(-40, 8000);
+        } else if (change == "labels") {
+            s.setValueLabelsShown(false);
+        } else {
+            p->yAxis2->setTickLabelColor(Qt::red);
+            s.markDirty();
+        }
+        QVERIFY(s.replotIfDirty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCOMPARE(spy.painted.boundingRect(), whole ? p->rect() : p->axisRect()->rect());
+
+        // What the screen holds of the chart, against the chart drawn whole.
+        const QImage screen = s.screen()->grabWindow(s.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = screen.copy(QRect(p->mapTo(&s, QPoint(0, 0)), p->size()));
+        const QImage drawn = p->toPixmap(p->width(), p->height()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), drawn.size());
+        int differ = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differ += shown.pixel(x, y) != drawn.pixel(x, y);
+        QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differ)));
     }
 
     void chartSettings()
