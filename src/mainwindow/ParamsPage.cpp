@@ -208,7 +208,11 @@ void ParamsPage::applySweep(const Sweep &sweep)
         if (e.index < 0 || e.index >= 7)
             continue;
         PlotStrip *s = strips_[static_cast<std::size_t>(e.index)];
-        s->valueBox()->setText(e.text);
+        // An unchanged value keeps its box as it is: no new text layout and
+        // paint at each sweep, and a value the user has selected to copy
+        // stays selected.
+        if (s->valueBox()->text() != e.text)
+            s->valueBox()->setText(e.text);
         s->appendPoint(sweep.sampleIndex, e.value);
         s->moveWindow(1);
     }

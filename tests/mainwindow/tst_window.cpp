@@ -621,6 +621,15 @@ private slots:
         }
         QCOMPARE(w->plotStrip(0)->valueBox()->text(), QStringLiteral("802"));
         QCOMPARE(w->plotStrip(1)->pointY(2), 88.0);
+        // A value selected in its box (to be copied) stays selected while
+        // the value stays the same, and the box shows a new value.
+        QLineEdit *box = w->plotStrip(0)->valueBox();
+        box->selectAll();
+        w->applySweep(sweepOf(*w, 54, {{0, 802.0}}));
+        QCOMPARE(box->selectedText(), QStringLiteral("802"));
+        w->applySweep(sweepOf(*w, 55, {{0, 803.0}}));
+        QCOMPARE(box->text(), QStringLiteral("803"));
+        QCOMPARE(w->plotStrip(0)->pointCount(), 5);
         // A sweep of an older selection is dropped.
         Sweep stale = sweepOf(*w, 54, {{0, 1.0}});
         w->rebuildSelectedParams({0, 6});
