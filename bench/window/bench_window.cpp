@@ -42,6 +42,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <qcustomplot.h>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -58,26 +60,26 @@ using kalverin::bench::WireFloor;
 
 namespace {
 
-// Median time (ns) of one sweep of seven values, the replot of the dirty
-// strips and the window's paint, over `rounds` rounds.
-double measure(TFormMain &w, int firstSample, int rounds)
+// Time (ns) of one sweep of seven values at sample `sample`, the replot
+// of the dirty strips and the window's paint.
+qint64 sweepStep(TFormMain &w, int sample)
 {
-    std::vector<qint64> t;
-    t.reserve(static_cast<std::size_t>(rounds));
-    for (int r = 0; r < rounds; ++r) {
-        Sweep s;
-        s.generation = w.session().selectionGeneration();
-        s.sampleIndex = firstSample + r;
-        for (int i = 0; i < 7; ++i)
-            s.entries.append({i, 0, 50.0 + (r * 7 + i) % 40, QString::number(r)});
-        QElapsedTimer e;
-        e.start();
-        w.applySweep(s);
-        w.replotDirtyStrips();
-        // The window's paint of what changed, as the event loop does it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        t.push_back(e.nsecsElapsed());
-    }
+    Sweep s;
+    s.generation = w.session().selectionGeneration();
+    s.sampleIndex = sample;
+    for (int i = 0; i < 7; ++i)
+        s.entries.append({i, 0, 50.0 + (sample * 7 + i) % 40, QString::number(sample)});
+    QElapsedTimer e;
+    e.start();
+    w.applySweep(s);
+    w.replotDirtyStrips();
+    // The window's paint of what changed, as the event loop does it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    return e.nsecsElapsed();
+}
+
+double median(std::vector<qint64> t)
+{
     std::sort(t.begin(), t.end());
     return double(t[t.size() / 2]);
 }
@@ -344,20 +346,49 @@ void replotBench(TFormMain &w)
     QCoreApplication::processEvents();
     w.replotDirtyStrips();
 
+    // Both recordings are kept and the rounds alternate between them, so a
+    // change of the machine's pace during the run falls on both alike and
+    // leaves the ratio alone.
     const int rounds = 300;
-    fill(w, 100);
-    measure(w, 151, 50);   // warm-up
-    fill(w, 100);
-    const double small = measure(w, 151, rounds);
-
-    for (int i = 0; i < 7; ++i)
-        w.plotStrip(i)->clearSeries();
+    const int warmUp = 50;
+    const int big = 1000000;
     QCoreApplication::processEvents();
     const long before = rssKiB();
-    const int big = 1000000;
     fill(w, big);
     const long after = rssKiB();
-    const double large = measure(w, 51 + big, rounds);
+    using Series = QSharedPointer<QCPGraphDataContainer>;
+    std::vector<Series> longRec, shortRec;
+    for (int i = 0; i < 7; ++i)
+        longRec.push_back(w.plotStrip(i)->series()->data());
+    fill(w, 100); // a fresh series each; the long ones are kept above
+    for (int i = 0; i < 7; ++i)
+        shortRec.push_back(w.plotStrip(i)->series()->data());
+    // The series and the window as the strips would show them, painted
+    // before the timed step.
+    const auto use = [&w](const std::vector<Series> &rec, int next) {
+        for (int i = 0; i < 7; ++i) {
+            PlotStrip *s = w.plotStrip(i);
+            s->series()->setData(rec[std::size_t(i)]);
+            s->setWindow(next - 51, next - 1);
+        }
+        w.replotDirtyStrips();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    };
+    std::vector<qint64> tShort, tLong;
+    int nextShort = 151;
+    int nextLong = 51 + big;
+    for (int r = 0; r < warmUp + rounds; ++r) {
+        use(shortRec, nextShort);
+        const qint64 a = sweepStep(w, nextShort++);
+        use(longRec, nextLong);
+        const qint64 b = sweepStep(w, nextLong++);
+        if (r >= warmUp) {
+            tShort.push_back(a);
+            tLong.push_back(b);
+        }
+    }
+    const double small = median(tShort);
+    const double large = median(tLong);
 
     const double bytesPerPoint = (after - before) * 1024.0 / (7.0 * big);
     std::printf("sweep + replot + paint of 7 strips, 100 points per strip:       %9.1f us\n", small / 1000.0);
@@ -546,8 +577,10 @@ int main(int argc, char **argv)
     }
     disconnectWindow(w);
     std::printf("live window, 7 parameters, virtual ML4.1 asked for speed, %d sweeps:\n", fast.sweeps);
-    std::printf("  %.1f sweeps/s, %.3f ms CPU per sweep; memory per recorded point %.1f bytes (%ld points, "
-                "%ld KiB; target <= 40)\n",
+    // The whole process's growth: the link trace's ring (bounded, an hour
+    // of the line) fills as well.  The plots' own share is step 5's figure.
+    std::printf("  %.1f sweeps/s, %.3f ms CPU per sweep; process growth per recorded point %.1f bytes (%ld points, "
+                "%ld KiB, the link trace's ring filling included; the plots' own share is below)\n",
                 fast.sweeps / fast.wallS, 1000.0 * fast.cpuS / fast.sweeps,
                 fast.rssGrowthKiB * 1024.0 / std::max(1L, fast.points), fast.points, fast.rssGrowthKiB);
     printThreads(fast.threads, fast.wallS, fast.sweeps);
