@@ -56,6 +56,28 @@ Sweep sweepOf(TFormMain &w, int sample, const QList<QPair<int, double>> &values)
     return s;
 }
 
+// A strip with a sine curve and its marker, shown on its own.
+void showSampleStrip(PlotStrip &s)
+{
+    s.resize(600, 90);
+    s.bind(QStringLiteral("RPM"), QString(), 0, 6000);
+    for (int k = 0; k < 40; ++k)
+        s.appendPoint(k, 3000 + 2500 * std::sin(k / 5.0));
+    s.setMarkerVisible(true);
+    s.setMarker(20);
+    s.show();
+}
+
+// Pixels that differ between two images of one size.
+int pixelsDiffering(const QImage &a, const QImage &b)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    return differ;
+}
+
 QList<int> codes(const std::vector<TQueryRec> &list)
 {
     QList<int> c;
@@ -418,13 +440,7 @@ private slots:
     void chartPaintsEveryPixel()
     {
         PlotStrip s(1);
-        s.resize(600, 90);
-        s.bind(QStringLiteral("RPM"), QString(), 0, 6000);
-        for (int k = 0; k < 40; ++k)
-            s.appendPoint(k, 3000 + 2500 * std::sin(k / 5.0));
-        s.setMarkerVisible(true);
-        s.setMarker(20);
-        s.show();
+        showSampleStrip(s);
         QVERIFY(QTest::qWaitForWindowExposed(&s));
         QCustomPlot *p = s.plot();
         for (int step = 0; step < 3; ++step) {
@@ -441,10 +457,7 @@ private slots:
             p->render(&onScreen, QPoint(), QRegion(), QWidget::DrawChildren);
             const QImage whole = p->toPixmap(p->width(), p->height()).toImage().convertToFormat(onScreen.format());
             QCOMPARE(onScreen.size(), whole.size());
-            int differ = 0;
-            for (int y = 0; y < whole.height(); ++y)
-                for (int x = 0; x < whole.width(); ++x)
-                    differ += onScreen.pixel(x, y) != whole.pixel(x, y);
+            const int differ = pixelsDiffering(onScreen, whole);
             QVERIFY2(differ == 0, qPrintable(QStringLiteral("step %1: %2 pixels differ").arg(step).arg(differ)));
         }
     }
@@ -471,13 +484,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, whole);
         PlotStrip s(1);
-        s.resize(600, 90);
-        s.bind(QStringLiteral("RPM"), QString(), 0, 6000);
-        for (int k = 0; k < 40; ++k)
-            s.appendPoint(k, 3000 + 2500 * std::sin(k / 5.0));
-        s.setMarkerVisible(true);
-        s.setMarker(20);
-        s.show();
+        showSampleStrip(s);
         QVERIFY(QTest::qWaitForWindowExposed(&s));
         QCustomPlot *p = s.plot();
         s.replotIfDirty();
@@ -521,10 +528,7 @@ private slots:
         const QImage shown = screen.copy(QRect(p->mapTo(&s, QPoint(0, 0)), p->size()));
         const QImage drawn = p->toPixmap(p->width(), p->height()).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), drawn.size());
-        int differ = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                differ += shown.pixel(x, y) != drawn.pixel(x, y);
+        const int differ = pixelsDiffering(shown, drawn);
         QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differ)));
     }
 
