@@ -216,10 +216,19 @@ void ParamsPage::applySweep(const Sweep &sweep)
         s->appendPoint(sweep.sampleIndex, e.value);
         s->moveWindow(1);
     }
+    // At a car's pace a sweep is drawn at once: the strips go into the same
+    // paint of the window as the value boxes, instead of a second paint when
+    // the timer fires.  Sweeps that come faster than the timer's interval
+    // wait for it and are drawn together.
+    if (!timersStopped_ && isVisible()
+        && (!lastReplot_.isValid() || lastReplot_.elapsed() >= replotTimer_->interval()))
+        replotDirtyStrips();
 }
 
 void ParamsPage::replotDirtyStrips()
 {
+    replotTimer_->stop();
+    lastReplot_.start();
     for (PlotStrip *s : strips_)
         s->replotIfDirty();
 }

@@ -8,6 +8,7 @@
 #include "Report.h"
 #include "UiTexts.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <array>
@@ -93,6 +94,7 @@ private:
     QToolButton *btRewind = nullptr, *btStop = nullptr, *btPlay = nullptr, *btFF = nullptr;
     QPushButton *btDevices = nullptr, *btPrint = nullptr, *btAdParams = nullptr, *btSets = nullptr;
     QTimer *Timer1 = nullptr, *replotTimer_ = nullptr;
+    QElapsedTimer lastReplot_;
     bool timersStopped_ = false;
 };
 

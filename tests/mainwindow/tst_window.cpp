@@ -642,6 +642,34 @@ private slots:
         QCOMPARE(w->plotStrip(0)->windowMax(), 50.0);
     }
 
+    // A sweep at a car's pace is drawn at once, its strips in the same paint
+    // as its value boxes; sweeps that come faster than the replot interval
+    // wait for the timer.
+    void sweepDrawnWithItsValues()
+    {
+        env.set("ES", 1);
+        auto w = make();
+        w->resize(800, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(1);
+        auto *timer = w->findChild<QTimer *>("replotTimer");
+        QVERIFY(timer);
+        PlotStrip *s = w->plotStrip(0);
+        QVERIFY(s->isVisible());
+        // The last drawing is longer ago than the interval.
+        timer->setInterval(0);
+        w->applySweep(sweepOf(*w, 51, {{0, 800.0}}));
+        QVERIFY(!s->isDirty());
+        QVERIFY(!timer->isActive());
+        // The next sweep comes within the interval.
+        timer->setInterval(60000);
+        w->applySweep(sweepOf(*w, 52, {{0, 801.0}}));
+        QVERIFY(s->isDirty());
+        QVERIFY(timer->isActive());
+        QCOMPARE(s->pointCount(), 2);
+    }
+
     void markerReadsNearestSample_data()
     {
         QTest::addColumn<double>("x");

@@ -228,17 +228,21 @@ private slots:
         tabs(*w)->setCurrentIndex(1);
         QVERIFY(w->isPlayDown());
         PlotStrip *s = w->plotStrip(0);
-        // Each sweep leaves the strip dirty with the replot timer armed;
-        // drawn, the timer rests until the next sweep.
-        int sweeps = 0, armed = 0;
+        // Each sweep is either drawn at once, the timer resting, or leaves
+        // the strip dirty with the replot timer armed (sweeps faster than
+        // its interval); never dirty with no timer, nor a timer for nothing.
+        int sweeps = 0, kept = 0;
         const auto c = connect(&w->session(), &Session::sweepCompleted, w.get(), [&] {
             ++sweeps;
-            armed += s->isDirty() && active("replotTimer") ? 1 : 0;
+            kept += s->isDirty() == active("replotTimer") ? 1 : 0;
         });
         QTRY_VERIFY_WITH_TIMEOUT(sweeps >= 3, 20000);
         disconnect(c);
-        QCOMPARE(armed, sweeps);
+        QCOMPARE(kept, sweeps);
+        // Stopped, the last sweep is drawn and the timer rests.
+        w->pressStop();
         QTRY_VERIFY_WITH_TIMEOUT(!s->isDirty() && !active("replotTimer"), 5000);
+        w->pressPlay();
         // Back on the ECU tab the recording goes on unseen and undrawn.
         tabs(*w)->setCurrentIndex(0);
         const int hidden = s->pointCount();
