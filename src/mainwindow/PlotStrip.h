@@ -65,8 +65,9 @@ public:
     // Pixel position on the chart to a sample number of its time axis.
     double pixelToSample(double px) const;
 
-    // Redraw batching: changes mark the strip dirty; the owner's timer calls
-    // replotIfDirty().  dirtied() tells the owner when a clean strip turns
+    // Redraw batching: changes mark the strip dirty; the owner calls
+    // replotIfDirty() from its timer, or at once when the last drawing is
+    // long enough ago.  dirtied() tells the owner when a clean strip turns
     // dirty, so its timer runs only while there is something to draw.
     // markDirty() is for changes made through plot() or series(): the whole
     // strip is painted again.

@@ -74,12 +74,17 @@ bool withSettingsDialog(TFormMain &w, const std::function<void(QDialog *)> &body
     bool ran = false;
     QTimer::singleShot(0, [&] {
         QDialog *d = nullptr;
-        QTest::qWaitFor([&] {
+        const bool active = QTest::qWaitFor([&] {
             d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             return d && d->objectName() == QLatin1String("fmSettings") && d->isActiveWindow();
         }, 10000);
-        if (!d)
+        if (!active) {
+            // Shown but never given the focus: closed unexamined, so the
+            // caller's check fails instead of the body running on it.
+            if (d && d->isVisible())
+                d->reject();
             return;
+        }
         ran = true;
         body(d);
         if (d->isVisible())
