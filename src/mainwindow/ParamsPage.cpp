@@ -250,9 +250,8 @@ void ParamsPage::clearValues()
 void ParamsPage::markValuesStale(bool stale)
 {
     for (PlotStrip *s : strips_) {
-        s->valueBox()->setProperty("stale", stale);
         // Grey text: the last values of a lost connection are no live values.
-        s->valueBox()->setStyleSheet(stale ? QStringLiteral("QLineEdit { color: gray; }") : QString());
+        s->setValueStale(stale);
         // The loss is marked half a sample after the last point; a strip
         // that follows the live data moves on by one sample, so the mark
         // stands inside the plot rather than on its frame.

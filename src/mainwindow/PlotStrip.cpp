@@ -180,9 +180,7 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
     edit_->setFixedSize(65, 28);
     edit_->setReadOnly(true);
     edit_->setFocusPolicy(Qt::NoFocus);
-    edit_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background-color: black; color: lime; font-weight: bold; font-size: 16px; "
-        "border: 1px solid gray; padding: 0px; }"));
+    setValueStale(false);
     col->addWidget(label_, 0, Qt::AlignHCenter);
     col->addWidget(edit_, 0, Qt::AlignHCenter);
     col->addStretch(1);
@@ -280,6 +278,16 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
         emit chartMouseMove(this, pixelToSample(e->position().x()));
     });
     connect(plot_, &QCustomPlot::mouseRelease, this, [this](QMouseEvent *) { emit chartMouseRelease(this); });
+}
+
+void PlotStrip::setValueStale(bool stale)
+{
+    edit_->setProperty("stale", stale);
+    edit_->setStyleSheet(stale
+        ? QStringLiteral("QLineEdit { background-color: black; color: gray; font-weight: bold; "
+                         "font-size: 16px; border: 1px solid gray; padding: 0px; }")
+        : QStringLiteral("QLineEdit { background-color: black; color: lime; font-weight: bold; "
+                         "font-size: 16px; border: 1px solid gray; padding: 0px; }"));
 }
 
 void PlotStrip::bind(const QString &caption, const QString &hint, double plotMin, double plotMax)

@@ -22,6 +22,11 @@ public:
     int number() const { return number_; }
     QLabel *label() const { return label_; }
     QLineEdit *valueBox() const { return edit_; }
+    // The value box's look: bold lime on black for live values, grey for
+    // the last values of a lost connection (the box's "stale" property says
+    // which).  Its one style sheet is set only here, so no change of state
+    // can drop the rest of the look.
+    void setValueStale(bool stale);
     QCustomPlot *plot() const { return plot_; }
     QCPGraph *series() const { return line_; }
     QCPItemStraightLine *marker() const { return marker_; }

@@ -399,8 +399,7 @@ void RecordingReview::fillStrips()
         s->clearSeries();
         s->setLossMark(false, 0.0);
         s->setMarkerVisible(false);
-        s->valueBox()->setStyleSheet(QString());
-        s->valueBox()->setProperty("stale", false);
+        s->setValueStale(false);
         if (c >= rec_.columnCount()) {
             s->valueBox()->clear();
             continue;

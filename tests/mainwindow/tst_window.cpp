@@ -642,6 +642,51 @@ private slots:
         QCOMPARE(w->plotStrip(0)->windowMax(), 50.0);
     }
 
+    // The value boxes keep their look (bold lime on black) through every
+    // change of state, and only the text turns grey after a loss.
+    void valueBoxLook_data()
+    {
+        QTest::addColumn<QList<bool>>("staleSteps");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("new window") << QList<bool>{} << false;
+        QTest::newRow("a connect begins") << QList<bool>{false} << false;
+        QTest::newRow("connection lost") << QList<bool>{false, true} << true;
+        QTest::newRow("lost, then connected again") << QList<bool>{false, true, false} << false;
+    }
+
+    void valueBoxLook()
+    {
+        QFETCH(QList<bool>, staleSteps);
+        QFETCH(bool, grey);
+        env.set("ES", 1);
+        auto w = make();
+        w->applySweep(sweepOf(*w, 51, {{0, 8888.0}}));
+        for (bool stale : staleSteps)
+            w->paramsPage()->markValuesStale(stale);
+        QLineEdit *box = w->plotStrip(0)->valueBox();
+        QCOMPARE(box->property("stale").toBool(), grey);
+        QCOMPARE(box->text(), QStringLiteral("8888"));
+        const QImage img = box->grab().toImage();
+        const QRgb text = grey ? qRgb(128, 128, 128) : qRgb(0, 255, 0);
+        int black = 0, textPixels = 0, other = 0;
+        for (int y = 2; y < img.height() - 2; ++y)
+            for (int x = 2; x < img.width() - 2; ++x) {
+                const QRgb p = img.pixel(x, y) & 0xffffff;
+                if (p == (qRgb(0, 0, 0) & 0xffffff))
+                    ++black;
+                else if (p == (text & 0xffffff))
+                    ++textPixels;
+                else
+                    ++other;
+            }
+        // Black ground, the digits in their colour (the rest is their
+        // anti-aliased edges), and bold.
+        QVERIFY2(black > img.width() * img.height() / 2, qPrintable(QString::number(black)));
+        QVERIFY2(textPixels > 40, qPrintable(QString::number(textPixels)));
+        QVERIFY(box->font().bold());
+        QCOMPARE(box->font().pixelSize(), 16);
+    }
+
     // A sweep at a car's pace is drawn at once, its strips in the same paint
     // as its value boxes; sweeps that come faster than the replot interval
     // wait for the timer.

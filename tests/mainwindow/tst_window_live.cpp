@@ -778,6 +778,7 @@ private slots:
         QVERIFY(!box->text().isEmpty());
         QVERIFY(box->property("stale").toBool());
         QCOMPARE(box->palette().color(QPalette::Text), QColor(QStringLiteral("gray")));
+        QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 0, 0));
         QVERIFY(w->plotStrip(0)->lossMarkVisible());
         // Half a sample after the last point, inside the plot, not on its frame.
         QCOMPARE(w->plotStrip(0)->lossMarkX(), w->plotStrip(0)->lastX() + 0.5);
@@ -822,6 +823,8 @@ private slots:
         for (int i = 0; i < 7; ++i)
             QVERIFY(w->plotStrip(i)->valueBox()->text().isEmpty());
         QVERIFY(!box->property("stale").toBool());
+        QCOMPARE(box->palette().color(QPalette::Text), QColor(0, 255, 0));
+        QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 0, 0));
         QVERIFY(!w->plotStrip(0)->lossMarkVisible());
         QVERIFY(w->adParamsDialog()->findChild<QLineEdit *>("edLZond")->text().isEmpty());
         QVERIFY(!lLinkLost->isVisible());

@@ -528,6 +528,10 @@ private slots:
             QCOMPARE(w->plotStrip(c)->valueBox()->text(),
                      live.displayText(live.rowCount() - 1, c, valueLocale()));
             QVERIFY(!w->plotStrip(c)->lossMarkVisible());
+            // The file's values in the boxes' own look, lime on black.
+            const QPalette look = w->plotStrip(c)->valueBox()->palette();
+            QCOMPARE(look.color(QPalette::Text), QColor(0, 255, 0));
+            QCOMPARE(look.color(QPalette::Base), QColor(0, 0, 0));
         }
         auto *label = w->findChild<QLabel *>("lRecording");
         QVERIFY(label->isVisible());
