@@ -1,11 +1,17 @@
 #include "VirtualEcuPort.h"
 
+#include "InProcessLine.h"
+
+#ifndef _WIN32
 #include "PtyEcuServer.h"
 
 #include <pthread.h>
 #include <sched.h>
+#endif
 
 namespace kalverin {
+
+#ifndef _WIN32
 
 VirtualEcuPort::VirtualEcuPort(emu::EmuConfig config)
     : server_(std::make_unique<emu::PtyEcuServer>(std::move(config)))
@@ -65,6 +71,7 @@ void VirtualEcuPort::unplug()
         thread_.join();
     server_->closeLine();
 }
+#endif
 
 bool virtualEcuFastRequested()
 {
@@ -89,12 +96,32 @@ PortEndpointFactory virtualEcuFactory(int ecuType)
 PortEndpointFactory virtualEcuFactory(emu::EmuConfig config,
                                       std::function<void(std::shared_ptr<emu::EcuEmulator>)> created)
 {
+    // Windows has no pseudo-terminals: there the emulator sits behind a
+    // line in the process (elsewhere too on request, to test that road).
+#ifdef _WIN32
+    const bool inProcess = true;
+#else
+    const bool inProcess = qgetenv("KALVERIN_VIRTUAL_LINE").trimmed().toLower() == "inprocess";
+#endif
+    if (inProcess) {
+        return [config = std::move(config), created = std::move(created)]() -> std::unique_ptr<PortEndpoint> {
+            auto port = std::make_unique<emu::InProcessEcuPort>(
+                config, QString::fromLatin1(config.ecu == EcuM15 ? "virtual:m15" : "virtual:ml41"));
+            if (created)
+                created(port->emulator());
+            return port;
+        };
+    }
+#ifdef _WIN32
+    return {};
+#else
     return [config = std::move(config), created = std::move(created)]() -> std::unique_ptr<PortEndpoint> {
         auto port = std::make_unique<VirtualEcuPort>(config);
         if (created && port->emulator())
             created(port->emulator());
         return port;
     };
+#endif
 }
 
 } // namespace kalverin

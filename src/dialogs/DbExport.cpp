@@ -2,15 +2,18 @@
 
 #include "Translations.h"
 
+#ifndef _WIN32
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QMessageBox>
 #include <QXmlStreamReader>
+#endif
+#include <QMessageBox>
 
 namespace kalverin {
 
+#ifndef _WIN32
 namespace {
 
 QString errorText(const QDBusMessage &reply)
@@ -40,6 +43,7 @@ QVariant emptyValue()
 }
 
 } // namespace
+#endif
 
 void DbMessageBoxes::showMessage(const QString &text)
 {
@@ -51,10 +55,6 @@ void DbMessageBoxes::showError(const QString &text)
     QMessageBox::critical(m_parent, QStringLiteral("Kalverin"), text);
 }
 
-DbExport::DbExport(DbMessageSink &messages, const QDBusConnection &bus)
-    : m_messages(messages), m_bus(bus)
-{
-}
 
 QString DbExport::faultText(const QList<DbFaultRow> &rows)
 {
@@ -83,6 +83,12 @@ DbExport::Result DbExport::sendIdentification(Lang language, const DbIdent &iden
 DbExport::Result DbExport::sendFaults(Lang language, const QList<DbFaultRow> &rows)
 {
     return run(language, Payload::Faults, nullptr, &rows);
+}
+
+#ifndef _WIN32
+DbExport::DbExport(DbMessageSink &messages, const QDBusConnection &bus)
+    : m_messages(messages), m_bus(bus)
+{
 }
 
 bool DbExport::connectService()
@@ -161,5 +167,6 @@ DbExport::Result DbExport::run(Lang language, Payload payload, const DbIdent *id
         return Result::CallFailed;
     return Result::Done;
 }
+#endif
 
 } // namespace kalverin

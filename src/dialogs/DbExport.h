@@ -1,10 +1,13 @@
 // Hand-over of the ECU identification and the fault list to the workshop
-// database application, a service on the D-Bus session bus.  The contract
-// is described in docs/workshop-database.md.
+// database application: on Windows its COM automation object, elsewhere a
+// service on the D-Bus session bus.  The contract is described in
+// docs/workshop-database.md.
 #pragma once
 
 #include "InterpretTypes.h"
+#ifndef _WIN32
 #include <QDBusConnection>
+#endif
 #include <QList>
 #include <QString>
 
@@ -28,6 +31,13 @@ inline constexpr int kLanguageRussian = 1;
 inline constexpr int kLanguageEnglish = 2;
 // Every call gives up after this long.
 inline constexpr int kCallTimeoutMs = 15000;
+#ifdef _WIN32
+// The automation object: its class and its interface, whose six operations
+// follow IDispatch's in the method table in the order SetLanguage, PutEcu,
+// PutFaults, Open, Close, Show.
+inline constexpr wchar_t kClassId[] = L"{507BBB9B-B6A1-4DDC-99CA-30EC98E77119}";
+inline constexpr wchar_t kInterfaceId[] = L"{0F03DFF2-87AF-48B1-B3AE-04E70EC931DD}";
+#endif
 } // namespace brevikdb
 
 // The texts of the identification boxes that are handed over.
@@ -69,9 +79,14 @@ class DbExport {
 public:
     enum class Result { Done, NotInstalled, CallFailed };
 
+#ifdef _WIN32
+    explicit DbExport(DbMessageSink &messages);
+    ~DbExport();
+#else
     // `bus` is the session bus in the program; tests may pass another.
     explicit DbExport(DbMessageSink &messages,
                       const QDBusConnection &bus = QDBusConnection::sessionBus());
+#endif
     DbExport(const DbExport &) = delete;
     DbExport &operator=(const DbExport &) = delete;
 
@@ -88,20 +103,31 @@ public:
     static QString notInstalledText(Lang language);
 
     // The link to the application (the unique bus name of the instance
-    // that answered) is kept from one press to the next.
+    // that answered, or on Windows the object's interface) is kept from
+    // one press to the next.
+#ifdef _WIN32
+    bool hasLink() const { return m_object != nullptr; }
+#else
     bool hasLink() const { return !m_owner.isEmpty(); }
     QString linkOwner() const { return m_owner; }
+#endif
 
 private:
     enum class Payload { None, Ident, Faults };
     Result run(Lang language, Payload payload, const DbIdent *ident,
                const QList<DbFaultRow> *rows);
     bool connectService();
-    bool call(const char *method, const QList<QVariant> &args);
 
     DbMessageSink &m_messages;
+#ifdef _WIN32
+    void release();
+    bool check(long result);
+    void *m_object = nullptr; // the IBrevikDB reference
+#else
+    bool call(const char *method, const QList<QVariant> &args);
     QDBusConnection m_bus;
     QString m_owner;
+#endif
 };
 
 } // namespace kalverin

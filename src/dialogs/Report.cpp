@@ -4,7 +4,11 @@
 #include "OutputPlan.h"
 #include "Translations.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <qcustomplot.h>
 
@@ -329,6 +333,14 @@ bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *err
     if (printer.printerState() == QPrinter::Error || QFileInfo(temp.fileName()).size() == 0)
         return fail(QStringLiteral("Cannot write %1").arg(fileName));
 
+#ifdef _WIN32
+    // rename() will not replace an existing file on Windows; this call
+    // does, in one step.
+    const std::wstring from = QDir::toNativeSeparators(temp.fileName()).toStdWString();
+    const std::wstring to = QDir::toNativeSeparators(target.absoluteFilePath()).toStdWString();
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail(QStringLiteral("Cannot write %1").arg(fileName));
+#else
     // A temporary file is private (0600); the report gets the mode any new
     // file of the user gets.
     const mode_t mask = ::umask(0);
@@ -339,6 +351,7 @@ bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *err
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0)
         return fail(QStringLiteral("Cannot write %1").arg(fileName));
+#endif
     temp.setAutoRemove(false);
     return true;
 }

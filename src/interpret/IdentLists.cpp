@@ -18,10 +18,7 @@ QByteArray identDataBytes(const Block &b)
 
 QString identBytesToText(const QByteArray &bytes)
 {
-    QStringDecoder dec("windows-1251");
-    if (!dec.isValid())
-        return QString::fromLatin1(bytes);
-    return dec.decode(bytes);
+    return decodeWindows1251(bytes);
 }
 
 QString identGrouped(const QByteArray &data)

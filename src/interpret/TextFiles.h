@@ -18,6 +18,8 @@ QString findDataFile(const QString &name);
 // Bytes to text: UTF-8 when the bytes are valid UTF-8, else Windows-1251
 // (files brought over from Windows).  A UTF-8 byte-order mark is dropped.
 QString decodeText(const QByteArray &bytes);
+// Windows-1251 bytes to text (0x98, unused in the code page, gives U+FFFD).
+QString decodeWindows1251(const QByteArray &bytes);
 
 // Reads and decodes a whole file; false when it cannot be opened or read.
 bool readTextFile(const QString &path, QString &text);

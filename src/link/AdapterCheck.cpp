@@ -8,11 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPort>
 #include <QThread>
+
+#ifndef _WIN32
+#include <QSerialPort>
 
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
@@ -214,6 +217,7 @@ AdapterCheckItem permissionItem(const QString &port, int openErrno, const QStrin
     return i;
 }
 
+#ifndef _WIN32
 namespace {
 
 bool openPort(QSerialPort &p, const QString &port, int baud)
@@ -399,6 +403,8 @@ std::vector<AdapterCheckItem> checkAdapter(const AdapterCheckOptions &o)
     p.close();
     return out;
 }
+
+#endif
 
 CheckVerdict worstVerdict(const std::vector<AdapterCheckItem> &items)
 {

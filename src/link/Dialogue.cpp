@@ -1,6 +1,10 @@
 #include "Dialogue.h"
 
+#ifdef _WIN32
+#include "WinSerialLine.h"
+#else
 #include "QtSerialLine.h"
+#endif
 #include "TracingLine.h"
 
 #include <optional>
@@ -208,8 +212,13 @@ ConnectionWorker::ConnectionWorker(PortEndpointFactory endpoints, SerialLineFact
     : Worker(theater), endpoints_(std::move(endpoints)), lines_(std::move(lines)), setting_(setting),
       queries_(queries), answers_(answers), flags_(flags), events_(std::move(events))
 {
-    if (!lines_)
+    if (!lines_) {
+#ifdef _WIN32
+        lines_ = [] { return std::make_unique<WinSerialLine>(); };
+#else
         lines_ = [] { return std::make_unique<QtSerialLine>(); };
+#endif
+    }
     // Reported once the worker counts as finished, so the receiver can
     // always reap it.
     if (events_.ended)
@@ -252,7 +261,9 @@ void ConnectionWorker::body()
             failure.osReason = reason;
             noConnection(reason);
         } else {
-            line = lines_();
+            line = endpoint->makeLine();
+            if (!line)
+                line = lines_();
             if (trace_)
                 line = std::make_unique<TracingLine>(std::move(line), trace_);
             connector.emplace(*line, *this, device);

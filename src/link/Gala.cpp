@@ -2,12 +2,17 @@
 
 #include <QThread>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <timeapi.h>
+#else
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <thread>
@@ -53,6 +58,24 @@ void Worker::start(bool highPriority)
 
 void Worker::run()
 {
+#ifdef _WIN32
+    // Windows' timer ticks every 15.6 ms unless a program asks for finer
+    // ones; the wake-up's edges and the ECU's 50 ms for a complement need
+    // 1 ms, for as long as the connection runs.  The thread goes to the
+    // time-critical class, which the system grants without rights.
+    if (highPriority_) {
+        timeBeginPeriod(1);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    }
+    struct TimerPeriod {
+        bool on;
+        ~TimerPeriod()
+        {
+            if (on)
+                timeEndPeriod(1);
+        }
+    } period{highPriority_};
+#else
     if (highPriority_) {
         // The ECU waits about 50 ms for each complement and the wake-up
         // needs millisecond edges.  Under the normal scheduler a busy
@@ -73,6 +96,7 @@ void Worker::run()
         // Timed waits end at their deadline, not up to 50 us later.
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     }
+#endif
     try {
         body();
     } catch (const PrematureTermination &) {

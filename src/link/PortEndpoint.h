@@ -5,6 +5,8 @@
 // it has closed the port, on its own thread.
 #pragma once
 
+#include "SerialLine.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,6 +21,10 @@ public:
     // the endpoint could not be made; errorString() then says why.
     virtual QString devicePath() const = 0;
     virtual QString errorString() const { return {}; }
+    // A line of the endpoint's own instead of a serial device, for a
+    // virtual ECU where the system has no pseudo-terminals; null for a
+    // device the connection opens with its usual line.
+    virtual std::unique_ptr<SerialLine> makeLine() { return nullptr; }
 };
 
 // A plain device path.

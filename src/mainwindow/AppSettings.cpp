@@ -3,8 +3,14 @@
 namespace kalverin {
 
 AppSettings::AppSettings()
+#ifdef _WIN32
+    // The key itself, HKEY_CURRENT_USER\SOFTWARE\Kalverin, not the
+    // organisation/application pair QSettings would nest below it.
+    : s_(std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Kalverin"), QSettings::NativeFormat))
+#else
     : s_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                      QStringLiteral("Kalverin"), QStringLiteral("Kalverin")))
+#endif
 {
 }
 

@@ -1,3 +1,4 @@
+#ifndef _WIN32
 #include "SignalClose.h"
 
 #include <QSocketNotifier>
@@ -57,6 +58,12 @@ SignalClose::~SignalClose()
     g_fds[0] = g_fds[1] = -1;
 }
 
+void SignalClose::deliver(int sig)
+{
+    if (onSignal_)
+        onSignal_(sig);
+}
+
 void SignalClose::readSignals()
 {
     unsigned char buf[16];
@@ -68,3 +75,4 @@ void SignalClose::readSignals()
 }
 
 } // namespace kalverin
+#endif

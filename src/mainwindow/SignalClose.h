@@ -22,6 +22,9 @@ public:
     ~SignalClose() override;
 
     bool isActive() const { return active_; }
+    // Runs onSignal for sig on this object's thread (the console handler
+    // of the Windows build calls it through the event queue).
+    void deliver(int sig);
 
 private:
     void readSignals();

@@ -11,7 +11,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#ifdef _WIN32
+#include "WinSerialLine.h"
+
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace kalverin {
 
@@ -22,6 +28,32 @@ QString osText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 // Compared without case: a workshop's USB stick ignores it.
 QString resolvedKey(const QString &path) { return resolvedFilePath(path).toCaseFolded(); }
 
+#ifdef _WIN32
+// NTFS and FAT take 255 characters a name; paths stop at MAX_PATH for a
+// program that has not declared itself long-path aware.
+constexpr long kPathMax = MAX_PATH;
+
+long nameMax(const QByteArray &) { return 255; }
+
+// Whether the folder takes a new file, by making one that goes when closed.
+QString probeFolder(const QString &dir)
+{
+    const std::wstring name =
+        QDir::toNativeSeparators(dir + QStringLiteral("/.kalverin-probe-%1").arg(GetCurrentProcessId())).toStdWString();
+    HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_EXISTS)
+            return QString(); // a probe of ours that was left behind: the folder takes files
+        return winErrorText(e);
+    }
+    CloseHandle(f);
+    return QString();
+}
+#else
+constexpr long kPathMax = PATH_MAX;
+
 long nameMax(const QByteArray &dir)
 {
     errno = 0;
@@ -31,20 +63,38 @@ long nameMax(const QByteArray &dir)
 
 // Whether the folder takes a new file, by making one: permissions, a
 // read-only mount and a full inode table all show only this way.
-int probeFolder(const QString &dir)
+QString probeFolder(const QString &dir)
 {
     QByteArray tmpl = QFile::encodeName(dir) + "/.kalverin-probe-XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
-        return errno;
+        return osText(errno);
     ::close(fd);
     ::unlink(tmpl.constData());
-    return 0;
+    return QString();
 }
+#endif
 
 } // namespace
 
 bool sameOutputFile(const QString &a, const QString &b) { return resolvedKey(a) == resolvedKey(b); }
+
+OutputRefusal::Why windowsNameProblem(const QString &fileName)
+{
+    if (fileName.endsWith(QLatin1Char('.')) || fileName.endsWith(QLatin1Char(' ')))
+        return OutputRefusal::Why::BadEnding;
+    // The device names count with any extension ("nul.csv" is NUL) and
+    // with spaces before it.
+    const QString stem = fileName.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    static const QStringList plain{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                   QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (plain.contains(stem))
+        return OutputRefusal::Why::DeviceName;
+    if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
+        && stem.at(3) >= QLatin1Char('1') && stem.at(3) <= QLatin1Char('9'))
+        return OutputRefusal::Why::DeviceName;
+    return OutputRefusal::Why::Exists;
+}
 
 OutputCheck checkOutputs(const QList<PlannedOutput> &outputs)
 {
@@ -82,7 +132,7 @@ OutputCheck checkOutputs(const QList<PlannedOutput> &outputs)
         const QByteArray encodedDir = QFile::encodeName(dir);
         // QSaveFile names its temporary file NAME.XXXXXX.
         const long limit = nameMax(encodedDir) - (o.atomic ? 7 : 0);
-        if (encodedName.size() > limit || encodedDir.size() + 1 + encodedName.size() >= PATH_MAX) {
+        if (encodedName.size() > limit || encodedDir.size() + 1 + encodedName.size() >= kPathMax) {
             refuse(OutputRefusal::Why::TooLong, osText(ENAMETOOLONG));
             continue;
         }
@@ -99,8 +149,14 @@ OutputCheck checkOutputs(const QList<PlannedOutput> &outputs)
             refuse(OutputRefusal::Why::NoFolder, osText(ENOTDIR));
             continue;
         }
-        if (const int e = probeFolder(dir)) {
-            refuse(OutputRefusal::Why::NotWritable, osText(e));
+#ifdef _WIN32
+        if (const auto why = windowsNameProblem(fi.fileName()); why != OutputRefusal::Why::Exists) {
+            refuse(why);
+            continue;
+        }
+#endif
+        if (const QString e = probeFolder(dir); !e.isEmpty()) {
+            refuse(OutputRefusal::Why::NotWritable, e);
             continue;
         }
         if (fi.exists()) {
@@ -175,6 +231,10 @@ QString outputRefusalReason(const OutputRefusal &r, Lang lang)
             .arg(outputKindName(r.otherKind, lang), r.otherPath);
     case OutputRefusal::Why::NotRegular:
         return in.translate("OutputPlan", "not a regular file");
+    case OutputRefusal::Why::DeviceName:
+        return in.translate("OutputPlan", "a name Windows keeps for a device");
+    case OutputRefusal::Why::BadEnding:
+        return in.translate("OutputPlan", "a name ending in a dot or a space, which Windows drops");
     default:
         return r.osReason;
     }

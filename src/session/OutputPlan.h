@@ -32,7 +32,9 @@ struct OutputRefusal {
         NotWritable,  // the folder takes no files (osReason says why)
         TooLong,      // the name or the path is longer than the system takes
         NotRegular,   // a device, pipe or socket where a file is replaced
-        Exists        // an existing file the policy does not replace
+        Exists,       // an existing file the policy does not replace
+        DeviceName,   // a name Windows keeps for a device (CON, NUL, COM1 ...)
+        BadEnding     // a name ending in a dot or a space, which Windows drops
     };
     Why why = Why::Exists;
     OutputKind kind = OutputKind::Image;
@@ -76,6 +78,13 @@ QString outputKindName(OutputKind kind, Lang lang);
 QString outputRefusalReason(const OutputRefusal &r, Lang lang);
 // The one question about replacing existing files.
 QString replaceFilesQuestion(const QStringList &existing, Lang lang);
+
+// What Windows would make of a file name (no folder): DeviceName for the
+// names it keeps for devices, whatever the extension (CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9), BadEnding for a trailing dot or space, else Exists as
+// "nothing wrong".  Checked on Windows only, where such a file would be
+// written to a device or under another name.
+OutputRefusal::Why windowsNameProblem(const QString &fileName);
 
 // Two paths that name one file once resolved (symlinks, "..", case, since
 // a workshop's USB stick ignores case).

@@ -4,6 +4,7 @@
 #include <IdentLists.h>
 #include <TextFiles.h>
 
+#include <QStringDecoder>
 #include <QtTest>
 
 using namespace kalverin;
@@ -24,6 +25,9 @@ private slots:
     void lines();
     void trim();
     void cp1251ListFiles();
+    void cp1251Table_data();
+    void cp1251Table();
+    void cp1251AgreesWithCodec();
     void lookupOrder();
     void installedCopySkipsSourceTree();
     void oversizeListFiles_data();
@@ -91,6 +95,45 @@ void TestTextFiles::cp1251ListFiles()
     d.loadFile(dir.filePath("ErrR.lst"));
     QCOMPARE(d.find(12)->ShortText, QStringLiteral("Датчик"));
     QCOMPARE(d.find(12)->LongText, QStringLiteral("Строка"));
+}
+
+void TestTextFiles::cp1251Table_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("unicode");
+    QTest::newRow("A") << 0x41 << 0x41;
+    QTest::newRow("Cyrillic A") << 0xC0 << 0x0410;
+    QTest::newRow("Cyrillic ya") << 0xFF << 0x044F;
+    QTest::newRow("Io") << 0xA8 << 0x0401;
+    QTest::newRow("io") << 0xB8 << 0x0451;
+    QTest::newRow("numero") << 0xB9 << 0x2116;
+    QTest::newRow("euro") << 0x88 << 0x20AC;
+    QTest::newRow("em dash") << 0x97 << 0x2014;
+    QTest::newRow("degree") << 0xB0 << 0x00B0;
+    QTest::newRow("unused") << 0x98 << 0xFFFD;
+}
+
+void TestTextFiles::cp1251Table()
+{
+    QFETCH(int, byte);
+    QFETCH(int, unicode);
+    const QString s = decodeWindows1251(QByteArray(1, char(byte)));
+    QCOMPARE(s.size(), 1);
+    QCOMPARE(int(s.at(0).unicode()), unicode);
+}
+
+void TestTextFiles::cp1251AgreesWithCodec()
+{
+    // Where the system's codec library knows the code page, every byte but
+    // the unused one decodes alike.
+    QStringDecoder codec("windows-1251");
+    if (!codec.isValid())
+        QSKIP("no windows-1251 codec in this Qt");
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        if (b != 0x98)
+            all.append(char(b));
+    QCOMPARE(decodeWindows1251(all), codec.decode(all));
 }
 
 void TestTextFiles::lookupOrder()

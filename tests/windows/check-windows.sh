@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The Windows programs end to end under Wine, against the native emulator
+# through a COM port mapped to its pseudo-terminal: kalverin-cli.exe reads
+# the same identification, faults and values as the Linux build; an
+# actuator is switched off on the wire at the end of its run and after
+# Ctrl+C; the installer installs and uninstalls silently and leaves the
+# user's settings.
+#   tests/windows/check-windows.sh BUILD_WIN NATIVE_BUILD
+set -uo pipefail
+win=$(cd "$1" && pwd)
+native=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+ecusim="$native/bin/kalverin-ecusim"
+export WINEPREFIX="$win/wineprefix-e2e" WINEDEBUG=-all
+[ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1
+fails=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+cli="$win/bin/kalverin-cli.exe"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The Linux build's answers against an emulator of the same options.
+native_run() { # OPTS -- ARGS...
+    local opts=$1; shift 2
+    "$ecusim" $opts >"$work/n.out" 2>&1 &
+    local pid=$! i=0
+    until grep -q '^PTY ' "$work/n.out" 2>/dev/null; do i=$((i + 1)); [ $i -lt 100 ] || break; sleep 0.1; done
+    local pty; pty=$(sed -n 's/^PTY //p' "$work/n.out" | head -1)
+    "$native/bin/kalverin-cli" "$@" --port "$pty" 2>/dev/null
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+}
+win_run() { # OPTS -- ARGS...
+    local opts=$1; shift 2
+    "$here/with-ecusim.sh" "$ecusim" "$WINEPREFIX" COM5 "$opts" -- sh -c 'wine "$0" "$@" --port COM5 2>/dev/null | tr -d "\r"' "$cli" "$@"
+}
+
+for sub in "ident --ecu m15" "faults --ecu m15" "switches --ecu m15" "ident --ecu m15 --json" "faults --ecu m15 --json"; do
+    # shellcheck disable=SC2086
+    n=$(native_run "--ecu m15" -- $sub)
+    # shellcheck disable=SC2086
+    w=$(win_run "--ecu m15" -- $sub)
+    if [ -n "$n" ] && [ "$n" = "$w" ]; then pass "kalverin-cli.exe $sub reads what the Linux build reads"
+    else fail "kalverin-cli.exe $sub"; diff <(echo "$n") <(echo "$w") | head -20; fi
+done
+
+# Live values: five sweeps of engine speed and battery voltage, numbers.
+w=$(win_run "--ecu m15" -- live --ecu m15 --params ES,BAT --sweeps 5 --csv -)
+rows=$(echo "$w" | grep -cE '^[0-9.]+,[0-9.]+,[0-9.]+' || true)
+if [ "$rows" -ge 5 ]; then pass "kalverin-cli.exe live: $rows rows"; else fail "kalverin-cli.exe live"; echo "$w" | head; fi
+
+# An actuator run to its end, and one cut short by Ctrl+C: in the
+# emulator's trace the actuator query (title 04) is followed by the query
+# after it (07) and the ECU's answer to that, before the line closes.
+actuator_off_in_trace() {
+    local trace=$1
+    awk '/ECU <- [0-9A-F][0-9A-F] [0-9A-F][0-9A-F] 04/ {on=NR} on && NR>on && /ECU <- [0-9A-F][0-9A-F] [0-9A-F][0-9A-F] 07/ {off=NR} off && NR>off && /ECU -> / {ok=1} END {exit ok ? 0 : 1}' "$trace"
+}
+"$here/with-ecusim.sh" "$ecusim" "$WINEPREFIX" COM5 "--ecu m15" -- sh -c \
+    'wine "$0" actuator injector --port COM5 --ecu m15 --seconds 2 >/dev/null 2>&1; cp "$KALVERIN_ECUSIM_OUT" "$1"' \
+    "$cli" "$work/act.trace"
+if actuator_off_in_trace "$work/act.trace"; then pass "actuator switched off on the wire at the end of its run"
+else fail "actuator off at the end"; tail -20 "$work/act.trace"; fi
+
+"$here/with-ecusim.sh" "$ecusim" "$WINEPREFIX" COM5 "--ecu m15" -- sh -c '
+    wine "$0" actuator adsorber --port COM5 --ecu m15 --seconds 10 >/dev/null 2>&1 &
+    p=$!
+    i=0; until grep -q "actuator driven" "$KALVERIN_ECUSIM_OUT"; do i=$((i+1)); [ $i -lt 300 ] || break; sleep 0.1; done
+    # Ctrl+C reaches a console program under Wine as SIGINT to its process.
+    pkill -INT -f "kalverin-cli.exe actuator" 
+    wait $p; echo "status $?" > "$1.status"
+    sleep 0.5; cp "$KALVERIN_ECUSIM_OUT" "$1"' "$cli" "$work/ctrlc.trace"
+if actuator_off_in_trace "$work/ctrlc.trace"; then pass "actuator switched off on the wire after Ctrl+C ($(cat "$work/ctrlc.trace.status" 2>/dev/null))"
+else fail "actuator off after Ctrl+C"; tail -20 "$work/ctrlc.trace"; fi
+
+# The installer: silent install, the programs and data in place, silent
+# uninstall, the user's settings kept.
+setup=$(ls "$win"/Kalverin-*-win64-setup.exe 2>/dev/null | head -1)
+if [ -z "$setup" ]; then
+    fail "no installer in $win"
+else
+    target="$WINEPREFIX/drive_c/Program Files/Kalverin"
+    wine reg add 'HKCU\SOFTWARE\Kalverin' /v IFace /t REG_SZ /d ENG /f >/dev/null 2>&1
+    wine "$setup" /S >/dev/null 2>&1
+    wineserver -w
+    if [ -f "$target/bin/kalverin.exe" ] && [ -f "$target/bin/kalverin-cli.exe" ] && [ -f "$target/share/kalverin/BN.lst" ] \
+        && [ -f "$target/bin/platforms/qwindows.dll" ]; then
+        pass "installed silently into Program Files"
+        v=$(wine "$target/bin/kalverin-cli.exe" --version 2>/dev/null | tr -d '\r')
+        [ -n "$v" ] && pass "installed kalverin-cli.exe runs: $v" || fail "installed kalverin-cli.exe does not run"
+    else
+        fail "silent install"; ls -R "$target" 2>/dev/null | head -20
+    fi
+    wine "$target/Uninstall.exe" /S >/dev/null 2>&1
+    wineserver -w; sleep 2
+    if [ ! -f "$target/bin/kalverin.exe" ]; then pass "uninstalled silently"; else fail "silent uninstall"; fi
+    if wine reg query 'HKCU\SOFTWARE\Kalverin' /v IFace 2>/dev/null | grep -q ENG; then pass "the user's settings stay after uninstalling"
+    else fail "the settings went with the uninstaller"; fi
+fi
+
+echo "windows check: $fails failed"
+[ $fails -eq 0 ]
