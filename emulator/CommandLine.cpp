@@ -41,9 +41,15 @@ QString usageText()
         "\n"
         "The car (for the tester's guided checks):\n"
         "  --drive PHASES            what the mechanic does, from the start of each session:\n"
-        "                            off, idle, pedal (pressed and let go every 3 s) or an rpm\n"
-        "                            held, each with :SECONDS, the last one lasting, e.g.\n"
-        "                            off:5,idle:10,2000 (default: idling with a rev every 20 s)\n"
+        "                            off, cold (stopped after standing overnight), idle, pedal\n"
+        "                            (pressed and let go every 3 s) or an rpm held, each with\n"
+        "                            :SECONDS, the last one lasting, e.g. off:5,idle:10,2000;\n"
+        "                            a last word repeat starts the round over; tour: a round of\n"
+        "                            about two minutes that meets every guided check (default:\n"
+        "                            idling with a rev every 20 s)\n"
+        "  --warm-up S               the coolant's warm-up time constant while the engine runs\n"
+        "                            (default 90; 10 with --drive tour)\n"
+        "  --car-clock N             the car acts N times as fast as the clock (default 1)\n"
         "  --ambient C               air temperature (default 20)\n"
         "  --coolant-start C         coolant temperature at the start (default: the air's)\n"
         "  --idle-rpm N              warm idle speed (default 850)\n"
@@ -140,6 +146,7 @@ CommandLine parseCommandLine(const QStringList &args)
     bool idleGiven = false;
     EngineOptions &eng = c.engine;
     bool coolantStartGiven = false;
+    QString driveText, warmUpText;
     auto realOpt = [](double *dst, double lo, double hi) {
         return Setter([dst, lo, hi](const QString &v) { return toReal(v, lo, hi, dst); });
     };
@@ -157,10 +164,9 @@ CommandLine parseCommandLine(const QStringList &args)
         {QStringLiteral("--sync-delay"), msOpt(&c.syncDelayMs)},
         {QStringLiteral("--idle-timeout"), [&](const QString &v) { idleGiven = true; return toMs(v, &c.idleTimeoutMs); }},
         {QStringLiteral("--seed"), intOpt(&seed, 0, 2'000'000'000)},
-        {QStringLiteral("--drive"), [&](const QString &v) {
-             QString why;
-             return parseDrive(v, &eng.drive, &why);
-         }},
+        {QStringLiteral("--drive"), [&](const QString &v) { driveText = v; return true; }},
+        {QStringLiteral("--warm-up"), [&](const QString &v) { warmUpText = v; return true; }},
+        {QStringLiteral("--car-clock"), realOpt(&eng.clockScale, 0.1, 100)},
         {QStringLiteral("--ambient"), realOpt(&eng.ambientC, -40, 60)},
         {QStringLiteral("--coolant-start"), [&](const QString &v) {
              coolantStartGiven = true;
@@ -231,6 +237,18 @@ CommandLine parseCommandLine(const QStringList &args)
     }
     if (cl.help)
         return cl;
+    // The drive first: "tour" brings its own warm-up, which --warm-up overrides.
+    if (!driveText.isNull()) {
+        QString why;
+        if (!parseDrive(driveText, &eng, &why)) {
+            cl.error = QStringLiteral("bad value for --drive: \"%1\": %2").arg(driveText, why);
+            return cl;
+        }
+    }
+    if (!warmUpText.isNull() && !toReal(warmUpText, 1, 3600, &eng.warmUpS)) {
+        cl.error = QStringLiteral("bad value for --warm-up: \"%1\"").arg(warmUpText);
+        return cl;
+    }
 
     std::shared_ptr<ReplayScript> script;
     if (!cl.replayPath.isEmpty()) {

@@ -162,10 +162,19 @@ QByteArray patternEprom(EcuType ecu)
     return image;
 }
 
-bool parseDrive(const QString &text, std::vector<DrivePhase> *out, QString *error)
+bool parseDrive(const QString &text, EngineOptions *out, QString *error)
 {
+    if (text.trimmed().compare(QLatin1String("tour"), Qt::CaseInsensitive) == 0) {
+        useTour(*out);
+        return true;
+    }
     std::vector<DrivePhase> phases;
-    const QStringList items = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    bool repeats = false;
+    QStringList items = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!items.isEmpty() && items.last().trimmed().compare(QLatin1String("repeat"), Qt::CaseInsensitive) == 0) {
+        repeats = true;
+        items.removeLast();
+    }
     for (const QString &item : items) {
         const QStringList parts = item.trimmed().split(QLatin1Char(':'));
         DrivePhase p;
@@ -173,6 +182,8 @@ bool parseDrive(const QString &text, std::vector<DrivePhase> *out, QString *erro
         bool ok = true;
         if (what == QLatin1String("off"))
             p.kind = DrivePhase::Kind::Off;
+        else if (what == QLatin1String("cold"))
+            p.kind = DrivePhase::Kind::Cold;
         else if (what == QLatin1String("idle"))
             p.kind = DrivePhase::Kind::Idle;
         else if (what == QLatin1String("pedal"))
@@ -189,7 +200,7 @@ bool parseDrive(const QString &text, std::vector<DrivePhase> *out, QString *erro
             ok = false;
         }
         if (!ok) {
-            *error = QStringLiteral("bad drive phase \"%1\" (off, idle, pedal or an rpm from 300 to 7000, "
+            *error = QStringLiteral("bad drive phase \"%1\" (off, cold, idle, pedal or an rpm from 300 to 7000, "
                                     "then :SECONDS)").arg(item);
             return false;
         }
@@ -199,7 +210,16 @@ bool parseDrive(const QString &text, std::vector<DrivePhase> *out, QString *erro
         *error = QStringLiteral("--drive needs at least one phase");
         return false;
     }
-    *out = phases;
+    if (repeats) {
+        // A round that repeats needs a length for every phase.
+        for (const DrivePhase &p : phases)
+            if (!(p.seconds > 0)) {
+                *error = QStringLiteral("--drive ... repeat: every phase needs its :SECONDS");
+                return false;
+            }
+    }
+    out->drive = phases;
+    out->driveRepeats = repeats;
     return true;
 }
 

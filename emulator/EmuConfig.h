@@ -92,8 +92,10 @@ bool parseIdent(const QString &text, Ident *out, QString *error);
 bool parseFaults(const QString &text, std::vector<FaultEntry> *out, QString *error);
 bool validateIdent(const Ident &ident, QString *error);
 bool loadEpromFile(const QString &path, QByteArray *out, QString *error);
-// "off:5,idle:10,2000:20,pedal": phases of --drive.
-bool parseDrive(const QString &text, std::vector<DrivePhase> *out, QString *error);
+// "off:5,idle:10,2000:20,pedal", "cold:15,idle:30,repeat" or "tour": the
+// phases of --drive into out's drive and driveRepeats ("tour" sets the
+// tour's warm-up too); out is left alone on bad input.
+bool parseDrive(const QString &text, EngineOptions *out, QString *error);
 
 // The built-in image: deterministic, no two 13-byte (or 32-byte) reads of
 // a download plan alike.

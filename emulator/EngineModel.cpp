@@ -23,9 +23,26 @@ double EngineModel::noise(double amplitude)
     return d(rng_);
 }
 
+std::vector<DrivePhase> tourDrive()
+{
+    using K = DrivePhase::Kind;
+    // Every condition comes round once in about two minutes: the engine
+    // stopped for 15 s, a cold start, 2000 rpm for 15 and 35 s, a warm
+    // idle of 35 s, the pedal pressed and let go twice.
+    return {{K::Idle, 0, 15}, {K::Hold, 2000, 15}, {K::Idle, 0, 35}, {K::Pedal, 0, 6},
+            {K::Idle, 0, 6},  {K::Hold, 2000, 35}, {K::Cold, 0, 15}};
+}
+
+void useTour(EngineOptions &options)
+{
+    options.drive = tourDrive();
+    options.driveRepeats = true;
+    options.warmUpS = kTourWarmUpS;
+}
+
 EngineState EngineModel::at(double t)
 {
-    t = std::max(0.0, t);
+    t = std::max(0.0, t) * opt_.clockScale;
     if (!opt_.drive.empty())
         return scripted(t);
     EngineState s;
@@ -37,8 +54,8 @@ EngineState EngineModel::at(double t)
         blip = std::sin(std::numbers::pi * phase / kBlipLengthS);
     const bool open = blip > 0.05;
 
-    s.coolantC = 90.0 - (90.0 - opt_.coolantStartC) * std::exp(-t / kWarmTauS);
-    s.airTempC = ambient_ + 8.0 * (1.0 - std::exp(-t / (3 * kWarmTauS)));
+    s.coolantC = 90.0 - (90.0 - opt_.coolantStartC) * std::exp(-t / opt_.warmUpS);
+    s.airTempC = ambient_ + 8.0 * (1.0 - std::exp(-t / (3 * opt_.warmUpS)));
     const bool warm = s.coolantC > 60.0;
     const double cold = std::clamp((70.0 - s.coolantC) / 50.0, 0.0, 1.0); // 1 cold .. 0 warm
 
@@ -69,28 +86,63 @@ EngineState EngineModel::at(double t)
 
 EngineState EngineModel::scripted(double t)
 {
-    // The phase at t, and how long the engine has run before it (the
-    // coolant warms only while it runs).
-    const DrivePhase *phase = &opt_.drive.back();
-    double start = 0.0, running = 0.0;
-    for (std::size_t i = 0; i < opt_.drive.size(); ++i) {
-        const DrivePhase &p = opt_.drive[i];
-        if (i + 1 == opt_.drive.size() || t < start + p.seconds) {
+    using K = DrivePhase::Kind;
+    const std::vector<DrivePhase> &drive = opt_.drive;
+    const auto runs = [](const DrivePhase &p) { return p.kind != K::Off && p.kind != K::Cold; };
+    // How long the engine has run since it last was cold (the coolant
+    // warms only while it runs), and what it warmed from.
+    double running = 0.0;
+    double fromC = opt_.coolantStartC;
+    double round = 0.0;
+    for (const DrivePhase &p : drive)
+        round += p.seconds;
+    if (opt_.driveRepeats && round > 0 && t >= round) {
+        const double rounds = std::floor(t / round);
+        t = std::max(0.0, t - rounds * round);
+        // What the rounds before left: a round with a cold phase starts
+        // from the running after it, one without adds its whole running.
+        double perRound = 0.0, afterCold = 0.0;
+        bool hasCold = false;
+        for (const DrivePhase &p : drive) {
+            if (p.kind == K::Cold) {
+                hasCold = true;
+                afterCold = 0.0;
+            } else if (runs(p)) {
+                afterCold += p.seconds;
+                perRound += p.seconds;
+            }
+        }
+        if (hasCold) {
+            running = afterCold;
+            fromC = opt_.ambientC;
+        } else {
+            running = rounds * perRound;
+        }
+    }
+    const DrivePhase *phase = &drive.back();
+    double start = 0.0;
+    for (std::size_t i = 0; i < drive.size(); ++i) {
+        const DrivePhase &p = drive[i];
+        if (p.kind == K::Cold) {
+            running = 0.0;
+            fromC = opt_.ambientC;
+        }
+        if (i + 1 == drive.size() || t < start + p.seconds) {
             phase = &p;
             break;
         }
-        if (p.kind != DrivePhase::Kind::Off)
+        if (runs(p))
             running += p.seconds;
         start += p.seconds;
     }
     const double inPhase = t - start;
-    const bool on = phase->kind != DrivePhase::Kind::Off;
+    const bool on = runs(*phase);
     if (on)
         running += inPhase;
 
     EngineState s;
-    s.coolantC = 90.0 - (90.0 - opt_.coolantStartC) * std::exp(-running / kWarmTauS);
-    s.airTempC = ambient_ + 8.0 * (1.0 - std::exp(-running / (3 * kWarmTauS)));
+    s.coolantC = 90.0 - (90.0 - fromC) * std::exp(-running / opt_.warmUpS);
+    s.airTempC = ambient_ + 8.0 * (1.0 - std::exp(-running / (3 * opt_.warmUpS)));
     const bool warm = s.coolantC > 60.0;
     const double cold = std::clamp((70.0 - s.coolantC) / 50.0, 0.0, 1.0);
     s.coPotV = 2.5 + noise(0.01);
@@ -105,10 +157,13 @@ EngineState EngineModel::scripted(double t)
         applyFaults(s, false);
         return s;
     }
-    // Pedal: pressed to the floor and let go again, every 3 s.
+    // Pedal: pressed to the floor and let go again within 1.5 s, then
+    // released for 1.5 s, every 3 s.
     double open = 0.0;
-    if (phase->kind == DrivePhase::Kind::Pedal)
-        open = std::sin(std::numbers::pi * std::fmod(inPhase, 3.0) / 3.0);
+    if (phase->kind == DrivePhase::Kind::Pedal) {
+        const double x = std::fmod(inPhase, 3.0);
+        open = x < 1.5 ? std::sin(std::numbers::pi * x / 1.5) : 0.0;
+    }
     else if (phase->kind == DrivePhase::Kind::Hold)
         open = 0.15;
     const double idle = opt_.idleRpm + 150.0 * cold;

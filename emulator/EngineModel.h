@@ -37,10 +37,13 @@ struct EngineState {
 };
 
 // What the mechanic does with the car, phase by phase from the start of a
-// session; the last phase lasts.  An empty script is the workshop floor's
-// default: idling with a short rev every kBlipPeriodS.
+// session; the last phase lasts, or the script starts over when it repeats.
+// An empty script is the workshop floor's default: idling with a short rev
+// every kBlipPeriodS.
 struct DrivePhase {
-    enum class Kind { Off, Idle, Hold, Pedal };
+    // Cold: the engine stopped after standing overnight, coolant and intake
+    // air at the air's temperature; the next running phase is a cold start.
+    enum class Kind { Off, Idle, Hold, Pedal, Cold };
     Kind kind = Kind::Idle;
     double rpm = 0;        // Hold: the speed held
     double seconds = 0;    // how long; the last phase lasts whatever it says
@@ -61,7 +64,22 @@ struct EngineOptions {
     double chargeV = 14.0;         // engine running: the regulator's voltage
     enum class ThrottleSwitch { Ok, StuckIdle, NeverIdle } throttleSwitch = ThrottleSwitch::Ok;
     std::vector<DrivePhase> drive;
+    bool driveRepeats = false;     // the script starts over after its last phase
+    double warmUpS = 90.0;         // time constant of the coolant's warm-up while running
+    // The car's clock against the line's: above 1 the mechanic and the
+    // engine act that many times faster (tests that want a whole drive soon).
+    double clockScale = 1.0;
 };
+
+// The tour: a short round of everything a workshop does with a car, so that
+// every guided check finds the conditions it asks for within a few minutes
+// from any moment: a cold start, idle, a steady 2000 rpm, a warm idle, the
+// pedal pressed and let go, and the engine stopped after standing (as the
+// next morning).  The engine warms up in well under a minute.
+std::vector<DrivePhase> tourDrive();
+constexpr double kTourWarmUpS = 10.0;
+// The tour on a car: its phases, repeating, and its quick warm-up.
+void useTour(EngineOptions &options);
 
 class EngineModel {
 public:
@@ -72,7 +90,6 @@ public:
 
     static constexpr double kBlipPeriodS = 20.0;
     static constexpr double kBlipLengthS = 2.0;
-    static constexpr double kWarmTauS = 90.0;
 
 private:
     double noise(double amplitude);

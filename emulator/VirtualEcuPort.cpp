@@ -81,6 +81,9 @@ bool virtualEcuFastRequested()
 emu::EmuConfig offeredVirtualEcuConfig(int ecuType)
 {
     emu::EmuConfig c = emu::defaultConfig(ecuType == 1 ? EcuM15 : EcuML41);
+    // The car drives the tour: a new user trying the guided checks meets
+    // each one's conditions within a few minutes, whichever they start.
+    emu::useTour(c.engine);
     if (!virtualEcuFastRequested()) {
         c.realtime = true;
         c.idleTimeoutMs = 1100.0; // as a real unit, and as kalverin-ecusim --realtime

@@ -45,7 +45,7 @@ private:
 // identification and faults, and paced like a car (every byte ten bit times
 // at the type's baud rate, the ECU's byte, block and sync delays, a real
 // unit's idle timeout), so refresh rates, reports and load are the ones a
-// car gives.  Tests and benchmarks that want speed ask for it with the
+// car gives; the car drives the tour (emu::tourDrive()).  Tests and benchmarks that want speed ask for it with the
 // environment variable KALVERIN_VIRTUAL_ECU=fast: as fast as the line allows.
 emu::EmuConfig offeredVirtualEcuConfig(int ecuType);
 // True when KALVERIN_VIRTUAL_ECU=fast is set.

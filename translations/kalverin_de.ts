@@ -212,6 +212,26 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <source>Measured on a virtual ECU (the emulator&apos;s model), not on a car</source>
         <translation>Gemessen an einem virtuellen Steuergerät (Modell des Emulators), nicht an einem Fahrzeug</translation>
     </message>
+    <message>
+        <source>Cancelled at %p%</source>
+        <translation>Abgebrochen bei %p%</translation>
+    </message>
+    <message>
+        <source>Cancelled at step %1 of %2.</source>
+        <translation>Abgebrochen bei Schritt %1 von %2.</translation>
+    </message>
+    <message>
+        <source>Not measured, stopped at %p%</source>
+        <translation>Nicht gemessen, angehalten bei %p%</translation>
+    </message>
+    <message>
+        <source>Not measured: stopped at step %1 of %2.</source>
+        <translation>Nicht gemessen: angehalten bei Schritt %1 von %2.</translation>
+    </message>
+    <message>
+        <source>Done: the result is below.</source>
+        <translation>Fertig: das Ergebnis steht unten.</translation>
+    </message>
 </context>
 <context>
     <name>DbExport</name>
@@ -464,10 +484,6 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <translation>der Kühlmittelwert liegt im Bereich von Fehler 15</translation>
     </message>
     <message>
-        <source>after a night both sensors should agree within a few degrees; both readings are within the ECU&apos;s limits (-35 to 140 °C)</source>
-        <translation>nach einer Nacht sollten beide Fühler auf wenige Grad übereinstimmen; beide Werte liegen innerhalb der Grenzen des Steuergeräts (-35 bis 140 °C)</translation>
-    </message>
-    <message>
         <source>engine stopped %1 V, idling %2 V, at 2000 rpm %3 V (highest %4 V)</source>
         <translation>Motor steht %1 V, Leerlauf %2 V, bei 2000 1/min %3 V (höchstens %4 V)</translation>
     </message>
@@ -488,22 +504,6 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <translation>Ladung vorhanden, Spannung unter 17 V</translation>
     </message>
     <message>
-        <source>as the pedal moved it never left IDLE</source>
-        <translation>beim Bewegen des Pedals verließ er IDLE nie</translation>
-    </message>
-    <message>
-        <source>as the pedal moved it left IDLE</source>
-        <translation>beim Bewegen des Pedals verließ er IDLE</translation>
-    </message>
-    <message>
-        <source>as the pedal moved it left IDLE at %1 V on the potentiometer</source>
-        <translation>beim Bewegen des Pedals verließ er IDLE bei %1 V am Potentiometer</translation>
-    </message>
-    <message>
-        <source>pedal released: IDLE in %1 of %2 readings; %3</source>
-        <translation>Pedal losgelassen: IDLE in %1 von %2 Messwerten; %3</translation>
-    </message>
-    <message>
         <source>the switch reads IDLE with the pedal released and leaves it as the pedal moves</source>
         <translation>der Schalter meldet IDLE bei losgelassenem Pedal und verlässt IDLE, sobald sich das Pedal bewegt</translation>
     </message>
@@ -512,12 +512,68 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <translation>beides trifft zu</translation>
     </message>
     <message>
-        <source>it does not do both</source>
-        <translation>nicht beides trifft zu</translation>
-    </message>
-    <message>
         <source>the connection was lost</source>
         <translation>die Verbindung ist abgebrochen</translation>
+    </message>
+    <message>
+        <source>Raise the engine speed with the pedal to about 3000 rpm and let it go again.</source>
+        <translation>Mit dem Gaspedal die Drehzahl auf etwa 3000 1/min anheben und wieder loslassen.</translation>
+    </message>
+    <message>
+        <source>waiting for the pedal to be pressed and let go (the switch reads %1)</source>
+        <translation>Warten, bis das Gaspedal getreten und losgelassen wird (der Schalter meldet %1)</translation>
+    </message>
+    <message>
+        <source>the ECU&apos;s limits for the coolant sensor, -35 to 140 °C: the reading lies within them</source>
+        <translation>die Grenzen des Steuergeräts für den Kühlmittelfühler, -35 bis 140 °C: der Wert liegt darin</translation>
+    </message>
+    <message>
+        <source>no verdict on the difference: no published figure says how close coolant and intake air must read. After a night both sensors read the air around the car, so sound sensors differ by a few degrees; a large difference after a night is worth a look at both sensors, after a drive it is only the engine&apos;s warmth</source>
+        <translation>keine Bewertung des Unterschieds: kein veröffentlichter Wert sagt, wie nah Kühlmittel und Ansaugluft beieinander liegen müssen. Nach einer Nacht messen beide Fühler die Luft um das Auto, intakte Fühler weichen also um wenige Grad ab; ein großer Unterschied nach einer Nacht ist einen Blick auf beide Fühler wert, nach einer Fahrt ist er nur die Wärme des Motors</translation>
+    </message>
+    <message>
+        <source>the throttle potentiometer</source>
+        <translation>das Drosselklappenpotentiometer</translation>
+    </message>
+    <message>
+        <source>the engine speed</source>
+        <translation>die Motordrehzahl</translation>
+    </message>
+    <message>
+        <source>the switch read IDLE in %1 of %2 readings; as %3 showed the pedal: at rest IDLE in %4 of %5, pressed IDLE in %6 of %7</source>
+        <translation>der Schalter meldete IDLE in %1 von %2 Werten; wie %3 das Pedal zeigte: in Ruhe IDLE in %4 von %5, getreten IDLE in %6 von %7</translation>
+    </message>
+    <message>
+        <source>it left IDLE at %1 V on the potentiometer</source>
+        <translation>er verließ IDLE bei %1 V am Potentiometer</translation>
+    </message>
+    <message>
+        <source>the pedal was pressed and the switch stayed at IDLE: it does not leave IDLE</source>
+        <translation>das Pedal war getreten und der Schalter blieb auf IDLE: er verlässt IDLE nicht</translation>
+    </message>
+    <message>
+        <source>the pedal was back at rest and the switch never read IDLE: it does not close at IDLE</source>
+        <translation>das Pedal war wieder in Ruhe und der Schalter meldete nie IDLE: er schließt bei IDLE nicht</translation>
+    </message>
+    <message>
+        <source>(an ML4.1 shows the pedal only through the engine speed: run the check with the engine idling)</source>
+        <translation>(ein ML4.1 zeigt das Pedal nur über die Motordrehzahl: die Prüfung bei laufendem Motor im Leerlauf durchführen)</translation>
+    </message>
+    <message>
+        <source>the pedal was never seen moving: the switch read IDLE in all %1 readings and nothing showed the pedal pressed</source>
+        <translation>keine Pedalbewegung gesehen: der Schalter meldete IDLE in allen %1 Werten und nichts zeigte das Pedal getreten</translation>
+    </message>
+    <message>
+        <source>the pedal was never seen released: the switch read IDLE in none of %1 readings and nothing showed the pedal back at rest</source>
+        <translation>das Pedal wurde nie losgelassen gesehen: der Schalter meldete IDLE in keinem von %1 Werten und nichts zeigte das Pedal wieder in Ruhe</translation>
+    </message>
+    <message>
+        <source>the pedal was never seen released: the switch read IDLE in none of %1 readings, and with no movement nothing shows where the pedal rests</source>
+        <translation>das Pedal wurde nie losgelassen gesehen: der Schalter meldete IDLE in keinem von %1 Werten, und ohne Bewegung zeigt nichts, wo das Pedal ruht</translation>
+    </message>
+    <message>
+        <source>Let the engine idle with the pedal released: on this ECU the engine speed shows the pedal.</source>
+        <translation>Den Motor mit losgelassenem Gaspedal im Leerlauf laufen lassen: bei diesem Steuergerät zeigt die Motordrehzahl das Pedal.</translation>
     </message>
 </context>
 <context>

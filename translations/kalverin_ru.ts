@@ -212,6 +212,26 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <source>Measured on a virtual ECU (the emulator&apos;s model), not on a car</source>
         <translation>Измерено на виртуальном ЭБУ (модель эмулятора), а не на автомобиле</translation>
     </message>
+    <message>
+        <source>Cancelled at %p%</source>
+        <translation>Прервано на %p%</translation>
+    </message>
+    <message>
+        <source>Cancelled at step %1 of %2.</source>
+        <translation>Прервано на шаге %1 из %2.</translation>
+    </message>
+    <message>
+        <source>Not measured, stopped at %p%</source>
+        <translation>Не измерено, остановлено на %p%</translation>
+    </message>
+    <message>
+        <source>Not measured: stopped at step %1 of %2.</source>
+        <translation>Не измерено: остановлено на шаге %1 из %2.</translation>
+    </message>
+    <message>
+        <source>Done: the result is below.</source>
+        <translation>Готово: результат ниже.</translation>
+    </message>
 </context>
 <context>
     <name>DbExport</name>
@@ -464,10 +484,6 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <translation>показание ОЖ в области ошибки 15</translation>
     </message>
     <message>
-        <source>after a night both sensors should agree within a few degrees; both readings are within the ECU&apos;s limits (-35 to 140 °C)</source>
-        <translation>после ночи оба датчика должны совпадать в пределах нескольких градусов; оба показания в пределах блока (от -35 до 140 °C)</translation>
-    </message>
-    <message>
         <source>engine stopped %1 V, idling %2 V, at 2000 rpm %3 V (highest %4 V)</source>
         <translation>двигатель не работает %1 В, холостой ход %2 В, 2000 об/мин %3 В (наибольшее %4 В)</translation>
     </message>
@@ -488,22 +504,6 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <translation>заряд есть, и ниже 17 В</translation>
     </message>
     <message>
-        <source>as the pedal moved it never left IDLE</source>
-        <translation>при движении педали он не выходил из IDLE</translation>
-    </message>
-    <message>
-        <source>as the pedal moved it left IDLE</source>
-        <translation>при движении педали он вышел из IDLE</translation>
-    </message>
-    <message>
-        <source>as the pedal moved it left IDLE at %1 V on the potentiometer</source>
-        <translation>при движении педали он вышел из IDLE при %1 В на потенциометре</translation>
-    </message>
-    <message>
-        <source>pedal released: IDLE in %1 of %2 readings; %3</source>
-        <translation>педаль отпущена: IDLE в %1 из %2 показаний; %3</translation>
-    </message>
-    <message>
         <source>the switch reads IDLE with the pedal released and leaves it as the pedal moves</source>
         <translation>выключатель показывает IDLE при отпущенной педали и выходит из него при её движении</translation>
     </message>
@@ -512,12 +512,68 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <translation>выполняется и то, и другое</translation>
     </message>
     <message>
-        <source>it does not do both</source>
-        <translation>одно из двух не выполняется</translation>
-    </message>
-    <message>
         <source>the connection was lost</source>
         <translation>связь потеряна</translation>
+    </message>
+    <message>
+        <source>Raise the engine speed with the pedal to about 3000 rpm and let it go again.</source>
+        <translation>Поднимите педалью обороты примерно до 3000 об/мин и отпустите её.</translation>
+    </message>
+    <message>
+        <source>waiting for the pedal to be pressed and let go (the switch reads %1)</source>
+        <translation>ожидание: педаль должна быть нажата и отпущена (выключатель показывает %1)</translation>
+    </message>
+    <message>
+        <source>the ECU&apos;s limits for the coolant sensor, -35 to 140 °C: the reading lies within them</source>
+        <translation>пределы блока управления для датчика ОЖ, от -35 до 140 °C: показание в их пределах</translation>
+    </message>
+    <message>
+        <source>no verdict on the difference: no published figure says how close coolant and intake air must read. After a night both sensors read the air around the car, so sound sensors differ by a few degrees; a large difference after a night is worth a look at both sensors, after a drive it is only the engine&apos;s warmth</source>
+        <translation>без оценки разницы: нет опубликованного значения того, насколько близки должны быть температуры ОЖ и впускного воздуха. После ночи оба датчика показывают температуру воздуха вокруг машины, поэтому исправные датчики расходятся на несколько градусов; большая разница после ночи — повод проверить оба датчика, после поездки это лишь тепло двигателя</translation>
+    </message>
+    <message>
+        <source>the throttle potentiometer</source>
+        <translation>потенциометр дросселя</translation>
+    </message>
+    <message>
+        <source>the engine speed</source>
+        <translation>обороты двигателя</translation>
+    </message>
+    <message>
+        <source>the switch read IDLE in %1 of %2 readings; as %3 showed the pedal: at rest IDLE in %4 of %5, pressed IDLE in %6 of %7</source>
+        <translation>выключатель показал IDLE в %1 из %2 показаний; по тому, как педаль показали %3: в покое IDLE в %4 из %5, нажата — IDLE в %6 из %7</translation>
+    </message>
+    <message>
+        <source>it left IDLE at %1 V on the potentiometer</source>
+        <translation>он вышел из IDLE при %1 В на потенциометре</translation>
+    </message>
+    <message>
+        <source>the pedal was pressed and the switch stayed at IDLE: it does not leave IDLE</source>
+        <translation>педаль была нажата, а выключатель остался в IDLE: он не выходит из IDLE</translation>
+    </message>
+    <message>
+        <source>the pedal was back at rest and the switch never read IDLE: it does not close at IDLE</source>
+        <translation>педаль вернулась в покой, а выключатель ни разу не показал IDLE: он не замыкается в IDLE</translation>
+    </message>
+    <message>
+        <source>(an ML4.1 shows the pedal only through the engine speed: run the check with the engine idling)</source>
+        <translation>(ML4.1 показывает педаль только через обороты двигателя: проводите проверку на холостом ходу)</translation>
+    </message>
+    <message>
+        <source>the pedal was never seen moving: the switch read IDLE in all %1 readings and nothing showed the pedal pressed</source>
+        <translation>движение педали не замечено: выключатель показал IDLE во всех %1 показаниях, и ничто не показало нажатую педаль</translation>
+    </message>
+    <message>
+        <source>the pedal was never seen released: the switch read IDLE in none of %1 readings and nothing showed the pedal back at rest</source>
+        <translation>отпущенная педаль не замечена: выключатель не показал IDLE ни в одном из %1 показаний, и ничто не показало педаль снова в покое</translation>
+    </message>
+    <message>
+        <source>the pedal was never seen released: the switch read IDLE in none of %1 readings, and with no movement nothing shows where the pedal rests</source>
+        <translation>отпущенная педаль не замечена: выключатель не показал IDLE ни в одном из %1 показаний, а без движения педали не видно, где её положение покоя</translation>
+    </message>
+    <message>
+        <source>Let the engine idle with the pedal released: on this ECU the engine speed shows the pedal.</source>
+        <translation>Дайте двигателю работать на холостом ходу с отпущенной педалью: на этом блоке педаль видна по оборотам двигателя.</translation>
     </message>
 </context>
 <context>

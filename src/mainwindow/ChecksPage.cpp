@@ -72,6 +72,8 @@ ChecksPage::ChecksPage(Session &session, QWidget *parent) : QWidget(parent), ses
         lCheckInstruction->clear();
         lCheckStatus->clear();
         pbCheck->setValue(0);
+        pbCheck->setFormat(QStringLiteral("%p%"));
+        pbCheck->setProperty("checkState", QString());
     });
     updateEnabled();
 }
@@ -112,9 +114,28 @@ void ChecksPage::start()
 
 void ChecksPage::showProgress(const CheckProgress &p)
 {
-    lCheckInstruction->setText(
-        TextsIn(lang_).translate("ChecksPage", "Step %1 of %2: %3").arg(p.step + 1).arg(p.steps).arg(p.instruction));
+    const TextsIn t(lang_);
+    // A check cut short keeps its bar where it stopped and says so on the
+    // bar itself; only a verdict fills it.
+    QString state = QStringLiteral("running");
+    QString format = QStringLiteral("%p%");
+    QString instruction = t.translate("ChecksPage", "Step %1 of %2: %3").arg(p.step + 1).arg(p.steps).arg(p.instruction);
+    if (p.outcome == CheckResult::Outcome::Cancelled) {
+        state = QStringLiteral("cancelled");
+        format = t.translate("ChecksPage", "Cancelled at %p%");
+        instruction = t.translate("ChecksPage", "Cancelled at step %1 of %2.").arg(p.step + 1).arg(p.steps);
+    } else if (p.outcome == CheckResult::Outcome::NotMeasured) {
+        state = QStringLiteral("not-measured");
+        format = t.translate("ChecksPage", "Not measured, stopped at %p%");
+        instruction = t.translate("ChecksPage", "Not measured: stopped at step %1 of %2.").arg(p.step + 1).arg(p.steps);
+    } else if (p.outcome) {
+        state = QStringLiteral("done");
+        instruction = t.translate("ChecksPage", "Done: the result is below.");
+    }
+    lCheckInstruction->setText(instruction);
     lCheckStatus->setText(p.status);
+    pbCheck->setProperty("checkState", state);
+    pbCheck->setFormat(format);
     pbCheck->setValue(int(p.fraction * 100));
 }
 
@@ -123,7 +144,9 @@ void ChecksPage::showResults()
     QStringList blocks;
     const TextsIn t(lang_);
     for (const CheckResult &r : session_.checkResults()) {
-        QStringList lines{r.title + QLatin1Char(' ') + r.tag()};
+        // The clock time it ended, so results of one connection read apart.
+        QStringList lines{r.finished.toLocalTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + r.title
+                          + QLatin1Char(' ') + r.tag()};
         lines << t.translate("ChecksPage", "Measured: %1").arg(r.measured);
         if (!r.reference.isEmpty())
             lines << t.translate("ChecksPage", "Reference: %1").arg(r.reference);

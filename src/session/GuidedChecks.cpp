@@ -33,6 +33,18 @@ constexpr double kSupplyHigh = 17;
 // hold, not references a result is held against.
 constexpr double kHoldLow = 1700, kHoldHigh = 2300;
 constexpr double kIdleBandHigh = 1300;
+// The pedal as a signal apart from the throttle switch shows it: pressed
+// well past the point where the switch leaves IDLE, or back at rest.  Also
+// operating windows: the potentiometer's volts and the engine speed above
+// the lowest each held during the check.  Below kRpmRunning the engine
+// cranks or stands and its speed says nothing about the pedal.
+constexpr double kTpsPressedV = 1.0, kTpsRestV = 0.15;
+constexpr double kRpmPressed = 600, kRpmRest = 150, kRpmRunning = 500;
+
+// Readings of the throttle switch, and how many of them read IDLE.
+struct ReadingCount {
+    int n = 0, idle = 0;
+};
 
 double value(const CheckSample &s, int code)
 {
@@ -149,11 +161,20 @@ CheckProcedure::CheckProcedure(CheckKind kind, const CheckSettings &settings, co
                << Step{t.translate("GuidedChecks", "Hold about 2000 rpm."), window(5)};
         break;
     case CheckKind::Throttle:
-        // The pedal step waits at least 10 s for the pedal to move; it ends
-        // as soon as the switch has left IDLE and come back.
-        steps_ << Step{t.translate("GuidedChecks", "Ignition on; leave the pedal released."), window(5)}
-               << Step{t.translate("GuidedChecks", "Press the pedal slowly to the floor and let it go again."),
-                       std::max(window(10), 10.0)};
+        // The pedal step has no window: it ends once the pedal has been
+        // seen pressed and let go, or after the wait.  An ML4.1 has no
+        // throttle potentiometer: only a running engine's speed shows the
+        // pedal there, so the user is asked to let it idle.
+        if (ecuType_ == EcuM15)
+            steps_ << Step{t.translate("GuidedChecks", "Ignition on; leave the pedal released."), window(5)}
+                   << Step{t.translate("GuidedChecks", "Press the pedal slowly to the floor and let it go again."), 0};
+        else
+            steps_ << Step{t.translate("GuidedChecks", "Let the engine idle with the pedal released: on this "
+                                                       "ECU the engine speed shows the pedal."),
+                           window(5)}
+                   << Step{t.translate("GuidedChecks", "Raise the engine speed with the pedal to about 3000 rpm "
+                                                       "and let it go again."),
+                           0};
         break;
     }
     stats_.resize(steps_.size());
@@ -167,8 +188,9 @@ QList<int> CheckProcedure::paramCodes() const
     case CheckKind::Coolant: return {kRpm, kAir, kCoolant};
     case CheckKind::Supply: return {kRpm, kBattery};
     case CheckKind::Throttle:
-        // The potentiometer's voltage comes from an M1.5 only.
-        return ecuType_ == EcuM15 ? QList<int>{kSwitch, kTps} : QList<int>{kSwitch};
+        // The potentiometer's voltage comes from an M1.5 only; an ML4.1's
+        // pedal shows in the engine speed.
+        return ecuType_ == EcuM15 ? QList<int>{kSwitch, kTps} : QList<int>{kRpm, kSwitch};
     }
     return {};
 }
@@ -279,11 +301,61 @@ void CheckProcedure::measure(const CheckSample &s)
         ++readings_[step_];
         if (idle)
             ++idleReadings_[step_];
-        if (step_ == 1 && !idle && !leftIdleAtV_)
+        // Where the switch first went from IDLE to open.
+        if (!idle && !leftIdleAtV_ && !pedalReadings_.isEmpty() && pedalReadings_.last().idle)
             leftIdleAtV_ = s.values.contains(kTps) ? value(s, kTps) : std::nan("");
+        const double v = pedalSignal(s);
+        if (std::isnan(v)) {
+            lastPedal_.clear();
+        } else {
+            lastPedal_ << v;
+            if (lastPedal_.size() > 3)
+                lastPedal_.removeFirst();
+            if (lastPedal_.size() == 3)
+                pedalRest_ = std::min(pedalRest_, *std::max_element(lastPedal_.cbegin(), lastPedal_.cend()));
+        }
+        pedalReadings_ << PedalReading{idle, v};
+        lastSwitch_ = s.texts.value(kSwitch);
+        if (step_ == 1) {
+            // A cycle counts when one source shows it whole: the switch
+            // leaving IDLE and coming back, or the signal pressed and back
+            // at rest.  A switch that never reads IDLE must not end the
+            // step by the signal's rest alone.
+            if (!idle)
+                switchLeft_ = true;
+            if (pedalPressed(v))
+                pedalDown_ = true;
+            if ((switchLeft_ && idle) || (pedalDown_ && pedalAtRest(v)))
+                pedalCycleDone_ = true;
+        }
         break;
     }
     }
+}
+
+double CheckProcedure::pedalSignal(const CheckSample &s) const
+{
+    if (ecuType_ == EcuM15)
+        return value(s, kTps);
+    const double rpm = value(s, kRpm);
+    return rpm >= kRpmRunning ? rpm : std::nan("");
+}
+
+bool CheckProcedure::pedalPressed(double v) const
+{
+    return std::isfinite(v) && std::isfinite(pedalRest_)
+        && v >= pedalRest_ + (ecuType_ == EcuM15 ? kTpsPressedV : kRpmPressed);
+}
+
+bool CheckProcedure::pedalAtRest(double v) const
+{
+    return std::isfinite(v) && std::isfinite(pedalRest_)
+        && v <= pedalRest_ + (ecuType_ == EcuM15 ? kTpsRestV : kRpmRest);
+}
+
+int CheckProcedure::pedalKind(double v) const
+{
+    return pedalPressed(v) ? 1 : pedalAtRest(v) ? -1 : 0;
 }
 
 void CheckProcedure::feed(const CheckSample &s)
@@ -311,11 +383,14 @@ void CheckProcedure::feed(const CheckSample &s)
     prevT_ = s.t;
     lastProgressT_ = s.t;
     measure(s);
-    // The throttle's second step ends as soon as the switch has left IDLE
-    // and come back to it.
-    const bool backToIdle = kind_ == CheckKind::Throttle && step_ == 1 && leftIdleAtV_
-        && s.texts.value(kSwitch) == QLatin1String("IDLE");
-    if (measuredS_ >= steps_[step_].windowS || backToIdle)
+    // The throttle's pedal step ends once the pedal has been pressed and
+    // let go (or when its wait is over, see tick()).
+    if (kind_ == CheckKind::Throttle && step_ == 1) {
+        if (pedalCycleDone_)
+            stepDone();
+        return;
+    }
+    if (measuredS_ >= steps_[step_].windowS)
         stepDone();
 }
 
@@ -324,6 +399,12 @@ void CheckProcedure::tick(double t)
     if (finished())
         return;
     lastT_ = std::max(lastT_, t);
+    // The pedal step waits for the pedal; what it saw by then decides.
+    if (kind_ == CheckKind::Throttle && step_ == 1) {
+        if (t - stepStartT_ > settings_.waitS)
+            stepDone();
+        return;
+    }
     // A step also gives up when no data come at all.
     if (lastProgressT_ < 0)
         lastProgressT_ = t;
@@ -343,6 +424,7 @@ void CheckProcedure::stepDone()
     measuredS_ = 0;
     lastSide_ = 0;
     lastProgressT_ = lastT_;
+    stepStartT_ = lastT_;
     if (step_ >= steps_.size())
         finish();
 }
@@ -379,21 +461,31 @@ CheckProgress CheckProcedure::progress() const
     p.steps = int(steps_.size());
     p.step = std::min(step_, p.steps - 1);
     p.instruction = steps_.value(p.step).instruction;
+    const bool pedalStep = kind_ == CheckKind::Throttle && step_ == 1;
     double within = 0;
+    if (step_ < steps_.size())
+        within = pedalStep ? (pedalCycleDone_ ? 1.0 : switchLeft_ || pedalDown_ ? 0.5 : 0.0)
+                           : std::clamp(measuredS_ / steps_[step_].windowS, 0.0, 1.0);
+    p.fraction = std::min(1.0, (step_ + within) / p.steps);
     if (finished()) {
-        p.fraction = 1;
+        // A check cut short stays where it stopped; one with a verdict is
+        // whole.
+        p.outcome = result_->outcome;
         p.status = result_->tag();
+        if (p.outcome != CheckResult::Outcome::Cancelled && p.outcome != CheckResult::Outcome::NotMeasured)
+            p.fraction = 1;
         return p;
     }
-    within = std::clamp(measuredS_ / steps_[step_].windowS, 0.0, 1.0);
-    if (measuring_) {
+    if (pedalStep) {
+        p.status = t.translate("GuidedChecks", "waiting for the pedal to be pressed and let go (the switch reads %1)")
+                       .arg(lastSwitch_.isEmpty() ? QStringLiteral("-") : lastSwitch_);
+    } else if (measuring_) {
         p.status = t.translate("GuidedChecks", "measuring: %1 of %2 s")
                        .arg(num(measuredS_, 0), seconds(steps_[step_].windowS));
     } else {
         p.status = waitingFor_.isEmpty() ? t.translate("GuidedChecks", "waiting for live data")
                                          : t.translate("GuidedChecks", "waiting: %1").arg(waitingFor_);
     }
-    p.fraction = (step_ + within) / p.steps;
     return p;
 }
 
@@ -407,6 +499,10 @@ void CheckProcedure::finish()
     const auto fig = [&r](const char *key, double v) { r.figures << CheckFigure{QString::fromLatin1(key), v}; };
     switch (kind_) {
     case CheckKind::Idle: {
+        // [DIFFERS] only when the identification names an engine with a
+        // published idle speed and the average over the whole window,
+        // taken with the engine warm, running and the switch at IDLE, lies
+        // outside that speed's tolerance.
         const Stats &rpm = stats_[0][QStringLiteral("rpm")];
         const Stats &cool = stats_[0][QStringLiteral("coolant")];
         fig("rpm_mean", rpm.mean());
@@ -434,6 +530,10 @@ void CheckProcedure::finish()
         break;
     }
     case CheckKind::Oxygen: {
+        // [DIFFERS] only when, over the whole window with a warm engine at
+        // about 2000 rpm, the signal never left the band the ECU reads as
+        // fault 13, or stayed below 0.09 V (fault 44) or above 1.1 V
+        // (fault 45) throughout.
         const Stats &o2 = stats_[0][QStringLiteral("o2")];
         fig("o2_min_mV", o2.min);
         fig("o2_max_mV", o2.max);
@@ -465,6 +565,10 @@ void CheckProcedure::finish()
         break;
     }
     case CheckKind::Coolant: {
+        // [DIFFERS] only when a reading with the engine stopped lies beyond
+        // the ECU's own limits for the sensor, the ranges of faults 14 and
+        // 15.  How far coolant and air may differ is published nowhere, so
+        // a difference alone gives figures, not a verdict.
         const Stats &cool = stats_[0][QStringLiteral("coolant")];
         const Stats &air = stats_[0][QStringLiteral("air")];
         const double diff = cool.mean() - air.mean();
@@ -481,16 +585,22 @@ void CheckProcedure::finish()
             r.verdict = high ? t.translate("GuidedChecks", "the coolant reading is in fault 14's range")
                              : t.translate("GuidedChecks", "the coolant reading is in fault 15's range");
         } else {
-            // "A few degrees" is all the sources say: the figure is for
-            // the user to judge.
             r.outcome = CheckResult::Outcome::Figures;
-            r.reference = t.translate("GuidedChecks", "after a night both sensors should agree within a few "
-                                                      "degrees; both readings are within the ECU's limits "
-                                                      "(-35 to 140 °C)");
+            r.reference = t.translate("GuidedChecks", "the ECU's limits for the coolant sensor, -35 to 140 °C: "
+                                                      "the reading lies within them");
+            r.verdict = t.translate("GuidedChecks", "no verdict on the difference: no published figure says how "
+                                                    "close coolant and intake air must read. After a night both "
+                                                    "sensors read the air around the car, so sound sensors "
+                                                    "differ by a few degrees; a large difference after a night "
+                                                    "is worth a look at both sensors, after a drive it is "
+                                                    "only the engine's warmth");
         }
         break;
     }
     case CheckKind::Supply: {
+        // [DIFFERS] only when all three steps were measured and the
+        // voltage went above 17 V (fault 49), or the running engine (idle
+        // and 2000 rpm) did not raise it above the stopped engine's.
         const Stats &off = stats_[0][QStringLiteral("battery")];
         const Stats &idle = stats_[1][QStringLiteral("battery")];
         const Stats &hold = stats_[2][QStringLiteral("battery")];
@@ -517,30 +627,104 @@ void CheckProcedure::finish()
         break;
     }
     case CheckKind::Throttle: {
+        // [DIFFERS] only when a signal that follows the pedal apart from
+        // the switch (the throttle potentiometer, or the running engine's
+        // speed) shows the pedal pressed while the switch read IDLE at
+        // every such reading, or shows it pressed and back at rest while
+        // the switch read IDLE at none of the readings at rest.  What the
+        // switch alone shows cannot blame it: the pedal is not in the data.
+        const bool tps = ecuType_ == EcuM15;
+        // Readings at rest and pressed, each counted only between two
+        // readings of the same kind: a switch and a signal read a moment
+        // apart disagree while the pedal moves.
+        ReadingCount rest, pressed;
+        int idleAll = 0;
+        for (int i = 0; i < pedalReadings_.size(); ++i) {
+            const PedalReading &pr = pedalReadings_[i];
+            if (pr.idle)
+                ++idleAll;
+            if (i == 0 || i + 1 == pedalReadings_.size())
+                continue;
+            const int k = pedalKind(pr.pedal);
+            if (k == 0 || pedalKind(pedalReadings_[i - 1].pedal) != k || pedalKind(pedalReadings_[i + 1].pedal) != k)
+                continue;
+            ReadingCount &c = k > 0 ? pressed : rest;
+            ++c.n;
+            if (pr.idle)
+                ++c.idle;
+        }
+        const int all = int(pedalReadings_.size());
         fig("released_readings", readings_[0]);
         fig("released_idle", idleReadings_[0]);
         fig("moved_readings", readings_[1]);
         fig("moved_idle", idleReadings_[1]);
-        QString moved;
-        if (!leftIdleAtV_)
-            moved = t.translate("GuidedChecks", "as the pedal moved it never left IDLE");
-        else if (std::isnan(*leftIdleAtV_))
-            moved = t.translate("GuidedChecks", "as the pedal moved it left IDLE");
-        else {
+        fig("rest_readings", rest.n);
+        fig("rest_idle", rest.idle);
+        fig("pressed_readings", pressed.n);
+        fig("pressed_idle", pressed.idle);
+        const QString signal = tps ? t.translate("GuidedChecks", "the throttle potentiometer")
+                                   : t.translate("GuidedChecks", "the engine speed");
+        QString measured = t.translate("GuidedChecks", "the switch read IDLE in %1 of %2 readings; as %3 showed "
+                                                       "the pedal: at rest IDLE in %4 of %5, pressed IDLE in %6 "
+                                                       "of %7")
+                               .arg(idleAll)
+                               .arg(all)
+                               .arg(signal)
+                               .arg(rest.idle)
+                               .arg(rest.n)
+                               .arg(pressed.idle)
+                               .arg(pressed.n);
+        if (leftIdleAtV_ && !std::isnan(*leftIdleAtV_)) {
             fig("left_idle_V", *leftIdleAtV_);
-            moved = t.translate("GuidedChecks", "as the pedal moved it left IDLE at %1 V on the potentiometer")
-                        .arg(num(*leftIdleAtV_, 2));
+            measured += QStringLiteral("; ")
+                + t.translate("GuidedChecks", "it left IDLE at %1 V on the potentiometer").arg(num(*leftIdleAtV_, 2));
         }
-        r.measured = t.translate("GuidedChecks", "pedal released: IDLE in %1 of %2 readings; %3")
-                         .arg(idleReadings_[0])
-                         .arg(readings_[0])
-                         .arg(moved);
         r.reference = t.translate("GuidedChecks", "the switch reads IDLE with the pedal released and leaves it as "
                                                   "the pedal moves");
-        const bool good = readings_[0] > 0 && idleReadings_[0] == readings_[0] && leftIdleAtV_;
-        r.outcome = good ? CheckResult::Outcome::Agrees : CheckResult::Outcome::Differs;
-        r.verdict = good ? t.translate("GuidedChecks", "it does both")
-                         : t.translate("GuidedChecks", "it does not do both");
+        const bool seenPressed = pressed.n >= 2, seenAtRest = rest.n >= 2;
+        if (seenPressed && pressed.idle == pressed.n) {
+            r.outcome = CheckResult::Outcome::Differs;
+            r.measured = measured;
+            r.verdict = t.translate("GuidedChecks", "the pedal was pressed and the switch stayed at IDLE: it does "
+                                                    "not leave IDLE");
+        } else if (seenPressed && seenAtRest && rest.idle == 0) {
+            r.outcome = CheckResult::Outcome::Differs;
+            r.measured = measured;
+            r.verdict = t.translate("GuidedChecks", "the pedal was back at rest and the switch never read IDLE: it "
+                                                    "does not close at IDLE");
+        } else if (idleAll > 0 && idleAll < all) {
+            r.outcome = CheckResult::Outcome::Agrees;
+            r.measured = measured;
+            r.verdict = t.translate("GuidedChecks", "it does both");
+        } else {
+            // One state only, and nothing showed the pedal do otherwise:
+            // the user's part is missing, not the switch's.
+            const QString hint = tps ? QString()
+                                     : QStringLiteral(" ")
+                    + t.translate("GuidedChecks", "(an ML4.1 shows the pedal only through the engine speed: run the "
+                                                  "check with the engine idling)");
+            r.reference.clear();
+            r.outcome = CheckResult::Outcome::NotMeasured;
+            if (all == 0)
+                r.measured = t.translate("GuidedChecks", "no live data arrived");
+            else if (idleAll == all)
+                r.measured = t.translate("GuidedChecks", "the pedal was never seen moving: the switch read IDLE "
+                                                         "in all %1 readings and nothing showed the pedal pressed")
+                                 .arg(all)
+                    + hint;
+            else if (seenPressed)
+                r.measured = t.translate("GuidedChecks", "the pedal was never seen released: the switch read IDLE "
+                                                         "in none of %1 readings and nothing showed the pedal back "
+                                                         "at rest")
+                                 .arg(all)
+                    + hint;
+            else
+                r.measured = t.translate("GuidedChecks", "the pedal was never seen released: the switch read IDLE "
+                                                         "in none of %1 readings, and with no movement nothing "
+                                                         "shows where the pedal rests")
+                                 .arg(all)
+                    + hint;
+        }
         break;
     }
     }

@@ -59,6 +59,10 @@ struct CheckResult {
     bool isVirtual = false;
     QDateTime finished;  // UTC
 
+    // The check held the part against its reference and found it
+    // different: the one outcome that blames the part (a caller may give it
+    // a status of its own).
+    bool differs() const { return outcome == Outcome::Differs; }
     std::optional<double> figure(const QString &key) const;
     // "[AGREES]", "[DIFFERS]", "[FIGURES]", "[NOT MEASURED]", "[CANCELLED]":
     // the same in every language.
@@ -74,7 +78,9 @@ struct CheckProgress {
     int steps = 1;
     QString instruction;  // what the user must do now
     QString status;       // what the data show: waiting for what, or measuring
-    double fraction = 0;  // of the whole check, 0 .. 1
+    double fraction = 0;  // of the whole check, 0 .. 1; where it stopped for a check cut short
+    // Set once the check has ended, with its outcome.
+    std::optional<CheckResult::Outcome> outcome;
 };
 
 // One live sample: the values of one sweep by parameter code.
@@ -162,6 +168,29 @@ private:
     int readings_[2] = {0, 0};
     int idleReadings_[2] = {0, 0};
     std::optional<double> leftIdleAtV_;
+    // The pedal as a signal apart from the switch shows it: the throttle
+    // potentiometer (M1.5) or the running engine's speed; NaN where it
+    // shows nothing.  Every reading of the check, in order.
+    struct PedalReading {
+        bool idle = false;
+        double pedal = 0;
+    };
+    QList<PedalReading> pedalReadings_;
+    // The lowest pedal signal held over three readings in a row (a single
+    // odd reading does not set the rest position), and the last three.
+    double pedalRest_ = std::numeric_limits<double>::infinity();
+    QList<double> lastPedal_;
+    // Step two: the pedal seen pressed (switch or signal), then back.
+    bool switchLeft_ = false;
+    bool pedalDown_ = false;
+    QString lastSwitch_;
+    bool pedalCycleDone_ = false;
+    double stepStartT_ = 0;
+    double pedalSignal(const CheckSample &s) const;
+    bool pedalPressed(double v) const;
+    bool pedalAtRest(double v) const;
+    // 1 pressed, -1 at rest, 0 neither or not shown.
+    int pedalKind(double v) const;
     std::optional<CheckResult> result_;
 };
 

@@ -339,11 +339,21 @@ private slots:
         QVERIFY(!start->isEnabled());
         QVERIFY(instruction->text().startsWith(QStringLiteral("Step 1 of 1: With a cold engine")));
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0 && bar->value() < 100, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(results->toPlainText().startsWith(QStringLiteral("Coolant sensor [FIGURES]")), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->session().checkResults().size(), 1, 30000);
+        // Each result opens with the clock time it ended.
+        const auto stamp = [](const CheckResult &r) {
+            return r.finished.toLocalTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ');
+        };
+        const CheckResult first = w->session().checkResults().first();
+        QVERIFY2(results->toPlainText().startsWith(stamp(first) + QStringLiteral("Coolant sensor [FIGURES]")),
+                 qPrintable(results->toPlainText()));
         const QStringList lines = results->toPlainText().split(QLatin1Char('\n'));
         QVERIFY2(lines.value(1).startsWith(QStringLiteral("Measured: coolant 10 °C, intake air 10 °C")), qPrintable(lines.value(1)));
+        QVERIFY2(results->toPlainText().contains(QStringLiteral("Result: no verdict on the difference")),
+                 qPrintable(results->toPlainText()));
         QCOMPARE(lines.last(), QStringLiteral("Measured on a virtual ECU (the emulator's model), not on a car"));
         QCOMPARE(bar->value(), 100);
+        QCOMPARE(bar->property("checkState").toString(), QStringLiteral("done"));
         QVERIFY(start->isEnabled());
         QCOMPARE(w->session().selectedParamCodes(), before);
 
@@ -351,11 +361,27 @@ private slots:
         cb->setCurrentIndex(cb->findData("idle"));
         QTest::mouseClick(start, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QLabel *>("lCheckStatus")->text().contains("the engine is not running"), 20000);
+        const int reached = bar->value();
+        QVERIFY(reached < 100);
         QTest::mouseClick(cancel, Qt::LeftButton);
-        QVERIFY(results->toPlainText().contains(QStringLiteral("\n\nIdle speed [CANCELLED]")));
+        // A cancelled check reads as one: the bar stays where it stopped
+        // and says so, the instruction gives way.
+        QCOMPARE(bar->value(), reached);
+        QCOMPARE(bar->property("checkState").toString(), QStringLiteral("cancelled"));
+        QVERIFY2(bar->text().startsWith(QStringLiteral("Cancelled at")), qPrintable(bar->text()));
+        QCOMPARE(instruction->text(), QStringLiteral("Cancelled at step 1 of 1."));
+        QCOMPARE(w->session().checkResults().size(), 2);
+        const CheckResult second = w->session().checkResults().at(1);
+        QVERIFY2(results->toPlainText().contains(QStringLiteral("\n\n") + stamp(second) + QStringLiteral("Idle speed [CANCELLED]")),
+                 qPrintable(results->toPlainText()));
+        // The earlier result keeps its time.
+        QVERIFY(results->toPlainText().startsWith(stamp(first) + QStringLiteral("Coolant sensor [FIGURES]")));
         // ... and by leaving the page.
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(w->session().isCheckRunning());
+        // A new check starts with a plain bar.
+        QCOMPARE(bar->property("checkState").toString(), QStringLiteral("running"));
+        QVERIFY2(!bar->text().contains(QStringLiteral("Cancelled")), qPrintable(bar->text()));
         tabs(*w)->setCurrentIndex(1);
         QVERIFY(!w->session().isCheckRunning());
         QCOMPARE(w->session().checkResults().size(), 3);
@@ -403,7 +429,7 @@ private slots:
         QVERIFY(text.waitForFinished(30000));
         const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
         QVERIFY2(words.contains(QStringLiteral("Coolant sensor [FIGURES]; coolant 40 °C, intake air 10 °C: a difference of 30 °C; "
-                                               "after a night both sensors should agree within a few degrees")),
+                                               "the ECU's limits for the coolant sensor")),
                  qPrintable(words));
 
         // The recording, saved after the link ended.

@@ -57,9 +57,11 @@ inline QList<Row> rows()
         {"o2 lean", "o2", EcuML41, warm2000 + QStringList{"--o2", "lean"}, false, "[DIFFERS]",
          {"fault 44", "the signal stayed below 0.09 V throughout"}, {{"o2_max_mV", 0, 89}}},
         {"coolant agrees with the air", "coolant", EcuML41, coldOff, false, "[FIGURES]",
-         {"within a few degrees"}, {{"coolant_C", 8, 12}, {"air_C", 8, 12}, {"difference_C", -2, 2}}},
+         {"no verdict on the difference: no published figure says how close coolant and intake air must read",
+          "sound sensors differ by a few degrees"},
+         {{"coolant_C", 8, 12}, {"air_C", 8, 12}, {"difference_C", -2, 2}}},
         {"coolant reads 25 degrees off", "coolant", EcuM15, coldOff + QStringList{"--coolant-offset", "25"}, false,
-         "[FIGURES]", {"within a few degrees"}, {{"difference_C", 21, 29}}},
+         "[FIGURES]", {"no verdict on the difference"}, {{"difference_C", 21, 29}}},
         {"coolant sensor open", "coolant", EcuML41, coldOff + QStringList{"--coolant-sensor", "open"}, false,
          "[DIFFERS]", {"in fault 15's range"}, {{"coolant_C", -40, -36}}},
         {"coolant sensor shorted", "coolant", EcuM15, coldOff + QStringList{"--coolant-sensor", "short"}, false,
@@ -71,11 +73,58 @@ inline QList<Row> rows()
         {"supply not charging", "supply", EcuML41, supply + QStringList{"--charge", "12.0"}, false, "[DIFFERS]",
          {"not charging"}, {{"idle_V", 11.6, 12.4}}},
         {"throttle switch good", "throttle", EcuM15, pedal, false, "[AGREES]", {"it does both"},
-         {{"left_idle_V", 0.45, 5}, {"released_idle", 1, 1e9}}},
+         {{"left_idle_V", 0.45, 5}, {"released_idle", 1, 1e9}, {"pressed_readings", 2, 1e9}, {"pressed_idle", 0, 0}}},
+        {"throttle switch good, ML4.1", "throttle", EcuML41, pedal, false, "[AGREES]",
+         {"it does both", "as the engine speed showed the pedal"}, {{"pressed_readings", 2, 1e9}, {"rest_readings", 2, 1e9}}},
         {"throttle switch stuck at idle", "throttle", EcuML41, pedal + QStringList{"--throttle-switch", "stuck-idle"},
-         false, "[DIFFERS]", {"it never left IDLE"}, {{"moved_idle", 1, 1e9}}},
+         false, "[DIFFERS]", {"the pedal was pressed and the switch stayed at IDLE"},
+         {{"pressed_readings", 2, 1e9}, {"moved_idle", 1, 1e9}}},
         {"throttle switch never at idle", "throttle", EcuM15, pedal + QStringList{"--throttle-switch", "never-idle"},
-         false, "[DIFFERS]", {"IDLE in 0 of"}, {{"released_idle", 0, 0}}},
+         false, "[DIFFERS]", {"the switch never read IDLE: it does not close at IDLE", "at rest IDLE in 0 of"},
+         {{"rest_readings", 2, 1e9}, {"rest_idle", 0, 0}}},
+    };
+}
+
+// What the user left undone: nothing at all, or half of what the check
+// asks.  A sound car gives no [DIFFERS] here, nor does a faulty part the
+// check could not see at work; each says what was missing.
+inline QList<Row> userPartRows()
+{
+    const QStringList stuck{"--throttle-switch", "stuck-idle"};
+    const QStringList never{"--throttle-switch", "never-idle"};
+    return {
+        {"idle: engine never started", "idle", EcuML41, {"--drive", "off"}, true, "[NOT MEASURED]",
+         {"the engine is not running"}, {}},
+        {"idle: engine never warm", "idle", EcuM15, {"--ambient", "5", "--drive", "idle"}, true, "[NOT MEASURED]",
+         {"the check needs above 80 °C"}, {}},
+        {"o2: warm, left idling", "o2", EcuM15, {"--coolant-start", "85", "--drive", "idle"}, false, "[NOT MEASURED]",
+         {"hold 1700 to 2300 rpm"}, {}},
+        {"o2: 2000 rpm, engine cold", "o2", EcuML41, {"--ambient", "5", "--drive", "2000"}, false, "[NOT MEASURED]",
+         {"the check needs above 70 °C"}, {}},
+        {"coolant: engine left running", "coolant", EcuML41, {"--drive", "idle"}, false, "[NOT MEASURED]",
+         {"the engine runs"}, {}},
+        {"coolant: stopped but warm", "coolant", EcuM15, {"--coolant-start", "85", "--drive", "off"}, false,
+         "[FIGURES]", {"no verdict on the difference", "only the engine's warmth"}, {{"difference_C", 50, 80}}},
+        {"supply: engine never stopped", "supply", EcuML41, {"--drive", "idle"}, false, "[NOT MEASURED]",
+         {"the engine runs"}, {}},
+        {"supply: never at 2000 rpm", "supply", EcuM15, {"--drive", "off:6,idle"}, false, "[NOT MEASURED]",
+         {"hold 1700 to 2300 rpm"}, {}},
+        {"throttle: idling, pedal never moved", "throttle", EcuML41, {"--drive", "idle"}, false, "[NOT MEASURED]",
+         {"the pedal was never seen moving"}, {}},
+        {"throttle: ignition on, pedal never moved", "throttle", EcuM15, {"--drive", "off"}, false,
+         "[NOT MEASURED]", {"the pedal was never seen moving"}, {}},
+        {"throttle: pedal held down throughout", "throttle", EcuM15, {"--drive", "2000"}, false, "[NOT MEASURED]",
+         {"the pedal was never seen released"}, {}},
+        {"throttle: pedal held, then let go", "throttle", EcuML41, {"--drive", "2000:6,idle"}, false, "[AGREES]",
+         {"it does both"}, {}},
+        {"throttle: pedal from the start", "throttle", EcuML41, {"--drive", "pedal"}, false, "[AGREES]",
+         {"it does both"}, {}},
+        {"throttle: stuck switch, engine off", "throttle", EcuML41, QStringList{"--drive", "off"} + stuck, false,
+         "[NOT MEASURED]", {"the pedal was never seen moving", "run the check with the engine idling"}, {}},
+        {"throttle: stuck switch, pedal never moved", "throttle", EcuM15, QStringList{"--drive", "idle"} + stuck,
+         false, "[NOT MEASURED]", {"the pedal was never seen moving"}, {}},
+        {"throttle: open switch, engine off", "throttle", EcuML41, QStringList{"--drive", "off"} + never, false,
+         "[NOT MEASURED]", {"the pedal was never seen released"}, {}},
     };
 }
 
