@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 namespace kalverin {
 
@@ -224,11 +225,16 @@ public:
     double dotsPerMm() const { return dotsPerMm_; }
     QPointF at(double xMm, double yMm) const { return {xMm * dotsPerMm_, yMm * dotsPerMm_}; }
 
-    // Lays `text` out `widthMm` wide in `font`; its height in mm.
-    double layOut(QTextLayout &layout, const QString &text, const QFont &font, double widthMm) const
+    // The text in `font` as the printer measures it (its resolution, not
+    // the screen's).
+    QTextLayout *make(const QString &text, const QFont &font) const
     {
-        layout.setText(text);
-        layout.setFont(font);
+        return new QTextLayout(text, font, &device_);
+    }
+
+    // Lays a text out `widthMm` wide; its height in mm.
+    double layOut(QTextLayout &layout, double widthMm) const
+    {
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -263,10 +269,10 @@ public:
         if (text.isEmpty())
             return 0;
         for (;;) {
-            QTextLayout layout(QString(), font, &device_);
-            const double height = layOut(layout, text, font, boxMm.width());
+            const std::unique_ptr<QTextLayout> layout(make(text, font));
+            const double height = layOut(*layout, boxMm.width());
             if (height <= boxMm.height() || font.pointSizeF() - 0.5 < minPoints) {
-                paint(layout, boxMm.topLeft(), height, backed);
+                paint(*layout, boxMm.topLeft(), height, backed);
                 return height;
             }
             font.setPointSizeF(font.pointSizeF() - 0.5);
@@ -377,14 +383,14 @@ void paintReport(QPrinter &printer, const ReportPage &page)
         const double width = pageWidthMm - 2 * kLabelLeftMm;
         double y = detail + (count > 0 ? regionTopMm(count, count - 1) + regionHeightMm(count) : kRegionTopMm[0]) + 0.5;
         for (const QString &line : page.checkLines) {
-            QTextLayout layout(QString(), checkFont, &printer);
-            const double h = text.layOut(layout, line, checkFont, width);
+            const std::unique_ptr<QTextLayout> layout(text.make(line, checkFont));
+            const double h = text.layOut(*layout, width);
             if (y + h > pageHeightMm && y > kHeaderBandMm) {
                 printer.newPage();
                 drawHeading();
                 y = kRule1TopMm;
             }
-            text.paint(layout, QPointF(kLabelLeftMm, y), h, false);
+            text.paint(*layout, QPointF(kLabelLeftMm, y), h, false);
             y += h;
         }
     }
