@@ -819,14 +819,6 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <translation>Bordspannung (V)</translation>
     </message>
     <message>
-        <source>Air Temperature Sensor (deg.)</source>
-        <translation>Ansauglufttemperatur (°C)</translation>
-    </message>
-    <message>
-        <source>Coolant Temperature Sensor (deg.)</source>
-        <translation>Kühlmitteltemperatur (°C)</translation>
-    </message>
-    <message>
         <source>CO potentiometer (V)</source>
         <translation>CO-Potentiometer (V)</translation>
     </message>
@@ -849,6 +841,14 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
     <message>
         <source>Fuel tank vent valve (%)</source>
         <translation>Tankentlüftungsventil (%)</translation>
+    </message>
+    <message>
+        <source>Air Temperature Sensor (°C)</source>
+        <translation>Ansauglufttemperatur (°C)</translation>
+    </message>
+    <message>
+        <source>Coolant Temperature Sensor (°C)</source>
+        <translation>Kühlmitteltemperatur (°C)</translation>
     </message>
 </context>
 <context>

@@ -819,14 +819,6 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <translation>Напряжение бортсети (В)</translation>
     </message>
     <message>
-        <source>Air Temperature Sensor (deg.)</source>
-        <translation>Температура входящего воздуха (град.С)</translation>
-    </message>
-    <message>
-        <source>Coolant Temperature Sensor (deg.)</source>
-        <translation>Температура охлаждающей жидкости (град.С)</translation>
-    </message>
-    <message>
         <source>CO potentiometer (V)</source>
         <translation>Потенциометр CO (В)</translation>
     </message>
@@ -849,6 +841,14 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
     <message>
         <source>Fuel tank vent valve (%)</source>
         <translation>Клапан адсорбера (%)</translation>
+    </message>
+    <message>
+        <source>Air Temperature Sensor (°C)</source>
+        <translation>Температура входящего воздуха (°C)</translation>
+    </message>
+    <message>
+        <source>Coolant Temperature Sensor (°C)</source>
+        <translation>Температура охлаждающей жидкости (°C)</translation>
     </message>
 </context>
 <context>

@@ -25,12 +25,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStyle>
+#include <QTextLayout>
 #include <QTemporaryFile>
 #include <QToolBar>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 
 namespace kalverin {
 
@@ -105,6 +107,8 @@ QString reportRefreshLine(EcuType ecu, int parameterCount, Lang language)
     if (ecu == EcuML41 && parameterCount >= 1 && parameterCount <= kReportMaxRegions) {
         rate = QLatin1String(kRateML41[parameterCount - 1][0]);
         segment = QLatin1String(kRateML41[parameterCount - 1][1]);
+        // The figure is written as the interface language writes numbers.
+        rate.replace(QLatin1Char('.'), interfaceLocale(language, QLocale()).decimalPoint());
     } else if (ecu == EcuM15 && (parameterCount == 1 || parameterCount == 2)) {
         rate = segment = QStringLiteral("?");
     } else {
@@ -119,7 +123,9 @@ QString reportMeasuredRefreshLine(double sweepsPerSecond, int windowSamples, Lan
 {
     if (!(sweepsPerSecond > 0) || windowSamples <= 0)
         return {};
-    const QString rate = QString::number(sweepsPerSecond, 'f', 2);
+    const QLocale numbers = interfaceLocale(language, QLocale());
+    QString rate = numbers.toString(sweepsPerSecond, 'f', 2);
+    rate.remove(numbers.groupSeparator());
     const QString segment = QString::number(qRound(windowSamples / sweepsPerSecond));
     return TextsIn(language)
         .translate("Report", "Parameters Refresh Frequency ~%1 Hz; Time Segment ~%2 sec.")
@@ -207,52 +213,141 @@ QRectF reportPictureRectMm(int regionCount, int k)
             reportPictureHeight(regionCount) * kMmPerPixel};
 }
 
+namespace {
+
+// Text on the page: laid out with the printer's own metrics, wrapped at
+// word boundaries (inside a word only where the word alone is wider than
+// its box), and made smaller until it fits its box, so that no text runs
+// off the page or over another and nothing is cut.
+class PageText {
+public:
+    PageText(QPainter &painter, QPaintDevice &device)
+        : painter_(painter), device_(device), dotsPerMm_(device.logicalDpiY() / 25.4)
+    {
+    }
+
+    double dotsPerMm() const { return dotsPerMm_; }
+    QPointF at(double xMm, double yMm) const { return {xMm * dotsPerMm_, yMm * dotsPerMm_}; }
+
+    // The text in `font` as the printer measures it (its resolution, not
+    // the screen's).
+    QTextLayout *make(const QString &text, const QFont &font) const
+    {
+        return new QTextLayout(text, font, &device_);
+    }
+
+    // Lays a text out `widthMm` wide; its height in mm.
+    double layOut(QTextLayout &layout, double widthMm) const
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(widthMm * dotsPerMm_);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y / dotsPerMm_;
+    }
+
+    // The widest line of a laid-out text, in mm.
+    double widthOf(const QTextLayout &layout) const
+    {
+        double w = 0;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            w = std::max(w, layout.lineAt(i).naturalTextWidth());
+        return w / dotsPerMm_;
+    }
+
+    // Draws `text` in the box, from `font`'s size down to `minPoints` until
+    // it fits; returns the height drawn in mm.  A white ground under the
+    // text when `backed` (text drawn over a picture).
+    double draw(const QRectF &boxMm, const QString &text, QFont font, double minPoints, bool backed = false)
+    {
+        if (text.isEmpty())
+            return 0;
+        for (;;) {
+            const std::unique_ptr<QTextLayout> layout(make(text, font));
+            const double height = layOut(*layout, boxMm.width());
+            if (height <= boxMm.height() || font.pointSizeF() - 0.5 < minPoints) {
+                paint(*layout, boxMm.topLeft(), height, backed);
+                return height;
+            }
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        }
+    }
+
+    void paint(const QTextLayout &layout, const QPointF &topLeftMm, double heightMm, bool backed)
+    {
+        if (backed) {
+            const double pad = 0.3;
+            painter_.fillRect(QRectF(at(topLeftMm.x() - pad, topLeftMm.y()),
+                                     at(topLeftMm.x() + widthOf(layout) + pad, topLeftMm.y() + heightMm)),
+                              Qt::white);
+        }
+        layout.draw(&painter_, at(topLeftMm.x(), topLeftMm.y()));
+    }
+
+private:
+    QPainter &painter_;
+    QPaintDevice &device_;
+    double dotsPerMm_;
+};
+
+// The header's right-hand column (the virtual mark, the identification)
+// starts this far right of the first rule's end.
+constexpr double kRightColumnGapMm = 6.0;
+constexpr double kRightColumnLeftMm = kRule1LeftMm + kRule1WidthMm + kRightColumnGapMm;
+// Text sizes, and the smallest a text may be made to fit its box.
+constexpr double kSmallestPoints = 6.0;
+constexpr double kCheckPoints = 7.0;
+
+} // namespace
+
 void paintReport(QPrinter &printer, const ReportPage &page)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         return;
     // With fullPage off the origin is the top left corner inside the margins.
-    const double dotsPerMm = printer.resolution() / 25.4;
-    auto at = [dotsPerMm](double xMm, double yMm) {
-        return QPointF(xMm * dotsPerMm, yMm * dotsPerMm);
-    };
-    auto drawLabel = [&](double xMm, double yMm, const QString &text, const QFont &font) {
-        if (text.isEmpty())
-            return;
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, &printer);
-        painter.drawText(at(xMm, yMm) + QPointF(0, metrics.ascent()), text);
+    PageText text(painter, printer);
+    const double dotsPerMm = text.dotsPerMm();
+    const double pageWidthMm = printer.width() / dotsPerMm;
+    const double pageHeightMm = printer.height() / dotsPerMm;
+    auto at = [&text](double xMm, double yMm) { return text.at(xMm, yMm); };
+
+    // Title and date head every page, so that a second sheet is known as
+    // this report's.
+    auto drawHeading = [&] {
+        painter.setPen(Qt::black);
+        text.draw(QRectF(kTitleLeftMm, kHeaderTextTopMm, kDateLeftMm - kTitleLeftMm - 1.0, 6.0),
+                  QStringLiteral("KALVERIN"), reportFont(12, true), kSmallestPoints);
+        text.draw(QRectF(kDateLeftMm, kHeaderTextTopMm, kRightColumnLeftMm - kDateLeftMm - 1.0, 6.0),
+                  page.dateText, reportFont(12, false), kSmallestPoints);
     };
 
-    auto drawBackedLabel = [&](double xMm, double yMm, const QString &text, const QFont &font) {
-        if (text.isEmpty())
-            return;
-        const QFontMetricsF metrics(font, &printer);
-        QRectF box = metrics.boundingRect(text);
-        box.moveTopLeft(at(xMm, yMm));
-        const double pad = 0.3 * dotsPerMm;
-        painter.fillRect(box.adjusted(-pad, 0, pad, 0), Qt::white);
-        drawLabel(xMm, yMm, text, font);
-    };
-
-    painter.setPen(Qt::black);
-    // Header band.
-    drawLabel(kTitleLeftMm, kHeaderTextTopMm, QStringLiteral("KALVERIN"), reportFont(12, true));
-    drawLabel(kDateLeftMm, kHeaderTextTopMm, page.dateText, reportFont(12, false));
+    drawHeading();
+    const double rightWidth = pageWidthMm - kRightColumnLeftMm;
     if (!page.emulatedMark.isEmpty()) {
         // Right of the heading, in red: emulated data must not pass for a car's.
         painter.setPen(QColor(0xc0, 0x20, 0x20));
-        drawLabel(kRule1LeftMm + kRule1WidthMm + 6.0, kHeaderTextTopMm, page.emulatedMark, reportFont(12, true));
+        text.draw(QRectF(kRightColumnLeftMm, kHeaderTextTopMm, rightWidth, kRule1TopMm - kHeaderTextTopMm),
+                  page.emulatedMark, reportFont(12, true), kSmallestPoints);
         painter.setPen(Qt::black);
     }
     // Between the rules: which file a reviewed recording came from.
-    drawLabel(kTitleLeftMm, kRule1TopMm + 2.0, page.recordingLine, reportFont(10, false));
-    // Right of the rules: which ECU the page is about, so that a page
-    // filed with a car's papers names its car.
-    for (int i = 0; i < page.identLines.size() && i < 2; ++i)
-        drawLabel(kRule1LeftMm + kRule1WidthMm + 6.0, kRule1TopMm + 0.5 + i * 4.6, page.identLines.at(i),
-                  reportFont(9, false));
+    text.draw(QRectF(kTitleLeftMm, kRule1TopMm + 0.8, kRule1WidthMm, kRule2TopMm - kRule1TopMm - 1.4),
+              page.recordingLine, reportFont(10, false), kSmallestPoints);
+    // Right of the rules, down to the detail band: which ECU the page is
+    // about, so that a page filed with a car's papers names its car.
+    text.draw(QRectF(kRightColumnLeftMm, kRule1TopMm + 0.5, rightWidth, kHeaderBandMm - kRule1TopMm - 0.9),
+              page.identLines.join(QChar::LineSeparator), reportFont(9, false), kSmallestPoints);
     QPen rule(Qt::black);
     rule.setWidthF(kRulePenPt / 72.0 * printer.resolution());
     painter.setPen(rule);
@@ -263,8 +358,10 @@ void paintReport(QPrinter &printer, const ReportPage &page)
     // Detail band.
     const double detail = kHeaderBandMm;
     const QFont labelFont = reportFont(10, false);
-    drawLabel(kRefreshLeftMm, detail, page.refreshLine, labelFont);
     const int count = std::min(int(page.regions.size()), kReportMaxRegions);
+    const double firstLabelTop = detail + (count > 0 ? regionTopMm(count, 0) + kNameTopMm : kRegionTopMm[0]);
+    text.draw(QRectF(kRefreshLeftMm, detail, pageWidthMm - kRefreshLeftMm, firstLabelTop - detail - 0.2),
+              page.refreshLine, labelFont, kSmallestPoints);
     for (int k = 0; k < count; ++k) {
         const ReportPage::Region &region = page.regions.at(k);
         const double top = detail + regionTopMm(count, k);
@@ -277,34 +374,28 @@ void paintReport(QPrinter &printer, const ReportPage &page)
         }
         // The labels are drawn over the left edge of the picture, on a white
         // ground, so that the plot's frame line does not run through them.
-        drawBackedLabel(kLabelLeftMm, top + kNameTopMm, region.name, labelFont);
-        drawBackedLabel(kLabelLeftMm, top + kNameTopMm + kValueBelowNameMm, region.value, labelFont);
+        const double labelWidth = kReportPictureWidth * kMmPerPixel - kLabelLeftMm;
+        text.draw(QRectF(kLabelLeftMm, top + kNameTopMm, labelWidth, kValueBelowNameMm - 0.2), region.name,
+                  labelFont, kSmallestPoints, true);
+        text.draw(QRectF(kLabelLeftMm, top + kNameTopMm + kValueBelowNameMm, labelWidth, kValueBelowNameMm),
+                  region.value, labelFont, kSmallestPoints, true);
     }
-    // Under the strips: the guided checks of the session, the newest that
-    // fit, wrapped to the page's width.
+    // Under the strips: every guided check of the session, wrapped to the
+    // page's width; what does not fit goes on to a further page.
     if (!page.checkLines.isEmpty()) {
-        const QFont checkFont = reportFont(7, false);
-        painter.setFont(checkFont);
-        const QFontMetricsF metrics(checkFont, &printer);
-        const double width = (painter.device()->width() / dotsPerMm) - 2 * kLabelLeftMm;
-        const double bottom = painter.device()->height() / dotsPerMm;
-        const double top = detail + (count > 0 ? regionTopMm(count, count - 1) + regionHeightMm(count) : 0.0) + 0.5;
-        QList<QPair<QString, double>> shown;   // text and its height in mm
-        double used = 0;
-        for (qsizetype i = page.checkLines.size() - 1; i >= 0; --i) {
-            const QRectF box = metrics.boundingRect(QRectF(0, 0, width * dotsPerMm, 1e6), Qt::TextWordWrap,
-                                                    page.checkLines.at(i));
-            const double h = box.height() / dotsPerMm;
-            if (top + used + h > bottom)
-                break;
-            shown.prepend({page.checkLines.at(i), h});
-            used += h;
-        }
-        double y = top;
-        for (const auto &line : shown) {
-            painter.drawText(QRectF(at(kLabelLeftMm, y), at(kLabelLeftMm + width, y + line.second)),
-                             Qt::TextWordWrap, line.first);
-            y += line.second;
+        const QFont checkFont = reportFont(kCheckPoints, false);
+        const double width = pageWidthMm - 2 * kLabelLeftMm;
+        double y = detail + (count > 0 ? regionTopMm(count, count - 1) + regionHeightMm(count) : kRegionTopMm[0]) + 0.5;
+        for (const QString &line : page.checkLines) {
+            const std::unique_ptr<QTextLayout> layout(text.make(line, checkFont));
+            const double h = text.layOut(*layout, width);
+            if (y + h > pageHeightMm && y > kHeaderBandMm) {
+                printer.newPage();
+                drawHeading();
+                y = kRule1TopMm;
+            }
+            text.paint(*layout, QPointF(kLabelLeftMm, y), h, false);
+            y += h;
         }
     }
     painter.end();

@@ -1,7 +1,8 @@
-// The one-page plot report behind the Print button of the parameters tab:
-// a heading with the print date, the refresh-rate line and one region per
+// The plot report behind the Print button of the parameters tab: a
+// heading with the print date, the refresh-rate line and one region per
 // chosen parameter (picture of its plot, full name, value text), laid out
-// in millimetres on an A4 landscape page.
+// in millimetres on an A4 landscape page; the session's guided checks
+// under the strips, going on to a second page where they do not fit.
 #pragma once
 
 #include "InterpretTypes.h"
@@ -73,7 +74,8 @@ constexpr int kReportMaxRegions = 7;
 int reportPictureHeight(int parameterCount);
 
 // The refresh-rate line for the ECU type and the number of parameters, in
-// the language; empty where no rate is known (M1.5 with
+// the language and with its decimal separator; empty where no rate is
+// known (M1.5 with
 // three or more parameters, no ECU, no parameters).
 QString reportRefreshLine(EcuType ecu, int parameterCount, Lang language);
 // The same line from a measured rate (sweeps per second) and the samples a
@@ -97,10 +99,11 @@ void setupReportPrinter(QPrinter &printer);
 // page's top left corner; index k of `regionCount` shown regions.
 QRectF reportPictureRectMm(int regionCount, int k);
 
-// Draws the page on a printer already set up by setupReportPrinter.
+// Draws the report on a printer already set up by setupReportPrinter:
+// every text wrapped and, where needed, made smaller to fit its place.
 void paintReport(QPrinter &printer, const ReportPage &page);
 
-// Writes the report as a one-page PDF file; false with a message in
+// Writes the report as a PDF file; false with a message in
 // `error` when the file cannot be written.
 bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *error = nullptr);
 

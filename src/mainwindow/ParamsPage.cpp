@@ -96,8 +96,16 @@ ParamsPage::ParamsPage(Session &session, QWidget *parent) : QWidget(parent), ses
     connect(btPrint, &QPushButton::clicked, this, &ParamsPage::printClicked);
     // Play on an ML4.1 may drop the M1.5-only parameters: the strips
     // follow the rebuilt selection.
+    // A guided check borrows the strips for its own parameters and gives
+    // them back the same way: each time the strips follow the new
+    // selection from the sample the next sweep gets, so that its curve is
+    // at the left edge as in any live display, and no value box keeps the
+    // text of the parameter the strip showed before.
     connect(&session_, &Session::selectionChanged, this, [this] {
         bindAllStrips();
+        followNewestSample();
+        for (PlotStrip *s : strips_)
+            s->valueBox()->clear();
         layoutStrips();
     });
 }
@@ -204,17 +212,32 @@ void ParamsPage::applySweep(const Sweep &sweep)
     // strips.
     if (sweep.generation != session_.selectionGeneration())
         return;
+    // A sweep that was under way when the display stopped (a click on a
+    // chart, Stop, rewind, the actuator dialog) arrives after the stop:
+    // its point is kept, but the stopped display neither scrolls nor
+    // changes its boxes, so a marker stays on the sample under the pointer
+    // and the boxes keep that sample's values.
+    const bool frozen = btStop->isChecked() || btRewind->isChecked() || btFF->isChecked();
     for (const SweepEntry &e : sweep.entries) {
         if (e.index < 0 || e.index >= 7)
             continue;
         PlotStrip *s = strips_[static_cast<std::size_t>(e.index)];
+        if (frozen) {
+            s->appendPoint(sweep.sampleIndex, e.value);
+            continue;
+        }
         // An unchanged value keeps its box as it is: no new text layout and
         // paint at each sweep, and a value the user has selected to copy
         // stays selected.
         if (s->valueBox()->text() != e.text)
             s->valueBox()->setText(e.text);
         s->appendPoint(sweep.sampleIndex, e.value);
-        s->moveWindow(1);
+        // The first point of a strip bound anew stands at the left edge,
+        // whichever sample number it got.
+        if (s->pointCount() == 1)
+            s->setWindow(sweep.sampleIndex - 50, sweep.sampleIndex);
+        else
+            s->moveWindow(1);
     }
     // At a car's pace a sweep is drawn at once: the strips go into the same
     // paint of the window as the value boxes, instead of a second paint when
@@ -223,6 +246,14 @@ void ParamsPage::applySweep(const Sweep &sweep)
     if (!timersStopped_ && isVisible()
         && (!lastReplot_.isValid() || lastReplot_.elapsed() >= replotTimer_->interval()))
         replotDirtyStrips();
+}
+
+void ParamsPage::followNewestSample()
+{
+    // As Play: the newest sample at the left edge.
+    const int m = std::max(session_.sampleIndex() - 1, 50);
+    for (PlotStrip *s : strips_)
+        s->setWindow(m - 50, m);
 }
 
 void ParamsPage::replotDirtyStrips()
@@ -279,11 +310,16 @@ ReportStrip ParamsPage::reportStrip(int k) const
 
 QString ParamsPage::FormatParamsData(int code, int x, const PlotStrip *strip)
 {
-    const int count = strip->pointCount();
-    if (x <= 50 || x > count + 50)
+    if (x <= 50)
+        return {};
+    // The point of sample x, looked up by its number: a strip bound again
+    // while sweeps went on (after a guided check) starts at a later sample
+    // than the first.
+    const std::optional<double> v = strip->valueAt(x);
+    if (!v)
         return {};
     // Same texts as the interpreter's value boxes.
-    return formatMarkerValue(code, strip->pointY(x - 51), Session::defaultNumberLocale());
+    return formatMarkerValue(code, *v, Session::defaultNumberLocale());
 }
 
 void ParamsPage::DrawMarkers(double x)
@@ -365,9 +401,7 @@ void ParamsPage::btPlayClick()
     for (PlotStrip *s : strips_)
         s->setMarkerVisible(false);
     session_.play();
-    const int m = std::max(session_.sampleIndex() - 1, 50);
-    for (PlotStrip *s : strips_)
-        s->setWindow(m - 50, m);
+    followNewestSample();
 }
 
 void ParamsPage::btStopClick()

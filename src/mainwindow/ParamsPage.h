@@ -77,6 +77,8 @@ protected:
 
 private:
     void bindStrip(int index);
+    // Every sample window so that the next sweep lands at the left edge.
+    void followNewestSample();
     // Arms the replot timer when a shown strip has something to draw.
     void scheduleReplot();
     void setTransportDown(QToolButton *b);

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kalverin {
 
@@ -107,6 +109,83 @@ private:
     QLocale locale_;
     QVector<double> ticks_;
     QVector<QString> labels_;
+};
+
+// The curve of a strip.  A value beyond the value axis' range is drawn at
+// the range's edge with a red triangle pointing off the scale, so that a
+// strip never looks empty while its value box shows a number; a value on
+// or near the edge is drawn just inside the frame instead of on its line.
+// Only the drawing is clamped: the series keeps the exact values.
+class StripGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override
+    {
+        QCPAxis *valueAxis = mValueAxis.data();
+        if (!valueAxis || lines.isEmpty()) {
+            QCPGraph::drawLinePlot(painter, lines);
+            return;
+        }
+        const QCPRange range = valueAxis->range();
+        const QRect area = valueAxis->axisRect()->rect();
+        // Two pixels clear of the frame lines: the curve stays visible.
+        const double highY = std::max(valueAxis->coordToPixel(range.upper), double(area.top())) + kEdgeInsetPx;
+        const double lowY = std::min(valueAxis->coordToPixel(range.lower), double(area.bottom())) - kEdgeInsetPx;
+        if (!(highY < lowY)) {
+            QCPGraph::drawLinePlot(painter, lines);
+            return;
+        }
+        const double tolerance = 1e-9 * std::max(1.0, range.size());
+        QVector<QPointF> clamped(lines);
+        QVector<QPointF> above, below;
+        for (QPointF &p : clamped) {
+            if (std::isnan(p.y()))
+                continue;
+            const double v = valueAxis->pixelToCoord(p.y());
+            if (v > range.upper + tolerance)
+                above.append(QPointF(p.x(), highY));
+            else if (v < range.lower - tolerance)
+                below.append(QPointF(p.x(), lowY));
+            p.setY(std::clamp(p.y(), highY, lowY));
+        }
+        QCPGraph::drawLinePlot(painter, clamped);
+        if (above.isEmpty() && below.isEmpty())
+            return;
+        const QPen pen = painter->pen();
+        const QBrush brush = painter->brush();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(200, 0, 0));
+        drawSigns(painter, above, -1.0);
+        drawSigns(painter, below, 1.0);
+        painter->setPen(pen);
+        painter->setBrush(brush);
+    }
+
+private:
+    static constexpr double kEdgeInsetPx = 2.0;
+    static constexpr double kSignHalfWidthPx = 4.0;
+    static constexpr double kSignHeightPx = 6.0;
+
+    // One triangle per off-scale point, its tip toward the edge passed;
+    // `direction` -1 up, +1 down.  Points closer than a triangle's width
+    // to the last one drawn share it.
+    static void drawSigns(QCPPainter *painter, const QVector<QPointF> &points, double direction)
+    {
+        double lastX = std::numeric_limits<double>::quiet_NaN();
+        for (const QPointF &p : points) {
+            if (!std::isnan(lastX) && std::abs(p.x() - lastX) < 2 * kSignHalfWidthPx + 1)
+                continue;
+            lastX = p.x();
+            // The tip on the curve's row, one pixel from the frame.
+            const double tip = p.y() + direction * (kEdgeInsetPx - 1.0);
+            const double base = tip - direction * kSignHeightPx;
+            const QPointF triangle[3] = {QPointF(p.x(), tip), QPointF(p.x() - kSignHalfWidthPx, base),
+                                         QPointF(p.x() + kSignHalfWidthPx, base)};
+            painter->drawPolygon(triangle, 3);
+        }
+    }
 };
 
 void bareAxis(QCPAxis *a)
@@ -235,7 +314,7 @@ PlotStrip::PlotStrip(int number, QWidget *parent)
     // be measured (its text laid out) at every replot and never shown.
     plot_->setAutoAddPlottableToLegend(false);
 
-    line_ = plot_->addGraph(plot_->xAxis, plot_->yAxis2);
+    line_ = new StripGraph(plot_->xAxis, plot_->yAxis2);
     line_->setObjectName(QStringLiteral("sp_XYLine") + n);
     line_->setPen(QPen(Qt::black));
     line_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
@@ -316,6 +395,15 @@ void PlotStrip::clearSeries()
 int PlotStrip::pointCount() const { return line_->data()->size(); }
 
 double PlotStrip::pointY(int k) const { return line_->data()->at(k)->value; }
+
+std::optional<double> PlotStrip::valueAt(double x) const
+{
+    const auto d = line_->data();
+    const auto it = d->findBegin(x, false);
+    if (it == d->constEnd() || it->key != x)
+        return std::nullopt;
+    return it->value;
+}
 
 double PlotStrip::lastX() const
 {

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QString>
 
+#include <optional>
+
 class QCustomPlot;
 class QCPGraph;
 class QCPItemStraightLine;
@@ -40,6 +42,8 @@ public:
     void clearSeries();
     int pointCount() const;
     double pointY(int k) const;
+    // The value of the point at sample number x, if there is one.
+    std::optional<double> valueAt(double x) const;
     bool hasPoints() const { return pointCount() > 0; }
     double lastX() const;   // largest x; only meaningful when hasPoints()
 

@@ -70,8 +70,8 @@ void TestSelection::table_data()
                        << "Обороты двигателя (об/мин)";
     QTest::newRow("4") << 4 << "BAT" << "BATT (V)" << 5.0 << 22.0 << "Battery Voltage (V)"
                        << "Напряжение бортсети (В)";
-    QTest::newRow("5") << 5 << "AT" << "ATS (C)" << -40.0 << 200.0 << "Air Temperature Sensor (deg.)"
-                       << "Температура входящего воздуха (град.С)";
+    QTest::newRow("5") << 5 << "AT" << "ATS (C)" << -40.0 << 200.0 << "Air Temperature Sensor (°C)"
+                       << "Температура входящего воздуха (°C)";
     QTest::newRow("8") << 8 << "O2" << "O2S (mV)" << -200.0 << 1100.0 << "Oxygen Sensor (mV)"
                        << "Лямбда-зонд (мВ)";
     QTest::newRow("9") << 9 << "TPS" << "TVS pos." << 0.0 << 1.0

@@ -63,6 +63,10 @@ void showSampleStrip(PlotStrip &s)
     s.bind(QStringLiteral("RPM"), QString(), 0, 6000);
     for (int k = 0; k < 40; ++k)
         s.appendPoint(k, 3000 + 2500 * std::sin(k / 5.0));
+    // Off the scale above and below, and on its edges: drawn clamped, with
+    // their signs.
+    for (double v : {6480.0, 6480.0, 6000.0, 0.0, -300.0, -300.0, 3000.0})
+        s.appendPoint(s.lastX() + 1, v);
     s.setMarkerVisible(true);
     s.setMarker(20);
     s.show();
@@ -432,6 +436,82 @@ private slots:
         p->setLocale(QLocale(QLocale::German, QLocale::Germany));
         p->replot();
         QCOMPARE(p->yAxis2->tickVectorLabels().at(1), QStringLiteral("13,5  "));
+    }
+
+    // A value beyond its strip's range is drawn at the range's edge with a
+    // red off-scale sign, inside the frame; a value on or near an edge is
+    // drawn inside the frame, without a sign; the series and the marker's
+    // reading keep the exact value.
+    void offScaleValuesStayVisible_data()
+    {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("top");
+        QTest::addColumn<bool>("sign");
+        QTest::newRow("ES 6480 on 0..6000") << 0.0 << 6000.0 << 6480.0 << true << true;
+        QTest::newRow("far above") << 5.0 << 22.0 << 1e6 << true << true;
+        QTest::newRow("CTS 197 of 200") << -40.0 << 200.0 << 197.0 << true << false;
+        QTest::newRow("on the top edge") << 0.0 << 6000.0 << 6000.0 << true << false;
+        QTest::newRow("on the bottom edge") << 0.0 << 6000.0 << 0.0 << false << false;
+        QTest::newRow("below the range") << -40.0 << 200.0 << -60.0 << false << true;
+    }
+
+    void offScaleValuesStayVisible()
+    {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(double, value);
+        QFETCH(bool, top);
+        QFETCH(bool, sign);
+        PlotStrip s(1);
+        s.resize(600, 90);
+        s.bind(QStringLiteral("X"), QString(), lo, hi);
+        // Samples 51..60 in a window of 10..60: the left fifth of the chart.
+        for (int k = 51; k <= 60; ++k)
+            s.appendPoint(k, value);
+        s.setWindow(10, 60);
+        QCustomPlot *p = s.plot();
+        const QImage img = p->toPixmap(p->width(), p->height()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect area = p->axisRect()->rect();
+        auto dark = [](QRgb c) { return qGray(c) < 80 && !(qRed(c) > 150 && qGreen(c) < 80); };
+        auto red = [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80; };
+        // Rows by the share of the chart's columns that are dark: the frame
+        // lines run across it, the curve over a fifth of it.
+        auto darkShare = [&](int y) {
+            int n = 0;
+            for (int x = area.left() + 2; x <= area.right() - 2; ++x)
+                n += dark(img.pixel(x, y));
+            return double(n) / (area.width() - 3);
+        };
+        int frame = -1, curve = -1;
+        if (top) {
+            for (int y = area.top() - 2; y <= area.top() + 1 && frame < 0; ++y)
+                if (darkShare(y) > 0.9)
+                    frame = y;
+            for (int y = frame + 1; y < area.center().y() && curve < 0; ++y)
+                if (darkShare(y) > 0.1)
+                    curve = y;
+        } else {
+            for (int y = area.bottom() + 2; y >= area.bottom() - 1 && frame < 0; --y)
+                if (darkShare(y) > 0.9)
+                    frame = y;
+            for (int y = frame - 1; y > area.center().y() && curve < 0; --y)
+                if (darkShare(y) > 0.1)
+                    curve = y;
+        }
+        QVERIFY2(frame >= 0, "no frame line");
+        QVERIFY2(curve >= 0, "no curve: the strip looks empty");
+        // Inside the frame with a clear row between: not on the frame line.
+        const int gap = std::abs(curve - frame);
+        QVERIFY2(gap >= 2 && gap <= 4, qPrintable(QStringLiteral("curve %1 rows from the frame").arg(gap)));
+        int redPixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                redPixels += red(img.pixel(x, y));
+        QCOMPARE(redPixels > 0, sign);
+        QCOMPARE(s.pointY(0), value);
+        QCOMPARE(s.valueAt(55), std::optional<double>(value));
     }
 
     // The chart is drawn straight onto the widget over a fill of its

@@ -609,10 +609,11 @@ private slots:
         const Recording rec = w->recordingReview()->recording();
         const qsizetype n = rec.rowCount();
         const double rate = double(n - 1) * 1000.0 / double(rec.timeMs(n - 1) - rec.timeMs(0));
-        static const QRegularExpression hz(QStringLiteral("~([0-9.]+) Гц"));
+        // Written as Russian writes numbers: a decimal comma.
+        static const QRegularExpression hz(QStringLiteral("~([0-9]+,[0-9]+) Гц"));
         const auto m = hz.match(page.refreshLine);
         QVERIFY2(m.hasMatch(), qPrintable(page.refreshLine));
-        const double shown = m.captured(1).toDouble();
+        const double shown = QLocale(QLocale::Russian).toDouble(m.captured(1));
         QVERIFY2(std::abs(shown - rate) <= 0.1 * rate, qPrintable(QStringLiteral("%1 against %2").arg(shown).arg(rate)));
         QString ident = page.identLines.join(' ');
         QVERIFY2(ident.remove(' ').contains(emu::defaultConfig(EcuML41).ident.bosch), qPrintable(ident));

@@ -2,6 +2,7 @@
 // back with poppler's pdfinfo, pdftotext and pdftoppm), the preview, and the
 // Print button's stop / take / play sequence against a fake window.
 
+#include "ParamSelection.h"
 #include "Report.h"
 
 #include <qcustomplot.h>
@@ -36,8 +37,8 @@ const QStringList kNamesEnglish = {"Engine Speed (rpm)",
                                    "Injection Pulse (ms)",
                                    "Air Flow Sensor (V)",
                                    "Battery Voltage (V)",
-                                   "Air Temperature Sensor (deg.)",
-                                   "Coolant Temperature Sensor (deg.)"};
+                                   "Air Temperature Sensor (°C)",
+                                   "Coolant Temperature Sensor (°C)"};
 const QStringList kNamesRussian = {QStringLiteral("Обороты двигателя (об/мин)"),
                                    QStringLiteral("Угол зажигания (град.)"),
                                    QStringLiteral("Длительность впрыска (мс)"),
@@ -194,6 +195,8 @@ private slots:
 
     void checksUnderTheStrips_data();
     void checksUnderTheStrips();
+    void textsInsideThePageAndApart_data();
+    void textsInsideThePageAndApart();
     void savingReplacesAndReportsFailure();
     void savedFileFollowsUmask_data();
     void savedFileFollowsUmask();
@@ -222,23 +225,25 @@ void TestReport::initTestCase()
         QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), tool);
 }
 
-// The session's guided checks: under the strips, wrapped to the page, on
-// the one page also with seven strips; the newest kept when room runs out.
+// The session's guided checks: under the strips, wrapped to the page,
+// every one of them; what does not fit under the strips goes on to a
+// second page.
 void TestReport::checksUnderTheStrips_data()
 {
     QTest::addColumn<int>("strips");
     QTest::addColumn<int>("checks");
-    QTest::addColumn<int>("shown");   // the newest this many
-    QTest::newRow("1 strip, 2 checks") << 1 << 2 << 2;
-    QTest::newRow("7 strips, 2 checks") << 7 << 2 << 2;
+    QTest::addColumn<int>("pages");
+    QTest::newRow("1 strip, 2 checks") << 1 << 2 << 1;
+    QTest::newRow("7 strips, 2 checks") << 7 << 2 << 1;
     QTest::newRow("7 strips, 12 checks") << 7 << 12 << 2;
+    QTest::newRow("1 strip, 40 checks") << 1 << 40 << 2;
 }
 
 void TestReport::checksUnderTheStrips()
 {
     QFETCH(int, strips);
     QFETCH(int, checks);
-    QFETCH(int, shown);
+    QFETCH(int, pages);
     ReportInput input = makeInput(EcuML41, strips, "ENG", QDate(2026, 3, 7));
     for (int i = 0; i < checks; ++i)
         input.provenance.checks << QStringLiteral("Check-%1- [AGREES]; long words about what was measured and the "
@@ -250,14 +255,170 @@ void TestReport::checksUnderTheStrips()
     const QString pdf = m_dir.filePath(QStringLiteral("checks-%1-%2.pdf").arg(strips).arg(checks));
     QString error;
     QVERIFY2(saveReportPdf(page, pdf, &error), qPrintable(error));
-    QVERIFY(runTool("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"),
-                                                                  QRegularExpression::MultilineOption)));
+    const QString info = runTool("pdfinfo", {pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Pages:\\s+%1$").arg(pages),
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(info));
     const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).simplified();
     for (int i = 0; i < checks; ++i) {
-        const bool newest = i >= checks - shown;
-        QVERIFY2(text.contains(QStringLiteral("Check-%1- [AGREES]").arg(i)) == newest, qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("end[%1]").arg(i)) == newest, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Check-%1- [AGREES]").arg(i)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("end[%1]").arg(i)), qPrintable(text));
     }
+    // In their order, the page heading again on a further page.
+    QVERIFY(text.indexOf(QStringLiteral("end[%1]").arg(checks - 1)) > text.indexOf(QStringLiteral("Check-0- ")));
+    QCOMPARE(text.count(QStringLiteral("KALVERIN")), pages);
+}
+
+namespace {
+
+// The words of a PDF with their boxes in points, page by page, as
+// poppler's pdftotext -bbox gives them.
+struct PdfWord {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+struct PdfWords {
+    QList<QSizeF> pages;
+    QList<PdfWord> words;
+};
+
+PdfWords pdfWords(const QString &pdf)
+{
+    PdfWords out;
+    const QString html = runTool("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    static const QRegularExpression pageRe(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    static const QRegularExpression wordRe(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QStringList chunks = html.split(QStringLiteral("<page "));
+    for (qsizetype i = 1; i < chunks.size(); ++i) {
+        const QString chunk = QStringLiteral("<page ") + chunks.at(i);
+        const QRegularExpressionMatch pm = pageRe.match(chunk);
+        if (!pm.hasMatch())
+            continue;
+        out.pages << QSizeF(pm.captured(1).toDouble(), pm.captured(2).toDouble());
+        auto it = wordRe.globalMatch(chunk);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            PdfWord w;
+            w.page = int(out.pages.size()) - 1;
+            w.box = QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            w.text = m.captured(5);
+            out.words << w;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every text of the page lies inside the printable area and clear of every
+// other text, in each interface language, for live data and for a reviewed
+// file: the longest header there is (the virtual mark, a long
+// identification, a long file name), seven strips and more checks than fit
+// under them.
+void TestReport::textsInsideThePageAndApart_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<QString>("rate");
+    for (const char *language : {"ENG", "RUS", "DEU"}) {
+        const QString rate = QLatin1String(language) == QLatin1String("ENG") ? "~2.17 " : "~2,17 ";
+        QTest::addRow("%s, live", language) << language << false << rate;
+        QTest::addRow("%s, review", language) << language << true << rate;
+    }
+}
+
+void TestReport::textsInsideThePageAndApart()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, review);
+    QFETCH(QString, rate);
+    const Lang lang = langFromSetting(language);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    ReportInput input;
+    input.ecuType = review ? EcuNone : EcuML41;
+    input.language = lang;
+    input.printDate = QDate(2026, 3, 7);
+    input.measuredRate = 2.17;
+    for (int k = 0; k < 7; ++k) {
+        m_plots.push_back(makePlot(kStripColours[k], k));
+        input.strips.append({m_plots.back().get(), {}, paramLongName(k, lang), kValues.at(k)});
+    }
+    Provenance &p = input.provenance;
+    p.ident = {QStringLiteral("Motronic ML4.1"), QStringLiteral("Vauxhall Cavalier SRi 2.0 (1987)"),
+               QStringLiteral("XA"), QStringLiteral("0 261 200 104"), QStringLiteral("90 000 001"),
+               QStringLiteral("1 267 357 001")};
+    p.ecuType = 0;
+    p.baud = 8861;
+    p.started = QDateTime(QDate(2026, 3, 7), QTime(10, 15), Qt::UTC);
+    const QString file = QStringLiteral("/home/mechanic/.local/share/Kalverin/recordings/"
+                                        "kalverin-2026-03-07T10-15-00-virtual-ml41-cavalier.csv");
+    if (review) {
+        p.source = Provenance::Source::File;
+        p.port = file;
+        input.recordingFile = file;
+    } else {
+        p.source = Provenance::Source::Virtual;
+        p.port = QStringLiteral("virtual:ml41");
+    }
+    input.emulated = true;
+    for (int i = 0; i < 9; ++i)
+        p.checks << QStringLiteral("Check-%1- [AGREES]; idle speed 850 rpm over 30 s, coolant 90 °C; the published "
+                                   "figure for this engine is 800 to 900 rpm; the idle speed is as it should be, end[%1]")
+                        .arg(i);
+    const ReportPage page = buildReportPage(input);
+    const QString pdf = m_dir.filePath(QStringLiteral("layout-%1-%2.pdf").arg(language, review ? "review" : "live"));
+    QString error;
+    QVERIFY2(saveReportPdf(page, pdf, &error), qPrintable(error));
+
+    const PdfWords words = pdfWords(pdf);
+    QVERIFY(!words.pages.isEmpty());
+    QVERIFY(words.words.size() > 50);
+    const double margin = kMarginMm / 25.4 * 72.0 - 0.5;
+    for (const PdfWord &w : words.words) {
+        const QSizeF size = words.pages.at(w.page);
+        const QRectF inside(margin, margin, size.width() - 2 * margin, size.height() - 2 * margin);
+        QVERIFY2(inside.contains(w.box),
+                 qPrintable(QStringLiteral("'%1' at (%2, %3)-(%4, %5) on page %6, outside (%7, %8)-(%9, %10)")
+                                .arg(w.text).arg(w.box.left()).arg(w.box.top()).arg(w.box.right())
+                                .arg(w.box.bottom()).arg(w.page + 1).arg(inside.left()).arg(inside.top())
+                                .arg(inside.right()).arg(inside.bottom())));
+    }
+    for (qsizetype i = 0; i < words.words.size(); ++i) {
+        for (qsizetype j = i + 1; j < words.words.size(); ++j) {
+            const PdfWord &a = words.words.at(i);
+            const PdfWord &b = words.words.at(j);
+            if (a.page != b.page)
+                continue;
+            const QRectF both = a.box.intersected(b.box);
+            QVERIFY2(both.width() < 0.3 || both.height() < 0.3,
+                     qPrintable(QStringLiteral("'%1' (%2, %3)-(%4, %5) and '%6' (%7, %8)-(%9, %10) overlap")
+                                    .arg(a.text).arg(a.box.left()).arg(a.box.top()).arg(a.box.right())
+                                    .arg(a.box.bottom()).arg(b.text).arg(b.box.left()).arg(b.box.top())
+                                    .arg(b.box.right()).arg(b.box.bottom())));
+        }
+    }
+
+    // Nothing cut: the whole identification, every check, the rate as the
+    // language writes numbers, the coolant in degrees Celsius.  A long
+    // text may be wrapped: compared without the blanks.
+    const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).simplified();
+    const QString solid = QString(text).remove(QLatin1Char(' '));
+    QVERIFY2(solid.contains(QStringLiteral("EPROM:1267357001")), qPrintable(text));
+    QVERIFY2(solid.contains(QStringLiteral("VauxhallCavalierSRi2.0(1987)")), qPrintable(text));
+    QVERIFY2(solid.contains(QStringLiteral("0261200104")), qPrintable(text));
+    for (int i = 0; i < p.checks.size(); ++i)
+        QVERIFY2(text.contains(QStringLiteral("end[%1]").arg(i)), qPrintable(text));
+    QVERIFY2(text.contains(rate), qPrintable(text));
+    QVERIFY2(text.contains(paramLongName(6, lang)), qPrintable(text));
+    QVERIFY2(paramLongName(6, lang).contains(QStringLiteral("°C")), qPrintable(paramLongName(6, lang)));
+    QVERIFY2(paramLongName(5, lang).contains(QStringLiteral("°C")), qPrintable(paramLongName(5, lang)));
+    if (review)
+        QVERIFY2(solid.contains(QStringLiteral("kalverin-2026-03-07T10-15-00-virtual-ml41-cavalier.csv")),
+                 qPrintable(text));
 }
 
 void TestReport::cleanup()
@@ -296,7 +457,10 @@ void TestReport::refreshLine_data()
                    .arg(rates[n - 1][0], rates[n - 1][1]);
     QTest::newRow("ML4.1 3 Russian")
         << EcuML41 << 3 << "RUS"
-        << QStringLiteral("Частота обновления параметров ~1.85 Гц; Временной отрезок ~27 сек.");
+        << QStringLiteral("Частота обновления параметров ~1,85 Гц; Временной отрезок ~27 сек.");
+    // The figure as the interface language writes numbers.
+    QTest::newRow("ML4.1 2 German")
+        << EcuML41 << 2 << "DEU" << QStringLiteral("Aktualisierungsrate der Parameter ~2,78 Hz; Zeitabschnitt ~18 s.");
     QTest::newRow("ML4.1 3 lower-case rus is English")
         << EcuML41 << 3 << "rus" << "Parameters Refresh Frequency ~1.85 Hz; Time Segment ~27 sec.";
     QTest::newRow("M1.5 1") << EcuM15 << 1 << "ENG"
@@ -416,13 +580,13 @@ void TestReport::pdfPage_data()
         << "Parameters Refresh Frequency ~0.79 Hz; Time Segment ~63 sec.";
     QTest::newRow("ML4.1, 1, Russian")
         << EcuML41 << 1 << "RUS" << "ru_RU" << "07.03.2026"
-        << QStringLiteral("Частота обновления параметров ~5.55 Гц; Временной отрезок ~9 сек.");
+        << QStringLiteral("Частота обновления параметров ~5,55 Гц; Временной отрезок ~9 сек.");
     QTest::newRow("ML4.1, 3, Russian")
         << EcuML41 << 3 << "RUS" << "ru_RU" << "07.03.2026"
-        << QStringLiteral("Частота обновления параметров ~1.85 Гц; Временной отрезок ~27 сек.");
+        << QStringLiteral("Частота обновления параметров ~1,85 Гц; Временной отрезок ~27 сек.");
     QTest::newRow("ML4.1, 7, Russian")
         << EcuML41 << 7 << "RUS" << "ru_RU" << "07.03.2026"
-        << QStringLiteral("Частота обновления параметров ~0.79 Гц; Временной отрезок ~63 сек.");
+        << QStringLiteral("Частота обновления параметров ~0,79 Гц; Временной отрезок ~63 сек.");
     QTest::newRow("M1.5, 2, English")
         << EcuM15 << 2 << "ENG" << "en_US" << "3/7/2026"
         << "Parameters Refresh Frequency ~? Hz; Time Segment ~? sec.";
