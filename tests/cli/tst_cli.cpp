@@ -1890,33 +1890,47 @@ private slots:
                 old += "%252Fdev%252Fpts%252F" + QByteArray::number(100 + i) + "=0\n";
             f.write(old);
         }
+        // The old entries carry no order: any 32 of the 42 stay, each with
+        // its type.
+        const auto ports = [] {
+            QList<QPair<QString, int>> p{{"/dev/pts/2", EcuML41}, {"/dev/ttyUSB0", EcuM15}};
+            for (int i = 0; i < 40; ++i)
+                p.append({QStringLiteral("/dev/pts/%1").arg(100 + i), EcuML41});
+            return p;
+        }();
         {
             QSettings s(file, QSettings::IniFormat);
-            QCOMPARE(int(porthistory::recall(s, "/dev/pts/2")), int(EcuML41));
-            QCOMPARE(int(porthistory::recall(s, "/dev/ttyUSB0")), int(EcuM15));
+            int kept = 0;
+            for (const auto &p : ports) {
+                const int t = porthistory::recall(s, p.first);
+                QVERIFY2(t == p.second || t == EcuNone, qPrintable(p.first));
+                kept += t != EcuNone;
+            }
+            QCOMPARE(kept, 32);
+            QCOMPARE(int(porthistory::recall(s, "bogus")), int(EcuNone));
             porthistory::remember(s, "/dev/ttyUSB1", EcuM15);
             porthistory::remember(s, "/dev/pts/2", EcuM15);
         }
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
+        const auto fileText = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QString text = fileText();
         QVERIFY2(!text.contains("%25") && !text.contains("[PortEcuType]"), qPrintable(text));
         QVERIFY2(text.contains("1\\port=/dev/pts/2\n1\\type=M1.5\n"), qPrintable(text));
         QVERIFY2(text.contains("2\\port=/dev/ttyUSB1\n2\\type=M1.5\n"), qPrintable(text));
         QVERIFY2(text.contains("size=32\n"), qPrintable(text));
-        QSettings s(file, QSettings::IniFormat);
-        QCOMPARE(int(porthistory::recall(s, "/dev/ttyUSB0")), int(EcuM15));   // kept: among the 32 newest
-        QCOMPARE(int(porthistory::recall(s, "bogus")), int(EcuNone));
-        // The oldest went: of the 42 ports 32 stay.
-        int kept = 0;
-        for (int i = 0; i < 40; ++i)
-            kept += porthistory::recall(s, QStringLiteral("/dev/pts/%1").arg(100 + i)) == EcuML41;
-        QCOMPARE(kept, 32 - 3);
         // A port used again moves to the front instead of a second entry.
-        porthistory::remember(s, "/dev/ttyUSB1", EcuML41);
-        s.sync();
-        QCOMPARE(s.value("PortEcuTypes/size").toInt(), 32);
-        QCOMPARE(int(porthistory::recall(s, "/dev/ttyUSB1")), int(EcuML41));
+        {
+            QSettings s(file, QSettings::IniFormat);
+            porthistory::remember(s, "/dev/ttyUSB1", EcuML41);
+            QCOMPARE(int(porthistory::recall(s, "/dev/ttyUSB1")), int(EcuML41));
+        }
+        text = fileText();
+        QVERIFY2(text.contains("1\\port=/dev/ttyUSB1\n1\\type=ML4.1\n"), qPrintable(text));
+        QVERIFY2(text.contains("2\\port=/dev/pts/2\n2\\type=M1.5\n"), qPrintable(text));
+        QCOMPARE(text.count("port=/dev/ttyUSB1"), 1);
+        QVERIFY2(text.contains("size=32\n"), qPrintable(text));
     }
 
     // ---- --csv to a stream, --no-provenance ------------------------------------------------------

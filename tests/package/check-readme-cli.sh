@@ -59,12 +59,15 @@ done
 
 # Languages: what the parser takes, from its own message for a wrong one.
 langs=$("$cli" ident --port virtual:ml41 --lang xx 2>&1 >/dev/null | grep -oE -- '--lang must be [a-z, ]+' \
-        | sed -E 's/--lang must be //; s/( or |, )/\n/g' | sed '/^$/d' | sort -u | paste -sd'|')
+        | sed -E 's/--lang must be //; s/,? not.*//; s/( or |, )/\n/g' | sed '/^$/d' | sort -u | paste -sd'|')
 [ -n "$langs" ] || problem "no languages in the message for '--lang xx'"
 for src in "README:$tmp/section" "page:$page" "--help:$tmp/all-help.txt"; do
     label=${src%%:*}
     file=${src#*:}
-    plain <"$file" | grep -oE -- '--lang +\[?[a-z]+(\|[a-z]+)+' | sed -E 's/--lang +\[?//' | sort -u >"$tmp/offered"
+    # One line, the page's macros gone, "a | b" as "a|b": a synopsis
+    # spreads an option over lines.
+    plain <"$file" | tr '\n' ' ' | sed -E 's/(^| )\.[A-Z]+ / /g; s/ *\| */|/g' \
+        | grep -oE -- '--lang +\[?[a-z]+(\|[a-z]+)+' | sed -E 's/--lang +\[?//' | sort -u >"$tmp/offered"
     while read -r offered; do
         [ "$(tr '|' '\n' <<<"$offered" | sort -u | paste -sd'|')" = "$langs" ] \
             || problem "$label offers --lang $offered; the program takes $langs"
