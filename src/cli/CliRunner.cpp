@@ -182,13 +182,21 @@ SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int signo : kCleanEndSignals)
+    // A signal the caller ignores stays ignored: `nohup kalverin-cli live`
+    // keeps recording when the terminal goes, and a background job of a
+    // script keeps on past a Ctrl-C meant for the shell.
+    for (int signo : kCleanEndSignals) {
+        struct sigaction old {};
+        if (sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
         sigaction(signo, &sa, nullptr);
+        handled_.push_back(signo);
+    }
 }
 
 SignalPipe::~SignalPipe()
 {
-    for (int signo : kCleanEndSignals)
+    for (int signo : handled_)
         signal(signo, SIG_DFL);
     g_signalFd = -1;
     delete notifier_;
@@ -730,6 +738,7 @@ void Runner::startLive()
     // M1.5 sweep's two parts joined.
     rows_.start(int(columns_.size()), session_.selectionGeneration(), session_.numberLocale());
     if (tableMode_) {
+        printVirtualMark();
         QStringList header{QStringLiteral("time_s")};
         for (const TParameter &p : columns_)
             header << p.Caption;

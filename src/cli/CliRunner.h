@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QJsonObject;
 class QSocketNotifier;
@@ -183,6 +184,7 @@ signals:
 
 private:
     QSocketNotifier *notifier_ = nullptr;
+    std::vector<int> handled_;
 };
 
 } // namespace kalverin::cli

@@ -1176,10 +1176,12 @@ private slots:
         };
         const QString table = underTerminal(cliProgram() + " live --port virtual:m15 --params ES,BAT --sweeps 2");
         const QStringList lines = table.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], QStringLiteral("   time_s  ES (rpm)  BATT (V)"));
-        QVERIFY2(QRegularExpression("^ +0\\.000 +\\d+ +1\\d\\.\\d$").match(lines[1]).hasMatch(), qPrintable(lines[1]));
-        QVERIFY(!table.contains(','));
+        // The virtual ECU's mark, the header, two sweeps.
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], kMark);
+        QCOMPARE(lines[1], QStringLiteral("   time_s  ES (rpm)  BATT (V)"));
+        QVERIFY2(QRegularExpression("^ +0\\.000 +\\d+ +1\\d\\.\\d$").match(lines[2]).hasMatch(), qPrintable(lines[2]));
+        QVERIFY(!lines.mid(1).join('\n').contains(','));   // a table, not CSV
 
         const QString eprom = underTerminal(cliProgram() + " eprom --port virtual:m15 --out " + dir.filePath("t.bin"));
         QVERIFY2(eprom.contains("] 100%  32768/32768"), qPrintable(eprom.right(300)));
@@ -1810,6 +1812,24 @@ private slots:
         QCOMPARE(err.contains("Interrupted"), status != 0);
         out += p.readAllStandardOutput();
         QVERIFY(out.endsWith('\n'));   // every row written is whole
+    }
+
+    // A signal the caller ignores (nohup) does not end the run.
+    void ignoredHangupKeepsRecording()
+    {
+        QProcess p;
+        setUp(p);
+        p.start(QStringLiteral("/bin/bash"),
+                {"-c", "trap '' HUP; exec \"$0\" \"$@\"", cliProgram(), "live", "--port", "virtual:ml41", "--params", "ES",
+                 "--seconds", "4", "--csv", "-"});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QVERIFY(waitForOutput(p, out, "\n0.", false, 60000));
+        ::kill(pid_t(p.processId()), SIGHUP);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!QString::fromUtf8(p.readAllStandardError()).contains("Interrupted"));
     }
 
     // ---- what answered ---------------------------------------------------------------------
