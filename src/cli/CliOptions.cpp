@@ -517,7 +517,8 @@ QString helpText(const QString &command)
     else if (command == QLatin1String("eprom"))
         t += QStringLiteral("\nOn a terminal a progress bar; otherwise a line every 10 % on standard error.\n");
     else if (command == QLatin1String("actuator"))
-        t += QStringLiteral("\nOnly with the engine stopped.  Ctrl-C or SIGTERM switches the actuator off first.\n");
+        t += QStringLiteral("\nOnly with the engine stopped.  Ctrl-C, SIGTERM, SIGHUP or SIGQUIT switches the\n"
+                            "actuator off first.\n");
     else if (command == QLatin1String("check"))
         t += QStringLiteral(
             "\nSays what to do at each step (standard output), waits until the live data show the\n"
