@@ -1648,6 +1648,14 @@ Einschalten nur bei stehendem Motor!</translation>
         <translation>Gemessen an einem virtuellen Steuergerät (Modell des Emulators), nicht an einem Fahrzeug
 </translation>
     </message>
+    <message>
+        <source>VIRTUAL ECU: read from the emulator&apos;s model, not from a car</source>
+        <translation>VIRTUELLES STEUERGERÄT: aus dem Modell des Emulators gelesen, nicht aus einem Fahrzeug</translation>
+    </message>
+    <message>
+        <source>the data come from a virtual ECU, and without its &apos;#&apos; lines the CSV does not say so</source>
+        <translation>die Daten stammen von einem virtuellen Steuergerät, und ohne ihre „#“-Zeilen sagt die CSV-Datei das nicht</translation>
+    </message>
 </context>
 <context>
     <name>kalverin::TopBar</name>

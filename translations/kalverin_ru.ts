@@ -1648,6 +1648,14 @@ Turn on available only on not running engine!</source>
         <translation>Измерено на виртуальном ЭБУ (модель эмулятора), а не на автомобиле
 </translation>
     </message>
+    <message>
+        <source>VIRTUAL ECU: read from the emulator&apos;s model, not from a car</source>
+        <translation>ВИРТУАЛЬНЫЙ ЭБУ: данные из модели эмулятора, а не с автомобиля</translation>
+    </message>
+    <message>
+        <source>the data come from a virtual ECU, and without its &apos;#&apos; lines the CSV does not say so</source>
+        <translation>данные получены от виртуального ЭБУ, а без строк «#» файл CSV об этом не говорит</translation>
+    </message>
 </context>
 <context>
     <name>kalverin::TopBar</name>

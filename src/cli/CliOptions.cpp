@@ -60,7 +60,13 @@ const OptionDef kOptionDefs[] = {
     {"seconds", "S", "live", "stop after S seconds (default: run until Ctrl-C or SIGTERM)"},
     {"csv", "FILE|-", "live",
      "write CSV to FILE or standard output; without it a table on a\n"
-     "terminal, CSV otherwise"},
+     "terminal, CSV otherwise.  A device or pipe (/dev/stdout, a FIFO) is\n"
+     "written as a stream, never asked about"},
+    {"no-provenance", "", "live",
+     "leave out the CSV's '#' lines (source, port, ECU, identification,\n"
+     "program, start time, and the mark of a virtual ECU) for tools that\n"
+     "cannot skip comments; the file then no longer says where its data\n"
+     "came from"},
     {"json", "", "live", "one JSON object per sweep, one a line, instead of CSV or a table"},
     {"out", "FILE", "eprom",
      "the image file; the description goes to FILE with 'txt' for its\n"
@@ -262,6 +268,8 @@ ParseResult parseCommandLine(const QStringList &args)
             }
         } else if (a == QLatin1String("--json")) {
             o.json = true;
+        } else if (a == QLatin1String("--no-provenance")) {
+            o.noProvenance = true;
         } else if (a == QLatin1String("--erase")) {
             o.erase = true;
         } else if (a == QLatin1String("--guide")) {
@@ -390,6 +398,10 @@ ParseResult parseCommandLine(const QStringList &args)
             r.error = QStringLiteral("--params is required");
             return r;
         }
+        if (o.noProvenance && o.json) {
+            r.error = QStringLiteral("--no-provenance is for the CSV, not --json");
+            return r;
+        }
         if (o.json && o.csvGiven && o.csv == QLatin1String("-")) {
             r.error = QStringLiteral("give --csv - or --json, not both: both go to standard output");
             return r;
@@ -423,13 +435,13 @@ QString usageLine(const QString &command)
         {"ident", "kalverin-cli ident    --port PORT [--ecu ml41|m15|auto] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
         {"faults", "kalverin-cli faults   --port PORT [--ecu ...] [--erase] [--guide] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
         {"switches", "kalverin-cli switches --port PORT [--ecu ...] [--lang en|ru|de] [--json] [--trace FILE] [--force]"},
-        {"live", "kalverin-cli live     --port PORT [--ecu ...] --params LIST [--sweeps N | --seconds S] [--csv FILE|-] "
-                 "[--json] [--trace FILE] [--force]"},
-        {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] --out FILE [--trace FILE] [--force]"},
-        {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] --seconds N [--trace FILE] [--force]"},
+        {"live", "kalverin-cli live     --port PORT [--ecu ...] [--lang en|ru|de] --params LIST [--sweeps N | --seconds S] [--csv FILE|-] "
+                 "[--no-provenance] [--json] [--trace FILE] [--force]"},
+        {"eprom", "kalverin-cli eprom    --port PORT [--ecu ...] [--lang en|ru|de] --out FILE [--trace FILE] [--force]"},
+        {"actuator", "kalverin-cli actuator injector|adsorber|iac --port PORT [--ecu ...] [--lang en|ru|de] --seconds N [--trace FILE] [--force]"},
         {"check", "kalverin-cli check    idle|o2|coolant|supply|throttle --port PORT [--ecu ...] [--seconds S] [--wait S] "
                   "[--lang en|ru|de] [--json] [--trace FILE] [--force]"},
-        {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru|de] [--json]"},
+        {"adapter", "kalverin-cli adapter  --port PORT [--lang en|ru|de] [--json] [--sysfs DIR]"},
     };
     QString all;
     for (const auto &l : lines) {
@@ -444,10 +456,13 @@ QString helpText(const QString &command)
 {
     const QString statuses = QStringLiteral(
         "\nExit status: 0 success, 1 no connection or connection lost (on standard error: the\n"
-        "message, the stage where it stopped and what to check), 2 usage error, 3 a file\n"
-        "cannot be written (with the system's reason), 130 interrupted by Ctrl-C (SIGINT),\n"
-        "143 ended by SIGTERM; either way the run ends cleanly first (actuator off, files\n"
-        "written).\n");
+        "message, the stage where it stopped and what to check), 2 usage error, 3 a file or\n"
+        "standard output cannot be written (with the system's reason), 4 check: not\n"
+        "measured, 5 check: [DIFFERS], 129 SIGHUP, 130 Ctrl-C (SIGINT; a cancelled check),\n"
+        "131 SIGQUIT, 143 SIGTERM: every signal ends the run cleanly first (actuator off,\n"
+        "files written); a live run without --sweeps or --seconds ends so with 0.  141: the\n"
+        "reader of standard output closed it (| head), nothing said, as when SIGPIPE ends\n"
+        "a program.\n");
     if (command.isEmpty()) {
         return QStringLiteral("kalverin-cli: the Kalverin tester without a window, for Bosch Motronic ML4.1 / M1.5.\n\n")
             + usageLine(QString()) + QStringLiteral("\n\n"
@@ -490,21 +505,28 @@ QString helpText(const QString &command)
                             "fault (indented) say when the ECU stores it and what to check, in order.\n");
     else if (command == QLatin1String("live"))
         t += QStringLiteral(
-            "\nCSV: a header 'time_s' and the parameters' captions, then one row per sweep:\n"
-            "seconds since the first sweep (three decimals) and the values as the window shows\n"
-            "them, with '.' as decimal separator.  Each row is written at once.  With --csv\n"
-            "FILE on a terminal, the count of sweeps is shown every 10 seconds.\n");
+            "\nCSV: '# key: value' lines first (source, port, ecu_type, baud, the identification,\n"
+            "program, started; 'source: virtual' marks a virtual ECU), then a header 'time_s'\n"
+            "and the parameters' captions, then one row per sweep: seconds since the first\n"
+            "sweep (three decimals) and the values as the window shows them, with '.' as\n"
+            "decimal separator.  Readers skip the '#' lines with pandas.read_csv(f,\n"
+            "comment='#') or R's read.csv(f, comment.char='#'); --no-provenance leaves them\n"
+            "out.  Each row is written at once.  With --csv FILE on a terminal, the count of\n"
+            "sweeps is shown every 10 seconds.  Cut short by a signal with --sweeps or\n"
+            "--seconds, the run ends with 128 + the signal.\n");
     else if (command == QLatin1String("eprom"))
         t += QStringLiteral("\nOn a terminal a progress bar; otherwise a line every 10 % on standard error.\n");
     else if (command == QLatin1String("actuator"))
-        t += QStringLiteral("\nOnly with the engine stopped.  Ctrl-C or SIGTERM switches the actuator off first.\n");
+        t += QStringLiteral("\nOnly with the engine stopped.  Ctrl-C, SIGTERM, SIGHUP or SIGQUIT switches the\n"
+                            "actuator off first.\n");
     else if (command == QLatin1String("check"))
         t += QStringLiteral(
             "\nSays what to do at each step (standard output), waits until the live data show the\n"
             "step's conditions, measures, and prints the figures, the reference they were held\n"
             "against and what follows, with a tag that is the same in every language: [AGREES],\n"
-            "[DIFFERS], [FIGURES] (no reference known), [NOT MEASURED] (the conditions never\n"
-            "held: exit status 4).  Progress goes to standard error.  Ctrl-C cancels.\n"
+            "[DIFFERS] (exit status 5), [FIGURES] (no reference known), [NOT MEASURED] (the\n"
+            "conditions never held: exit status 4), [CANCELLED] (Ctrl-C: 130).  Progress goes\n"
+            "to standard error.\n"
             "  idle      warm engine idling, 30 s: against 800 +/- 80 rpm when the identification\n"
             "            names a 20NE, C20NE or 20SEH\n"
             "  o2        warm engine at about 2000 rpm, 30 s: crossings of 0.45 V, minimum, maximum\n"

@@ -28,6 +28,7 @@ struct Options {
     QString check;                   // check: its name
     bool csvGiven = false;
     QString csv;                     // live: file name or "-"
+    bool noProvenance = false;       // live: no '#' lines before the CSV header
     QString out;                     // eprom
     int actuator = -1;               // 0 injector, 1 adsorber, 2 iac
     QString trace;                   // link subcommands: the link trace file

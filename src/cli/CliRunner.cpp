@@ -24,7 +24,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kalverin::cli {
@@ -59,15 +61,15 @@ QString statusText(int picture)
 QString switchKey(SwitchField f)
 {
     switch (f) {
-    case SwitchField::LZond: return QStringLiteral("oxygenSensor");
-    case SwitchField::LZondReg: return QStringLiteral("lambdaControl");
-    case SwitchField::EngPwr: return QStringLiteral("torqueControl");
-    case SwitchField::Ads: return QStringLiteral("tankVent");
+    case SwitchField::LZond: return QStringLiteral("oxygen_sensor");
+    case SwitchField::LZondReg: return QStringLiteral("lambda_control");
+    case SwitchField::EngPwr: return QStringLiteral("torque_control");
+    case SwitchField::Ads: return QStringLiteral("tank_vent");
     case SwitchField::Trans: return QStringLiteral("transmission");
-    case SwitchField::ACDrive: return QStringLiteral("acCompressor");
-    case SwitchField::ACSwitch: return QStringLiteral("acSwitch");
-    case SwitchField::FuelPump: return QStringLiteral("fuelPump");
-    case SwitchField::IgnCod: return QStringLiteral("ignitionCoding");
+    case SwitchField::ACDrive: return QStringLiteral("ac_compressor");
+    case SwitchField::ACSwitch: return QStringLiteral("ac_switch");
+    case SwitchField::FuelPump: return QStringLiteral("fuel_pump");
+    case SwitchField::IgnCod: return QStringLiteral("ignition_coding");
     }
     return {};
 }
@@ -75,12 +77,12 @@ QString switchKey(SwitchField f)
 QString identKey(IdentField f)
 {
     switch (f) {
-    case IdentField::Ecu: return QStringLiteral("ecu");
+    case IdentField::Ecu: return QStringLiteral("ecu_listed");   // "ecu" is the type that answered
     case IdentField::Engine: return QStringLiteral("engine");
-    case IdentField::ACode: return QStringLiteral("alphaCode");
-    case IdentField::BoschN: return QStringLiteral("boschNumber");
-    case IdentField::GMN: return QStringLiteral("gmNumber");
-    case IdentField::Eprom: return QStringLiteral("epromNumber");
+    case IdentField::ACode: return QStringLiteral("alpha_code");
+    case IdentField::BoschN: return QStringLiteral("bosch_number");
+    case IdentField::GMN: return QStringLiteral("gm_number");
+    case IdentField::Eprom: return QStringLiteral("eprom_number");
     }
     return {};
 }
@@ -98,6 +100,55 @@ QString identValue(const IdentTexts &t, IdentField f)
     return {};
 }
 
+// A live value's JSON key: the CSV header's caption in lower case, its unit
+// behind an underscore as the unit is written ("es_rpm", "batt_V",
+// "o2s_mV", "ftvv_pct"; "tvs" for the throttle switch's position word).
+QString liveJsonKey(int code)
+{
+    const QString caption = paramTable(Lang::English)[std::size_t(code)].Caption;
+    const QString name = caption.section(QLatin1Char(' '), 0, 0).toLower();
+    const qsizetype open = caption.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return name;
+    QString unit = caption.mid(open + 1).chopped(1);
+    if (unit == QLatin1String("%"))
+        unit = QStringLiteral("pct");
+    return name + QLatin1Char('_') + unit;
+}
+
+// The value as the window shows it: a number with the same decimals, a
+// position word as it is, null where the sweep did not cover it.
+QJsonValue liveJsonValue(const QString &text)
+{
+    if (text.isEmpty())
+        return QJsonValue();
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? QJsonValue(v) : QJsonValue(text);
+}
+
+// A check's figure rounded as the check's text gives it: volts to two
+// decimals, degrees and seconds to one, the rest (rpm, mV, counts) whole.
+double roundedFigure(const QString &key, double v)
+{
+    if (!std::isfinite(v))
+        return v;
+    const int decimals = key.endsWith(QLatin1String("_V"))                                  ? 2
+        : key.endsWith(QLatin1String("_C")) || key == QLatin1String("seconds") ? 1
+                                                                              : 0;
+    const double scale = std::pow(10.0, decimals);
+    return std::round(v * scale) / scale;
+}
+
+// A verdict tag in JSON: the word without brackets, as the adapter's
+// verdicts are ("AGREES", "NOT MEASURED").
+QString jsonTag(const QString &tag)
+{
+    QString t = tag;
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+        t = t.mid(1, t.size() - 2);
+    return t;
+}
 
 int g_signalFd = -1;
 
@@ -131,14 +182,22 @@ SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // A signal the caller ignores stays ignored: `nohup kalverin-cli live`
+    // keeps recording when the terminal goes, and a background job of a
+    // script keeps on past a Ctrl-C meant for the shell.
+    for (int signo : kCleanEndSignals) {
+        struct sigaction old {};
+        if (sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signo, &sa, nullptr);
+        handled_.push_back(signo);
+    }
 }
 
 SignalPipe::~SignalPipe()
 {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    for (int signo : handled_)
+        signal(signo, SIG_DFL);
     g_signalFd = -1;
     delete notifier_;
     ::close(g_fds[0]);
@@ -209,11 +268,85 @@ Runner::Runner(const Options &options, QObject *parent)
 
 Runner::~Runner() = default;
 
+OutputResult writeStandardOutput(const QByteArray &bytes, QString *reason)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, p, std::size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int e = n < 0 ? errno : EIO;
+            if (e == EPIPE)
+                return OutputResult::ReaderGone;
+            if (reason)
+                *reason = QString::fromLocal8Bit(std::strerror(e));
+            return OutputResult::Failed;
+        }
+        p += n;
+        left -= n;
+    }
+    return OutputResult::Ok;
+}
+
+bool standardOutputReaderGone()
+{
+    // A pipe whose reader has closed it polls as an error; a socket as a
+    // hang-up.
+    pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&pfd, 1, 0) == 1 && (pfd.revents & (POLLERR | POLLHUP));
+}
+
 void Runner::out(const QString &s)
 {
-    const QByteArray b = s.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stdout);
-    std::fflush(stdout);
+    if (outFailed_)
+        return;
+    QString reason;
+    switch (writeStandardOutput(s.toUtf8(), &reason)) {
+    case OutputResult::Ok: return;
+    case OutputResult::ReaderGone: outputFailed(true, QString()); return;
+    case OutputResult::Failed: outputFailed(false, reason); return;
+    }
+}
+
+void Runner::outputFailed(bool readerGone, const QString &reason)
+{
+    if (outFailed_)
+        return;
+    outFailed_ = true;
+    // A reader that had enough (`| head -1`) is a normal end: nothing to
+    // say, and the status a shell shows for a program SIGPIPE ended.
+    const int status = readerGone ? int(ExitPipeClosed) : int(ExitFile);
+    const QString message = readerGone
+        ? QString()
+        : TextsIn(o_.lang).translate("kalverin-cli", "cannot write standard output: %1").arg(reason);
+    if (!closing_) {
+        finish(status, message);
+        return;
+    }
+    // The run was ending already: the output still decides the status,
+    // unless a signal or a failure has set one.
+    if (!message.isEmpty())
+        err(QStringLiteral("kalverin-cli: ") + message + QLatin1Char('\n'));
+    if (status_ == ExitOk || status_ == ExitNotMeasured || status_ == ExitDiffers)
+        status_ = status;
+}
+
+void Runner::addEcuFields(QJsonObject &j) const
+{
+    const int t = session_.detectedEcuType();
+    j[QStringLiteral("ecu")] = t == EcuML41 ? QJsonValue(QStringLiteral("ML4.1"))
+        : t == EcuM15                     ? QJsonValue(QStringLiteral("M1.5"))
+                                          : QJsonValue();
+    j[QStringLiteral("virtual")] = session_.provenance().isVirtual();
+}
+
+void Runner::printVirtualMark()
+{
+    if (session_.provenance().isVirtual())
+        out(TextsIn(o_.lang).translate("kalverin-cli", "VIRTUAL ECU: read from the emulator's model, not from a car")
+            + QLatin1Char('\n'));
 }
 
 void Runner::err(const QString &s)
@@ -228,13 +361,33 @@ int Runner::prepare()
     // Every file of the run is checked before the ECU is woken: a download
     // that takes minutes must not end in "cannot write".
     const bool live = o_.command == QLatin1String("live");
+    bool csvStream = false;
+    if (live && o_.csvGiven && o_.csv != QLatin1String("-")) {
+        // /dev/stdout (or any name of the file standard output goes to) is
+        // standard output; another device or a FIFO is written as a stream:
+        // neither is a file to ask about or replace.
+        struct stat target {};
+        struct stat standardOut {};
+        if (::stat(QFile::encodeName(o_.csv).constData(), &target) == 0) {
+            if (::fstat(STDOUT_FILENO, &standardOut) == 0 && target.st_dev == standardOut.st_dev
+                && target.st_ino == standardOut.st_ino) {
+                if (o_.json) {
+                    err(QStringLiteral("kalverin-cli: give --csv %1 or --json, not both: both go to standard output\n").arg(o_.csv));
+                    return ExitUsage;
+                }
+                o_.csv = QStringLiteral("-");
+            } else if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+                csvStream = true;
+            }
+        }
+    }
     const bool csvToFile = live && o_.csvGiven && o_.csv != QLatin1String("-");
     QList<PlannedOutput> outputs;
     if (o_.command == QLatin1String("eprom")) {
         outputs.append({OutputKind::Image, o_.out});
         outputs.append({OutputKind::Description, epromInfoFileName(o_.out)});
     }
-    if (csvToFile)
+    if (csvToFile && !csvStream)
         outputs.append({OutputKind::Recording, o_.csv, false});   // rows are written as they come
     if (!o_.trace.isEmpty())
         outputs.append({OutputKind::Trace, o_.trace});
@@ -303,19 +456,21 @@ void Runner::interrupt(int signo)
         done();
         return;
     }
-    if (o_.command == QLatin1String("live") && identified_) {
+    // As a shell reports a program its signal ended: 128 + the signal.
+    const int status = 128 + signo;
+    if (o_.command == QLatin1String("live") && identified_ && o_.seconds <= 0 && o_.sweeps <= 0) {
+        // An unbounded recording ends so; every row is written.
         finish(ExitOk);
         return;
     }
     if (session_.isCheckRunning()) {
         // The cancelled check is reported, then the run ends as signalled.
-        interruptStatus_ = signo == SIGTERM ? ExitTerminated : ExitInterrupted;
+        interruptStatus_ = status;
         session_.cancelCheck();
         return;
     }
-    // As a shell reports a program its signal ended: 128 + the signal.
-    finish(signo == SIGTERM ? ExitTerminated : ExitInterrupted,
-           TextsIn(o_.lang).translate("kalverin-cli", "Interrupted"));
+    // A bounded recording cut short must not look complete.
+    finish(status, TextsIn(o_.lang).translate("kalverin-cli", "Interrupted"));
 }
 
 // ---------------------------------------------------------------------------
@@ -465,9 +620,13 @@ void Runner::printFaults()
             }
             a.append(j);
         }
-        out(QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Indented)));
+        QJsonObject all;
+        addEcuFields(all);
+        all[QStringLiteral("faults")] = a;
+        out(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Indented)));
         return;
     }
+    printVirtualMark();
     if (rows.isEmpty())
         out(TextsIn(o_.lang).translate("kalverin-cli", "No faults stored\n"));
     for (const FaultRow &r : rows) {
@@ -494,13 +653,15 @@ void Runner::printIdent()
     const QString mismatch = session_.typeMismatchText();
     if (o_.json) {
         QJsonObject j;
+        addEcuFields(j);
         for (IdentField f : identFieldOrder())
             j[identKey(f)] = identValue(t, f).trimmed();
         if (!mismatch.isEmpty())
-            j[QStringLiteral("typeMismatch")] = mismatch;
+            j[QStringLiteral("type_mismatch")] = mismatch;
         out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Indented)));
         return;
     }
+    printVirtualMark();
     for (IdentField f : identFieldOrder())
         out(identFieldLabel(f, o_.lang) + QStringLiteral(": ") + identValue(t, f).trimmed() + QLatin1Char('\n'));
     if (!mismatch.isEmpty())
@@ -526,12 +687,16 @@ void Runner::printSwitches()
 {
     if (o_.json) {
         QJsonObject j;
+        addEcuFields(j);
+        QJsonObject states;
         for (SwitchField f : switchFieldOrder())
             if (auto it = switchTexts_.find(f); it != switchTexts_.end())
-                j[switchKey(f)] = it->second;
+                states[switchKey(f)] = it->second;
+        j[QStringLiteral("switches")] = states;
         out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Indented)));
         return;
     }
+    printVirtualMark();
     for (SwitchField f : switchFieldOrder())
         if (auto it = switchTexts_.find(f); it != switchTexts_.end())
             out(switchFieldLabel(f, o_.lang) + QStringLiteral(": ") + it->second + QLatin1Char('\n'));
@@ -573,6 +738,7 @@ void Runner::startLive()
     // M1.5 sweep's two parts joined.
     rows_.start(int(columns_.size()), session_.selectionGeneration(), session_.numberLocale());
     if (tableMode_) {
+        printVirtualMark();
         QStringList header{QStringLiteral("time_s")};
         for (const TParameter &p : columns_)
             header << p.Caption;
@@ -582,7 +748,11 @@ void Runner::startLive()
             widths_ << std::max<int>(static_cast<int>(header[i].size()), 8);
         writeTableRow(header);
     }
-    if (csvWriter_ && !csvWriter_->writeHeader(codes, session_.provenance())) {
+    if (csvWriter_ && o_.noProvenance && session_.provenance().isVirtual())
+        err(QStringLiteral("kalverin-cli: %1\n")
+                .arg(TextsIn(o_.lang).translate("kalverin-cli", "the data come from a virtual ECU, and without its '#' lines "
+                                                                "the CSV does not say so")));
+    if (csvWriter_ && !csvWriter_->writeHeader(codes, o_.noProvenance ? Provenance() : session_.provenance())) {
         csvWriteFailed();
         return;
     }
@@ -599,6 +769,12 @@ void Runner::startLive()
 
 void Runner::csvWriteFailed()
 {
+    if (!csvOwned_ && standardOutputReaderGone()) {
+        outputFailed(true, QString());
+        return;
+    }
+    if (!csvOwned_)
+        outFailed_ = true;
     finish(ExitFile, TextsIn(o_.lang).translate("kalverin-cli", "cannot write %1: %2")
                          .arg(csvOwned_ ? o_.csv : TextsIn(o_.lang).translate("kalverin-cli", "standard output"),
                               csvWriter_->errorString()));
@@ -630,9 +806,10 @@ void Runner::onSweep(const Sweep &s)
         writeTableRow(QStringList{QString::number(seconds, 'f', 3)} + *values);
     if (o_.json) {
         QJsonObject j;
+        addEcuFields(j);
         j[QStringLiteral("time_s")] = std::round(seconds * 1000.0) / 1000.0;
         for (qsizetype i = 0; i < columns_.size() && i < values->size(); ++i)
-            j[paramFlagName(columns_[i].Code)] = values->at(i);
+            j[liveJsonKey(columns_[i].Code)] = liveJsonValue(values->at(i));
         out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
     }
     if (csvWriter_ && !csvWriter_->writeRow(seconds, *values)) {
@@ -742,16 +919,16 @@ void Runner::onCheckFinished(const CheckResult &r)
     const TextsIn t(o_.lang);
     if (o_.json) {
         QJsonObject j;
+        addEcuFields(j);
         j[QStringLiteral("check")] = checkName(r.kind);
-        j[QStringLiteral("tag")] = r.tag();
+        j[QStringLiteral("tag")] = jsonTag(r.tag());
         QJsonObject figs;
         for (const CheckFigure &f : r.figures)
-            figs[f.key] = f.value;
+            figs[f.key] = roundedFigure(f.key, f.value);
         j[QStringLiteral("figures")] = figs;
         j[QStringLiteral("measured")] = r.measured;
         j[QStringLiteral("reference")] = r.reference;
         j[QStringLiteral("verdict")] = r.verdict;
-        j[QStringLiteral("virtual")] = r.isVirtual;
         j[QStringLiteral("finished")] = r.finished.toString(Qt::ISODate);
         out(QString::fromUtf8(QJsonDocument(j).toJson(QJsonDocument::Indented)));
     } else {
@@ -774,6 +951,7 @@ void Runner::onCheckFinished(const CheckResult &r)
             return;   // the lost link reports itself
         finish(ExitNotMeasured);
         return;
+    case CheckResult::Outcome::Differs: finish(ExitDiffers); return;
     case CheckResult::Outcome::Cancelled: finish(ExitInterrupted); return;
     default: finish(ExitOk); return;
     }

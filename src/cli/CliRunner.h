@@ -14,10 +14,13 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
+class QJsonObject;
 class QSocketNotifier;
 
 namespace kalverin {
@@ -26,7 +29,30 @@ class LinkTrace;
 
 namespace kalverin::cli {
 
-enum ExitStatus { ExitOk = 0, ExitLink = 1, ExitUsage = 2, ExitFile = 3, ExitNotMeasured = 4, ExitInterrupted = 130, ExitTerminated = 143 };
+// A signal's status is 128 + its number, as a shell reports a program the
+// signal ended: 129 SIGHUP, 130 SIGINT, 131 SIGQUIT, 143 SIGTERM; 141 is a
+// reader that closed the pipe on standard output (SIGPIPE's).
+enum ExitStatus {
+    ExitOk = 0,
+    ExitLink = 1,
+    ExitUsage = 2,
+    ExitFile = 3,
+    ExitNotMeasured = 4,
+    ExitDiffers = 5,
+    ExitInterrupted = 130,
+    ExitPipeClosed = 141,
+    ExitTerminated = 143
+};
+
+// Writes all of bytes to standard output.  ReaderGone: the pipe's reader
+// has left (a `| head` that had enough), which ends a run quietly; Failed:
+// reason holds the system's words.
+enum class OutputResult { Ok, ReaderGone, Failed };
+OutputResult writeStandardOutput(const QByteArray &bytes, QString *reason);
+// Whether standard output is a pipe or socket nobody reads any more.
+bool standardOutputReaderGone();
+// The signals that end a run cleanly (actuator off, files written).
+inline constexpr int kCleanEndSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 class Runner : public QObject {
     Q_OBJECT
@@ -40,8 +66,9 @@ public:
     // Starts the work; the application's event loop then runs until the
     // runner calls QCoreApplication::exit(status).
     void start();
-    // SIGINT / SIGTERM: the run ends cleanly, then with 130 / 143 (a live
-    // recording, whose normal end this is, with 0).
+    // SIGHUP, SIGINT, SIGQUIT or SIGTERM: the run ends cleanly, then with
+    // 128 + the signal (a live recording without a bound, whose normal end
+    // this is, with 0).
     void interrupt(int signo);
 
 private:
@@ -83,6 +110,13 @@ private:
 
     void out(const QString &s);
     void err(const QString &s);
+    // Standard output failed: the run ends with 3 and the reason, or
+    // quietly with 141 when the reader has gone.
+    void outputFailed(bool readerGone, const QString &reason);
+    // The JSON fields every subcommand that talks to an ECU starts with.
+    void addEcuFields(QJsonObject &j) const;
+    // The first line of a text answer read from a virtual ECU.
+    void printVirtualMark();
 
     Options o_;
     // The tester's settings, shared with the window: which ECU type
@@ -133,9 +167,10 @@ private:
     QString checkStatusShape_;   // the last status shown, digits aside
     QElapsedTimer checkStatusClock_;
     int interruptStatus_ = 0;
+    bool outFailed_ = false;
 };
 
-// Self-pipe for SIGINT / SIGTERM: the handler only writes a byte; the
+// Self-pipe for the signals of kCleanEndSignals: the handler only writes a byte; the
 // notifier calls the runner on the main thread.
 class SignalPipe : public QObject {
     Q_OBJECT
@@ -149,6 +184,7 @@ signals:
 
 private:
     QSocketNotifier *notifier_ = nullptr;
+    std::vector<int> handled_;
 };
 
 } // namespace kalverin::cli

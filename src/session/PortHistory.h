@@ -11,8 +11,18 @@ class QSettings;
 
 namespace kalverin::porthistory {
 
-// The settings group of the entries: one value per port, 0 ML4.1, 1 M1.5.
-inline constexpr const char *kGroup = "PortEcuType";
+// The settings array of the entries, newest first, each a port and the
+// type that answered there ("ML4.1" or "M1.5"):
+//   [PortEcuTypes]
+//   1\port=/dev/ttyUSB0
+//   1\type=ML4.1
+//   size=1
+inline constexpr const char *kArray = "PortEcuTypes";
+// Where earlier versions kept one value per port (0 ML4.1, 1 M1.5) under
+// the port's percent-encoded name; read once and moved into kArray.
+inline constexpr const char *kOldGroup = "PortEcuType";
+// Ports remembered; the one used longest ago goes first.
+inline constexpr int kMaxPorts = 32;
 
 // The key a port's entry is kept under: a virtual ECU by its name, a
 // device by its path with links resolved; empty for a port with no name.
@@ -20,6 +30,10 @@ QString portKey(const QString &name, const QString &device, bool isVirtual);
 // The type that last answered on the port of key; EcuNone when none is
 // kept or the stored value is no type.
 EcuType recall(QSettings &store, const QString &key);
+// The type to try first on Auto: a built-in virtual ECU's own (its name
+// says it), else the one recall gives.
+EcuType firstToTry(QSettings &store, const QString &key);
+// Keeps type as the port's, the port as the newest entry.
 void remember(QSettings &store, const QString &key, EcuType type);
 
 } // namespace kalverin::porthistory

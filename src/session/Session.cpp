@@ -181,7 +181,7 @@ bool Session::connectTo(PortChoice choice)
     publishProvenance();
     historyKey_ = historyStore_ ? porthistory::portKey(choice.name, choice.device, choice.isVirtual) : QString();
     const EcuType first = ecuTypeSetting_ == SettingAuto && historyStore_
-        ? porthistory::recall(*historyStore_, historyKey_)
+        ? porthistory::firstToTry(*historyStore_, historyKey_)
         : EcuNone;
     if (!connection_->connectTo(std::move(choice.factory), ecuTypeSetting_, first)) {
         onNoConnection(QString());

@@ -5,6 +5,7 @@
 #include "EcuSimProcess.h"
 #include "LinkReasons.h"
 #include "LinkTrace.h"
+#include "PortHistory.h"
 #include "RecordingCsv.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +36,10 @@ using namespace kalverin::cli;
 namespace {
 
 QString cliProgram() { return QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin-cli"); }
+
+// The first line of what a virtual ECU answered, in English and Russian.
+const QString kMark = QStringLiteral("VIRTUAL ECU: read from the emulator's model, not from a car");
+const QString kMarkRu = QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ: данные из модели эмулятора, а не с автомобиля");
 
 struct Run {
     int code = -1;
@@ -209,6 +215,28 @@ QStringList csvLines(const QString &text)
     return l;
 }
 
+// Runs the program through bash with its standard output redirected as
+// `redirect` says ("> /dev/full", ">&-", "| head -1 >/dev/null"); the
+// program's status comes back as the run's standard output.
+Run runCliRedirected(const QStringList &args, const QString &redirect, int timeoutMs = 120000)
+{
+    QProcess p;
+    setUp(p);
+    p.start(QStringLiteral("/bin/bash"),
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("exec 3>&1; \"$0\" \"$@\" %1; echo ${PIPESTATUS[0]} >&3").arg(redirect), cliProgram()}
+                + args);
+    Run r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.code = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 } // namespace
 
 class TstCli : public QObject {
@@ -345,15 +373,15 @@ private slots:
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("virtual ML4.1") << "virtual:ml41" << QStringList{}
-                                       << QStringList{"ECU: Motronic ML4.1", "Engine: Vauxhall Cavalier SRi 2.0 (1987)",
+                                       << QStringList{kMark, "ECU: Motronic ML4.1", "Engine: Vauxhall Cavalier SRi 2.0 (1987)",
                                                       "Alpha code: XA", "Bosch number: 0 261 200 104",
                                                       "GM number: 90 000 001", "EPROM number: 1 267 357 001"};
         QTest::newRow("virtual M1.5, asked as M1.5") << "virtual:m15" << QStringList{"--ecu", "m15"}
-                                                    << QStringList{"ECU: Motronic M1.5", "Engine: ", "Alpha code: XB",
+                                                    << QStringList{kMark, "ECU: Motronic M1.5", "Engine: ", "Alpha code: XB",
                                                                    "Bosch number: 0 261 200 001", "GM number: 90 000 002",
                                                                    "EPROM number: 1 267 357 002"};
         QTest::newRow("Russian names") << "virtual:ml41" << QStringList{"--lang", "ru", "--ecu", "ml41"}
-                                       << QStringList{"ЭБУ: Motronic ML4.1", "Двигатель: Vauxhall Cavalier SRi 2.0 (1987)",
+                                       << QStringList{kMarkRu, "ЭБУ: Motronic ML4.1", "Двигатель: Vauxhall Cavalier SRi 2.0 (1987)",
                                                       "Альфа-код: XA", "Номер Bosch: 0 261 200 104",
                                                       "Номер GM: 90 000 001", "Номер EPROM: 1 267 357 001"};
     }
@@ -416,11 +444,14 @@ private slots:
         stopSim(sim);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QJsonObject j = QJsonDocument::fromJson(r.out.toUtf8()).object();
-        QCOMPARE(j.value("boschNumber").toString(), QStringLiteral("0 261 200 520"));
-        QCOMPARE(j.value("epromNumber").toString(), QStringLiteral("1 267 357 777"));
-        QCOMPARE(j.value("alphaCode").toString(), QStringLiteral("AB"));
-        QCOMPARE(j.value("gmNumber").toString(), QStringLiteral("90 123 456"));
-        QVERIFY(j.contains("ecu") && j.contains("engine"));
+        QCOMPARE(j.value("bosch_number").toString(), QStringLiteral("0 261 200 520"));
+        QCOMPARE(j.value("eprom_number").toString(), QStringLiteral("1 267 357 777"));
+        QCOMPARE(j.value("alpha_code").toString(), QStringLiteral("AB"));
+        QCOMPARE(j.value("gm_number").toString(), QStringLiteral("90 123 456"));
+        // The type that answered, and whether a car did.
+        QCOMPARE(j.value("ecu").toString(), QStringLiteral("ML4.1"));
+        QCOMPARE(j.value("virtual"), QJsonValue(false));
+        QVERIFY(j.contains("ecu_listed") && j.contains("engine"));
     }
 
     // An M1.5 whose Bosch number the list gives as an ML4.1: the answered
@@ -546,13 +577,13 @@ private slots:
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("virtual ML4.1") << "virtual:ml41" << QStringList{}
-                                       << QStringList{"  13  0xE0 blinking    3  Oxygen sensor: no signal or signal not switching",
+                                       << QStringList{kMark, "  13  0xE0 blinking    3  Oxygen sensor: no signal or signal not switching",
                                                       "  22  0x60 blinking    1  Throttle switch / potentiometer: voltage low",
                                                       "  44  0xA0 steady      7  Mixture too lean",
                                                       "  73  0x40 steady      2  Air flow meter (load signal): voltage low"};
         QTest::newRow("virtual ML4.1, in Russian")
             << "virtual:ml41" << QStringList{"--lang", "ru"}
-            << QStringList{QStringLiteral("  13  0xE0 мигает      3  Лямбда-зонд: нет сигнала или сигнал не переключается"),
+            << QStringList{kMarkRu, QStringLiteral("  13  0xE0 мигает      3  Лямбда-зонд: нет сигнала или сигнал не переключается"),
                            QStringLiteral("  22  0x60 мигает      1  Выключатель / потенциометр дроссельной заслонки: низкое напряжение"),
                            QStringLiteral("  44  0xA0 горит       7  Слишком бедная смесь"),
                            QStringLiteral("  73  0x40 горит       2  Расходомер воздуха (сигнал нагрузки): низкое напряжение")};
@@ -572,8 +603,8 @@ private slots:
         const Run en = runCli({"faults", "--port", "virtual:m15", "--json"});
         const Run ru = runCli({"faults", "--port", "virtual:m15", "--json", "--lang", "ru"});
         QVERIFY2(en.code == 0 && ru.code == 0, qPrintable(en.err + ru.err));
-        const QJsonArray a = QJsonDocument::fromJson(en.out.toUtf8()).array();
-        const QJsonArray b = QJsonDocument::fromJson(ru.out.toUtf8()).array();
+        const QJsonArray a = QJsonDocument::fromJson(en.out.toUtf8()).object().value("faults").toArray();
+        const QJsonArray b = QJsonDocument::fromJson(ru.out.toUtf8()).object().value("faults").toArray();
         QCOMPARE(a.size(), 4);
         QCOMPARE(b.size(), 4);
         QCOMPARE(a[0].toObject().value("code").toInt(), 13);
@@ -728,7 +759,7 @@ private slots:
         const Run r = runCli({"faults", "--port", pty, "--guide", "--json"});
         stopSim(sim);
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).object().value("faults").toArray();
         QCOMPARE(a.size(), 3);
         const QJsonObject weak = a[0].toObject().value("guide").toObject();
         QCOMPARE(weak.value("confidence").toString(), QStringLiteral("low"));
@@ -767,11 +798,17 @@ private slots:
                               "1.5", "--wait", "60", "--json"},
                              120000, work.path());
         stopSim(sim);
-        QVERIFY2(r.code == 0, qPrintable(r.err));
+        // The outcome is the status: a script needs not parse the text.
+        const int status = c.tag == QLatin1String("[DIFFERS]")        ? 5
+            : c.tag == QLatin1String("[NOT MEASURED]")               ? 4
+                                                                      : 0;
+        QVERIFY2(r.code == status, qPrintable(QString::number(r.code) + ": " + r.err));
         const QJsonObject j = QJsonDocument::fromJson(r.out.toUtf8()).object();
         QCOMPARE(j.value("check").toString(), c.check);
-        QCOMPARE(j.value("tag").toString(), c.tag);
+        // The tag as the text gives it, without its brackets.
+        QCOMPARE(QLatin1Char('[') + j.value("tag").toString() + QLatin1Char(']'), c.tag);
         QCOMPARE(j.value("virtual").toBool(), false);   // a pseudo-terminal, not the built-in ECU
+        QCOMPARE(j.value("ecu").toString(), c.ecu == EcuM15 ? QStringLiteral("M1.5") : QStringLiteral("ML4.1"));
         const QString words = j.value("measured").toString() + "; " + j.value("reference").toString() + "; "
             + j.value("verdict").toString();
         for (const QString &t : c.texts)
@@ -835,7 +872,9 @@ private slots:
         const Run after = runCli({"faults", "--port", pty, "--json"});
         stopSim(sim);
         QCOMPARE(after.code, 0);
-        QCOMPARE(QJsonDocument::fromJson(after.out.toUtf8()).array().size(), 0);
+        const QJsonObject afterJ = QJsonDocument::fromJson(after.out.toUtf8()).object();
+        QVERIFY2(afterJ.value("faults").isArray(), qPrintable(after.out));
+        QCOMPARE(afterJ.value("faults").toArray().size(), 0);
         QVERIFY(QString::fromUtf8(sim.readAllStandardOutput()).contains("erased"));
     }
 
@@ -845,10 +884,10 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("ML4.1") << "virtual:ml41" << QStringList{"oxygenSensor", "tankVent", "transmission", "fuelPump"}
-                               << QStringList{"ignitionCoding"};
-        QTest::newRow("M1.5") << "virtual:m15" << QStringList{"oxygenSensor", "ignitionCoding", "fuelPump"}
-                              << QStringList{"tankVent"};
+        QTest::newRow("ML4.1") << "virtual:ml41" << QStringList{"oxygen_sensor", "tank_vent", "transmission", "fuel_pump"}
+                               << QStringList{"ignition_coding"};
+        QTest::newRow("M1.5") << "virtual:m15" << QStringList{"oxygen_sensor", "ignition_coding", "fuel_pump"}
+                              << QStringList{"tank_vent"};
     }
     void switches()
     {
@@ -857,15 +896,15 @@ private slots:
         QFETCH(QStringList, absent);
         const Run json = runCli({"switches", "--port", port, "--json"});
         QVERIFY2(json.code == 0, qPrintable(json.err));
-        const QJsonObject j = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        const QJsonObject j = QJsonDocument::fromJson(json.out.toUtf8()).object().value("switches").toObject();
         for (const QString &k : present)
             QVERIFY2(!j.value(k).toString().isEmpty(), qPrintable(k + " in " + json.out));
         for (const QString &k : absent)
             QVERIFY2(!j.contains(k), qPrintable(k));
         const Run text = runCli({"switches", "--port", port});
         QCOMPARE(text.code, 0);
-        QVERIFY2(text.out.contains("Oxygen sensor: " + j.value("oxygenSensor").toString()), qPrintable(text.out));
-        QVERIFY(text.out.contains("Fuel pump relay: " + j.value("fuelPump").toString()));
+        QVERIFY2(text.out.contains("Oxygen sensor: " + j.value("oxygen_sensor").toString()), qPrintable(text.out));
+        QVERIFY(text.out.contains("Fuel pump relay: " + j.value("fuel_pump").toString()));
     }
 
     // ---- live ------------------------------------------------------------------------------
@@ -1137,10 +1176,12 @@ private slots:
         };
         const QString table = underTerminal(cliProgram() + " live --port virtual:m15 --params ES,BAT --sweeps 2");
         const QStringList lines = table.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], QStringLiteral("   time_s  ES (rpm)  BATT (V)"));
-        QVERIFY2(QRegularExpression("^ +0\\.000 +\\d+ +1\\d\\.\\d$").match(lines[1]).hasMatch(), qPrintable(lines[1]));
-        QVERIFY(!table.contains(','));
+        // The virtual ECU's mark, the header, two sweeps.
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], kMark);
+        QCOMPARE(lines[1], QStringLiteral("   time_s  ES (rpm)  BATT (V)"));
+        QVERIFY2(QRegularExpression("^ +0\\.000 +\\d+ +1\\d\\.\\d$").match(lines[2]).hasMatch(), qPrintable(lines[2]));
+        QVERIFY(!lines.mid(1).join('\n').contains(','));   // a table, not CSV
 
         const QString eprom = underTerminal(cliProgram() + " eprom --port virtual:m15 --out " + dir.filePath("t.bin"));
         QVERIFY2(eprom.contains("] 100%  32768/32768"), qPrintable(eprom.right(300)));
@@ -1427,7 +1468,7 @@ private slots:
             QCOMPARE(lost->value, quint16(LossKind::NoAnswer));
         }
         // Interrupted: the file is complete and the run ends cleanly.
-        for (const int signo : {SIGINT, SIGTERM}) {
+        for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
             QProcess sim;
             const QString pty = startSim(sim, {"--ecu", "ml41"});
             QVERIFY(!pty.isEmpty());
@@ -1550,10 +1591,17 @@ private slots:
             QJsonParseError e;
             const QJsonObject o = QJsonDocument::fromJson(l.toUtf8(), &e).object();
             QVERIFY2(e.error == QJsonParseError::NoError, qPrintable(l));
-            QCOMPARE(o.keys(), (QStringList{"BAT", "ES", "TPS", "time_s"}));
+            QCOMPARE(o.keys(), (QStringList{"batt_V", "ecu", "es_rpm", "time_s", "tvs", "virtual"}));
             QVERIFY(o[QStringLiteral("time_s")].toDouble() >= last);
             last = o[QStringLiteral("time_s")].toDouble();
-            QCOMPARE(o[QStringLiteral("TPS")].toString(), QStringLiteral("IDLE"));
+            QCOMPARE(o[QStringLiteral("tvs")].toString(), QStringLiteral("IDLE"));
+            // Numbers as numbers, with the decimals the window shows.
+            QVERIFY2(o[QStringLiteral("es_rpm")].isDouble() && o[QStringLiteral("batt_V")].isDouble(), qPrintable(l));
+            const double batt = o[QStringLiteral("batt_V")].toDouble();
+            QVERIFY2(batt > 5 && batt < 22, qPrintable(l));
+            QVERIFY2(!l.contains(QRegularExpression(QStringLiteral("[0-9]\\.[0-9]{4,}"))), qPrintable(l));
+            QCOMPARE(o[QStringLiteral("ecu")].toString(), QStringLiteral("M1.5"));
+            QCOMPARE(o[QStringLiteral("virtual")], QJsonValue(true));
         }
         const Run both = runCli({"live", "--port", "virtual:m15", "--params", "ES", "--json", "--csv", "-"}, 10000);
         QCOMPARE(both.code, 2);
@@ -1629,6 +1677,8 @@ private slots:
         QTest::addColumn<int>("signo");
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGQUIT") << int(SIGQUIT);
     }
     void actuatorOffOnSignal()
     {
@@ -1648,7 +1698,7 @@ private slots:
         QVERIFY(cli.waitForFinished(20000));
         QVERIFY(t.elapsed() < 9000);   // it did not sit out the ten seconds
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(cli.exitCode(), signo == SIGTERM ? 143 : 130);   // as a shell reports the signal
+        QCOMPARE(cli.exitCode(), 128 + signo);   // as a shell reports the signal
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(err.contains("Adsorber: off"), qPrintable(err));
         QTest::qWait(300);
@@ -1661,6 +1711,313 @@ private slots:
         const int off = titles.indexOf(0x07, lastOn);
         QVERIFY2(off > lastOn, qPrintable(QString::number(titles.size())));
         QVERIFY(titles.indexOf(-0xFC, off) > off);
+    }
+
+    // ---- standard output -------------------------------------------------------------------
+    // A full disk or a closed standard output is a failed run, said with
+    // the system's reason; only a recording into a file has no use for it.
+    void standardOutputFailures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("redirect");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        const QString full = QStringLiteral(">/dev/full"), closed = QStringLiteral(">&-");
+        const QString noSpace = QStringLiteral("No space left on device"), badFd = QStringLiteral("Bad file descriptor");
+        const QStringList ident{"ident", "--port", "virtual:ml41"};
+        const QStringList faultsJson{"faults", "--port", "virtual:ml41", "--json"};
+        QTest::newRow("ident, full disk") << ident << full << 3 << noSpace;
+        QTest::newRow("ident, closed") << ident << closed << 3 << badFd;
+        QTest::newRow("ident --json, full disk") << ident + QStringList{"--json"} << full << 3 << noSpace;
+        QTest::newRow("faults --json, full disk") << faultsJson << full << 3 << noSpace;
+        QTest::newRow("faults --json, closed") << faultsJson << closed << 3 << badFd;
+        QTest::newRow("switches, full disk") << QStringList{"switches", "--port", "virtual:m15"} << full << 3 << noSpace;
+        QTest::newRow("live CSV, full disk")
+            << QStringList{"live", "--port", "virtual:ml41", "--params", "ES", "--sweeps", "3", "--csv", "-"} << full << 3 << noSpace;
+        QTest::newRow("live --json, closed")
+            << QStringList{"live", "--port", "virtual:ml41", "--params", "ES", "--sweeps", "3", "--json"} << closed << 3 << badFd;
+        QTest::newRow("ports, full disk") << QStringList{"ports"} << full << 3 << noSpace;
+        QTest::newRow("help, closed") << QStringList{"--help"} << closed << 3 << badFd;
+        QTest::newRow("live into a file, closed")
+            << QStringList{"live", "--port", "virtual:ml41", "--params", "ES", "--sweeps", "2", "--csv", "FILE"} << closed << 0
+            << QString();
+    }
+    void standardOutputFailures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, redirect);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        args.replaceInStrings(QStringLiteral("FILE"), dir.filePath("rec.csv"));
+        const Run r = runCliRedirected(args, redirect);
+        QVERIFY(r.finished);
+        QCOMPARE(r.code, status);
+        if (reason.isEmpty()) {
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+            QVERIFY(csvLines(QString::fromUtf8([&] { QFile f(dir.filePath("rec.csv")); f.open(QIODevice::ReadOnly); return f.readAll(); }())).size() == 3);
+        } else {
+            QVERIFY2(r.err.contains("cannot write standard output: " + reason), qPrintable(r.err));
+        }
+    }
+
+    // A reader that closes the pipe (`| head -1`) ends the run quietly,
+    // with the status a shell shows for a program SIGPIPE ended.
+    void closedPipeEndsQuietly_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("live CSV") << QStringList{"live", "--port", "virtual:ml41", "--params", "ES,CT"};
+        QTest::newRow("live --json") << QStringList{"live", "--port", "virtual:m15", "--params", "ES", "--json"};
+        QTest::newRow("live --seconds") << QStringList{"live", "--port", "virtual:ml41", "--params", "ES", "--seconds", "600"};
+    }
+    void closedPipeEndsQuietly()
+    {
+        QFETCH(QStringList, args);
+        const Run r = runCliRedirected(args, QStringLiteral("| head -1 >/dev/null"), 60000);
+        QVERIFY(r.finished);
+        QCOMPARE(r.code, 141);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    }
+
+    // A bounded recording cut short by a signal says so; an unbounded one
+    // ends so by design.
+    void liveCutShortBySignal_data()
+    {
+        QTest::addColumn<QStringList>("bound");
+        QTest::addColumn<int>("signo");
+        QTest::addColumn<int>("status");
+        QTest::newRow("--seconds, SIGINT") << QStringList{"--seconds", "600"} << int(SIGINT) << 130;
+        QTest::newRow("--sweeps, SIGTERM") << QStringList{"--sweeps", "1000000"} << int(SIGTERM) << 143;
+        QTest::newRow("--seconds, SIGHUP") << QStringList{"--seconds", "600"} << int(SIGHUP) << 129;
+        QTest::newRow("--sweeps, SIGQUIT") << QStringList{"--sweeps", "1000000"} << int(SIGQUIT) << 131;
+        QTest::newRow("no bound, SIGINT") << QStringList{} << int(SIGINT) << 0;
+        QTest::newRow("no bound, SIGTERM") << QStringList{} << int(SIGTERM) << 0;
+    }
+    void liveCutShortBySignal()
+    {
+        QFETCH(QStringList, bound);
+        QFETCH(int, signo);
+        QFETCH(int, status);
+        QProcess p;
+        setUp(p);
+        p.start(cliProgram(), QStringList{"live", "--port", "virtual:ml41", "--params", "ES", "--csv", "-"} + bound);
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QVERIFY(waitForOutput(p, out, "\n0.", false, 60000));
+        ::kill(pid_t(p.processId()), signo);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(err.contains("Interrupted"), status != 0);
+        out += p.readAllStandardOutput();
+        QVERIFY(out.endsWith('\n'));   // every row written is whole
+    }
+
+    // A signal the caller ignores (nohup) does not end the run.
+    void ignoredHangupKeepsRecording()
+    {
+        QProcess p;
+        setUp(p);
+        p.start(QStringLiteral("/bin/bash"),
+                {"-c", "trap '' HUP; exec \"$0\" \"$@\"", cliProgram(), "live", "--port", "virtual:ml41", "--params", "ES",
+                 "--seconds", "4", "--csv", "-"});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QVERIFY(waitForOutput(p, out, "\n0.", false, 60000));
+        ::kill(pid_t(p.processId()), SIGHUP);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!QString::fromUtf8(p.readAllStandardError()).contains("Interrupted"));
+    }
+
+    // ---- what answered ---------------------------------------------------------------------
+    // Every answer says whether a car or a virtual ECU gave it, and the
+    // JSON names the type that answered.
+    void virtualMarkOnEveryAnswer_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("isVirtual");
+        for (const char *c : {"ident", "faults", "switches"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, virtual").arg(c))) << QString::fromLatin1(c) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, emulator on a port").arg(c))) << QString::fromLatin1(c) << false;
+        }
+    }
+    void virtualMarkOnEveryAnswer()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, isVirtual);
+        QProcess sim;
+        QString port = QStringLiteral("virtual:ml41");
+        if (!isVirtual) {
+            port = startSim(sim, {"--ecu", "ml41"});
+            QVERIFY(!port.isEmpty());
+        }
+        const Run text = runCli({command, "--port", port});
+        const Run json = runCli({command, "--port", port, "--json"});
+        if (!isVirtual)
+            stopSim(sim);
+        QVERIFY2(text.code == 0 && json.code == 0, qPrintable(text.err + json.err));
+        const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first() == kMark, isVirtual);
+        QCOMPARE(text.out.contains("VIRTUAL"), isVirtual);
+        const QJsonObject j = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(j.value("virtual"), QJsonValue(isVirtual));
+        QCOMPARE(j.value("ecu").toString(), QStringLiteral("ML4.1"));
+    }
+
+    // A built-in virtual ECU's name says its type: Auto wakes that type
+    // first, with no history of the port.
+    void virtualPortTriesItsOwnTypeFirst_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("opens");
+        QTest::newRow("virtual:ml41") << "virtual:ml41" << QStringList{"OPEN 8861"};
+        QTest::newRow("virtual:m15") << "virtual:m15" << QStringList{"OPEN 9600"};
+    }
+    void virtualPortTriesItsOwnTypeFirst()
+    {
+        QFETCH(QString, port);
+        QFETCH(QStringList, opens);
+        QTemporaryDir out;
+        const QString trace = out.filePath("t.trace");
+        const Run r = runCli({"ident", "--port", port, "--ecu", "auto", "--trace", trace});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QFile f(trace);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList seen;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (const int at = line.indexOf("OPEN"); at >= 0)
+                seen << QString::fromLatin1(line.mid(at)).trimmed();
+        QCOMPARE(seen, opens);
+    }
+
+    // ---- the remembered type per port ----------------------------------------------------------
+    // One readable entry per port, the newest first, at most 32; the
+    // entries earlier versions kept (the name percent-encoded twice) are
+    // read once and moved.
+    void portHistoryKeepsReadableBoundedEntries()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Kalverin.conf");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray old = "[PortEcuType]\n%252Fdev%252Fpts%252F2=0\n%252Fdev%252FttyUSB0=1\nbogus=7\n";
+            for (int i = 0; i < 40; ++i)
+                old += "%252Fdev%252Fpts%252F" + QByteArray::number(100 + i) + "=0\n";
+            f.write(old);
+        }
+        // The old entries carry no order: any 32 of the 42 stay, each with
+        // its type.
+        const auto ports = [] {
+            QList<QPair<QString, int>> p{{"/dev/pts/2", EcuML41}, {"/dev/ttyUSB0", EcuM15}};
+            for (int i = 0; i < 40; ++i)
+                p.append({QStringLiteral("/dev/pts/%1").arg(100 + i), EcuML41});
+            return p;
+        }();
+        {
+            QSettings s(file, QSettings::IniFormat);
+            int kept = 0;
+            for (const auto &p : ports) {
+                const int t = porthistory::recall(s, p.first);
+                QVERIFY2(t == p.second || t == EcuNone, qPrintable(p.first));
+                kept += t != EcuNone;
+            }
+            QCOMPARE(kept, 32);
+            QCOMPARE(int(porthistory::recall(s, "bogus")), int(EcuNone));
+            porthistory::remember(s, "/dev/ttyUSB1", EcuM15);
+            porthistory::remember(s, "/dev/pts/2", EcuM15);
+        }
+        const auto fileText = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QString text = fileText();
+        QVERIFY2(!text.contains("%25") && !text.contains("[PortEcuType]"), qPrintable(text));
+        QVERIFY2(text.contains("1\\port=/dev/pts/2\n1\\type=M1.5\n"), qPrintable(text));
+        QVERIFY2(text.contains("2\\port=/dev/ttyUSB1\n2\\type=M1.5\n"), qPrintable(text));
+        QVERIFY2(text.contains("size=32\n"), qPrintable(text));
+        // A port used again moves to the front instead of a second entry.
+        {
+            QSettings s(file, QSettings::IniFormat);
+            porthistory::remember(s, "/dev/ttyUSB1", EcuML41);
+            QCOMPARE(int(porthistory::recall(s, "/dev/ttyUSB1")), int(EcuML41));
+        }
+        text = fileText();
+        QVERIFY2(text.contains("1\\port=/dev/ttyUSB1\n1\\type=ML4.1\n"), qPrintable(text));
+        QVERIFY2(text.contains("2\\port=/dev/pts/2\n2\\type=M1.5\n"), qPrintable(text));
+        QCOMPARE(text.count("port=/dev/ttyUSB1"), 1);
+        QVERIFY2(text.contains("size=32\n"), qPrintable(text));
+    }
+
+    // ---- --csv to a stream, --no-provenance ------------------------------------------------------
+    void csvToStandardOutputByName_data()
+    {
+        QTest::addColumn<QString>("redirect");
+        QTest::newRow("a pipe") << QString();
+        QTest::newRow("an existing file") << QStringLiteral("> FILE");
+    }
+    void csvToStandardOutputByName()
+    {
+        QFETCH(QString, redirect);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("out.csv");
+        QFile(file).open(QIODevice::WriteOnly);   // as the shell makes it before the program starts
+        const QStringList args{"live", "--port", "virtual:ml41", "--params", "ES", "--sweeps", "2", "--csv", "/dev/stdout"};
+        QString text;
+        int code = -1;
+        QString err;
+        if (redirect.isEmpty()) {
+            const Run r = runCli(args);
+            code = r.code;
+            err = r.err;
+            text = r.out;
+        } else {
+            const Run r = runCliRedirected(args, QString(redirect).replace("FILE", file));
+            code = r.code;
+            err = r.err;
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(f.readAll());
+        }
+        QVERIFY2(code == 0, qPrintable(err));
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(csvLines(text).size(), 3);
+        QCOMPARE(csvLines(text).first(), QStringLiteral("time_s,ES (rpm)"));
+    }
+
+    void noProvenance_data()
+    {
+        QTest::addColumn<bool>("isVirtual");
+        QTest::newRow("virtual ECU") << true;
+        QTest::newRow("emulator on a port") << false;
+    }
+    void noProvenance()
+    {
+        QFETCH(bool, isVirtual);
+        QProcess sim;
+        QString port = QStringLiteral("virtual:m15");
+        if (!isVirtual) {
+            port = startSim(sim, {"--ecu", "m15"});
+            QVERIFY(!port.isEmpty());
+        }
+        const Run with = runCli({"live", "--port", port, "--params", "ES", "--sweeps", "2", "--csv", "-"});
+        const Run without = runCli({"live", "--port", port, "--params", "ES", "--sweeps", "2", "--csv", "-", "--no-provenance"});
+        if (!isVirtual)
+            stopSim(sim);
+        QVERIFY2(with.code == 0 && without.code == 0, qPrintable(with.err + without.err));
+        QCOMPARE(with.out.startsWith("# source: virtual\n"), isVirtual);
+        QVERIFY(with.out.startsWith("# source: "));
+        // The header is the first line, as a plain CSV reader expects it.
+        QVERIFY2(without.out.startsWith("time_s,ES (rpm)\n"), qPrintable(without.out));
+        QCOMPARE(without.out.split('\n', Qt::SkipEmptyParts).size(), 3);
+        // What the file no longer says about a virtual ECU is said here.
+        QCOMPARE(without.err.contains("virtual ECU"), isVirtual);
+        const Run json = runCli({"live", "--port", "x", "--params", "ES", "--json", "--no-provenance"}, 10000);
+        QCOMPARE(json.code, 2);
     }
 };
 
