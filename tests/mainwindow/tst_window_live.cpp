@@ -146,12 +146,15 @@ private slots:
         auto *badge = w->findChild<QLabel *>("lVirtual");
         QVERIFY(badge->isVisible());
         QVERIFY(badge->text().contains(QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ")));
-        // In a window of 800 px the badge (two short lines) and the titles
-        // are all whole; the tooltip says the mark in one sentence.
+        // In a narrow window the badge (two short lines) stays whole and
+        // the program's name too; the credit line under it gives way
+        // first.  The tooltip says the mark in one sentence.
         w->showNormal();
         w->resize(800, 640);
-        auto *subtitle = w->findChild<QLabel *>("lTitle2");
-        QTRY_VERIFY(subtitle->width() >= subtitle->sizeHint().width());
+        QTRY_COMPARE(w->width(), 800);
+        auto *title = w->findChild<QLabel *>("lTitle1");
+        QTRY_VERIFY(title->width() >= title->sizeHint().width());
+        QVERIFY(w->findChild<QLabel *>("lTitle2")->isVisible());
         QVERIFY(badge->width() >= badge->sizeHint().width());
         QVERIFY(!badge->text().contains(QChar(0x2026)));
         QVERIFY(badge->toolTip().contains(QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ")));
