@@ -980,10 +980,6 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <translation>Eine Aufzeichnung aus einer CSV-Datei anzeigen, ohne Verbindung (beginnend im Aufzeichnungsordner, neueste zuerst)</translation>
     </message>
     <message>
-        <source>Recording: %1 (not live)</source>
-        <translation>Aufzeichnung: %1 (nicht live)</translation>
-    </message>
-    <message>
         <source>The session is not being kept in the recordings folder: %1</source>
         <translation>Die Sitzung wird nicht im Aufzeichnungsordner abgelegt: %1</translation>
     </message>
@@ -1016,6 +1012,12 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
 </source>
         <translation>%1 geöffnet; übersprungen:
 </translation>
+    </message>
+    <message>
+        <source>Recording (not live):
+%1</source>
+        <translation>Aufzeichnung (nicht live):
+%1</translation>
     </message>
 </context>
 <context>
@@ -1265,6 +1267,18 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source>Switch on only with the engine stopped and the ignition on.</source>
         <translation>Nur bei stehendem Motor und eingeschalteter Zündung einschalten.</translation>
+    </message>
+    <message>
+        <source>State unknown (link lost)</source>
+        <translation>Zustand unbekannt (Verbindung verloren)</translation>
+    </message>
+    <message>
+        <source>State unknown (no link)</source>
+        <translation>Zustand unbekannt (keine Verbindung)</translation>
+    </message>
+    <message>
+        <source>Switching off, awaiting the ECU…</source>
+        <translation>Wird ausgeschaltet, warte auf das Steuergerät…</translation>
     </message>
 </context>
 <context>
@@ -1533,6 +1547,12 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source>Kalverin Help</source>
         <translation>Kalverin-Hilfe</translation>
+    </message>
+    <message>
+        <source>VIRTUAL ECU
+emulated data, not a car</source>
+        <translation>VIRTUELLES STEUERGERÄT
+emulierte Daten, kein Fahrzeug</translation>
     </message>
 </context>
 <context>

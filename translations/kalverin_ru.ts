@@ -980,10 +980,6 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <translation>Показать запись из файла CSV без связи с ЭБУ (начиная с папки записей, новые сверху)</translation>
     </message>
     <message>
-        <source>Recording: %1 (not live)</source>
-        <translation>Запись: %1 (не в реальном времени)</translation>
-    </message>
-    <message>
         <source>The session is not being kept in the recordings folder: %1</source>
         <translation>Сеанс не сохраняется в папку записей: %1</translation>
     </message>
@@ -1016,6 +1012,12 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
 </source>
         <translation>Файл %1 открыт; пропущено:
 </translation>
+    </message>
+    <message>
+        <source>Recording (not live):
+%1</source>
+        <translation>Запись (не в реальном времени):
+%1</translation>
     </message>
 </context>
 <context>
@@ -1265,6 +1267,18 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Switch on only with the engine stopped and the ignition on.</source>
         <translation>Включать только при заглушенном двигателе и включённом зажигании.</translation>
+    </message>
+    <message>
+        <source>State unknown (link lost)</source>
+        <translation>Состояние неизвестно (связь потеряна)</translation>
+    </message>
+    <message>
+        <source>State unknown (no link)</source>
+        <translation>Состояние неизвестно (нет связи)</translation>
+    </message>
+    <message>
+        <source>Switching off, awaiting the ECU…</source>
+        <translation>Выключается, ожидание ответа ЭБУ…</translation>
     </message>
 </context>
 <context>
@@ -1533,6 +1547,12 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Kalverin Help</source>
         <translation>Помощь Kalverin</translation>
+    </message>
+    <message>
+        <source>VIRTUAL ECU
+emulated data, not a car</source>
+        <translation>ВИРТУАЛЬНЫЙ ЭБУ
+данные эмулятора, не автомобиля</translation>
     </message>
 </context>
 <context>

@@ -126,14 +126,28 @@ void TfmDevicesActivate::refreshState()
 {
     const Lang lang = host_.interfaceLanguage();
     const TextsIn in(lang);
-    const bool on = on_ >= 0 && host_.isActuatorOn();
+    const bool link = host_.linkUp();
+    const bool on = link && on_ >= 0 && host_.isActuatorOn();
     if (!on)
         on_ = -1;
     btOn->setChecked(on);
+    // Nothing asked without a link reaches an ECU.
+    btOn->setEnabled(link);
+    static const QString alarm = QStringLiteral("QLabel { color: #ffffff; background: #c02020; font-weight: bold; "
+                                                "padding-left: 4px; }");
+    static const QString unknown = QStringLiteral("QLabel { color: #c02020; font-weight: bold; }");
     if (on) {
         lState->setText(in.translate("TfmDevicesActivate", "On: %1").arg(actuatorName(on_, lang)));
-        lState->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: #c02020; font-weight: bold; "
-                                             "padding-left: 4px; }"));
+        lState->setStyleSheet(alarm);
+    } else if (!link) {
+        // No ECU has said what it drives: whatever was asked last may
+        // still run (a lost link is not an answer to an off).
+        lState->setText(host_.linkLost() ? in.translate("TfmDevicesActivate", "State unknown (link lost)")
+                                         : in.translate("TfmDevicesActivate", "State unknown (no link)"));
+        lState->setStyleSheet(unknown);
+    } else if (host_.isActuatorOffPending()) {
+        lState->setText(in.translate("TfmDevicesActivate", "Switching off, awaiting the ECU…"));
+        lState->setStyleSheet(unknown);
     } else {
         lState->setText(in.translate("TfmDevicesActivate", "All off"));
         lState->setStyleSheet(QString());

@@ -58,6 +58,14 @@ public:
     // confirms the actuator is off.
     virtual void actuatorOff() = 0;
     virtual bool isActuatorOn() const = 0;
+    // Off was asked and the ECU has not answered the query after it yet.
+    virtual bool isActuatorOffPending() const = 0;
+    // The block dialogue with an ECU runs: without it nothing asked
+    // reaches an ECU and nothing shown of one is confirmed.
+    virtual bool linkUp() const = 0;
+    // The last link ended without the user asking for it (until the next
+    // connection).
+    virtual bool linkLost() const = 0;
 
     // ---- live display
     // Whether Play is down (live display running).

@@ -38,6 +38,8 @@ QLocale valueLocale()
 
 // Live sweeps start at this sample number (see ParamSelection).
 constexpr int kFirstSample = 51;
+// Room for a recording's file name in the top bar, in pixels.
+constexpr int kRecordingNameWidth = 360;
 
 } // namespace
 
@@ -63,7 +65,8 @@ RecordingReview::RecordingReview(TFormMain &window) : QObject(&window), w_(windo
             lRecording = new QLabel(top);
             lRecording->setObjectName(QStringLiteral("lRecording"));
             lRecording->setStyleSheet(QStringLiteral(
-                "QLabel { color: white; background-color: #2060a0; font-weight: bold; padding: 1px 4px; }"));
+                "QLabel { color: white; background-color: #2060a0; font-weight: bold; padding: 0px 4px; }"));
+            lRecording->setAlignment(Qt::AlignCenter);
             lRecording->setVisible(false);
             // Beside the connection state, before the first stretch.
             int at = 0;
@@ -97,8 +100,14 @@ void RecordingReview::updateControls()
         btSaveRec->setEnabled(!rec_.isEmpty());
     if (lRecording) {
         const TextsIn in(language());
-        const QString name = QFileInfo(file_).fileName();
-        lRecording->setText(in.translate("RecordingReview", "Recording: %1 (not live)").arg(name));
+        // What it is on the first line, whole; the file's name below, its
+        // middle left out when it is longer than the bar has room for (the
+        // tooltip holds the whole path).
+        QFont bold = lRecording->font();
+        bold.setBold(true);
+        const QString name = QFontMetrics(bold).elidedText(QFileInfo(file_).fileName(), Qt::ElideMiddle,
+                                                           kRecordingNameWidth);
+        lRecording->setText(in.translate("RecordingReview", "Recording (not live):\n%1").arg(name));
         lRecording->setToolTip(QDir::toNativeSeparators(file_));
         lRecording->setVisible(reviewing());
     }

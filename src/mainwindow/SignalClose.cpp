@@ -13,7 +13,14 @@ namespace kalverin {
 namespace {
 
 int g_fds[2] = {-1, -1};   // [0] written by the handler, [1] read by the notifier
-struct sigaction g_oldTerm {}, g_oldInt {};
+
+// Every signal that ends the program and can be caught: a desktop logging
+// out, Ctrl-C, the terminal that started the program closing (or an ssh
+// session dropping), Ctrl-\.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int kCount = int(sizeof kSignals / sizeof kSignals[0]);
+struct sigaction g_old[kCount] {};
+bool g_installed[kCount] {};
 
 extern "C" void onTerminationSignal(int sig)
 {
@@ -41,8 +48,17 @@ SignalClose::SignalClose(std::function<void(int)> onSignal, QObject *parent)
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, &g_oldTerm);
-    ::sigaction(SIGINT, &sa, &g_oldInt);
+    for (int i = 0; i < kCount; ++i) {
+        struct sigaction now {};
+        ::sigaction(kSignals[i], nullptr, &now);
+        // Started under nohup: the user asked for the program to outlive
+        // its terminal, so a hang-up stays ignored.
+        if (kSignals[i] == SIGHUP && now.sa_handler == SIG_IGN) {
+            g_installed[i] = false;
+            continue;
+        }
+        g_installed[i] = ::sigaction(kSignals[i], &sa, &g_old[i]) == 0;
+    }
     active_ = true;
 }
 
@@ -50,8 +66,9 @@ SignalClose::~SignalClose()
 {
     if (!active_)
         return;
-    ::sigaction(SIGTERM, &g_oldTerm, nullptr);
-    ::sigaction(SIGINT, &g_oldInt, nullptr);
+    for (int i = 0; i < kCount; ++i)
+        if (g_installed[i])
+            ::sigaction(kSignals[i], &g_old[i], nullptr);
     delete notifier_;
     ::close(g_fds[0]);
     ::close(g_fds[1]);

@@ -1,7 +1,8 @@
-// SIGTERM and SIGINT (a desktop logging out, Ctrl-C in a terminal) end the
-// program the way closing its window does.  The handler only writes the
-// signal number into a socket pair; the window thread reads it through a
-// socket notifier and runs the close there.
+// SIGTERM, SIGINT, SIGHUP and SIGQUIT (a desktop logging out, Ctrl-C, the
+// terminal closing, Ctrl-\ in it) end the program the way closing its
+// window does; a hang-up ignored from the start (nohup) stays ignored.  The
+// handler only writes the signal number into a socket pair; the window
+// thread reads it through a socket notifier and runs the close there.
 #pragma once
 
 #include <QObject>

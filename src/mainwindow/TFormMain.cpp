@@ -69,6 +69,7 @@ TFormMain::TFormMain(QWidget *parent)
     devices_ = new TfmDevicesActivate(*this, this);
     romDialog_ = new TfmROMRead(this);
     connect(session_.get(), &Session::switchTextsChanged, adParams_, &TfmAdParams::applySwitchTexts);
+    connect(session_.get(), &Session::actuatorSwitchedOff, devices_, &TfmDevicesActivate::refreshState);
     connect(session_.get(), &Session::epromProgress, romDialog_, [this](int n) { romDialog_->setProgress(n); });
     connect(session_.get(), &Session::epromCompleted, romDialog_, [this] { romDialog_->downloadComplete(); });
     dbMessages_ = std::make_unique<DbMessageBoxes>(this);
@@ -151,7 +152,13 @@ void TFormMain::FormCreate()
     Session *s = session_.get();
     s->setParamHintSource([this](int code) { return paramHint(code); });
     s->setMl41Reselect([this] { return ml41Reselection(); });
-    connect(s, &Session::indicatorPulse, topBar_, &TopBar::pulse);
+    // Green only while blocks arrive: a pulse interpreted after the link
+    // ended (answers are handed on late, together) must not light it again.
+    connect(s, &Session::indicatorPulse, topBar_, [this] {
+        if (session_->isConnected() && session_->dialogueRunning())
+            topBar_->pulse();
+    });
+    connect(s, &Session::connecting, topBar_, &TopBar::indicatorIdle);
     connect(s, &Session::identUpdated, ecuPage_, &EcuPage::applyIdent);
     connect(s, &Session::sweepCompleted, this, &TFormMain::applySweep);
     connect(s, &Session::faultRowsReplaced, faultPage_, &FaultPage::setFaultRows);
@@ -455,6 +462,7 @@ void TFormMain::btConnClick()
             return;
         topBar_->setConnEnabled(false);
         topBar_->setConnGlyph(true);
+        topBar_->indicatorIdle();
         userDisconnect_ = false;
         // The last ECU's data goes now, not when the next one answers: it
         // must never stand under the new attempt.
@@ -503,10 +511,12 @@ void TFormMain::onConnected(int)
     updateLinkState();
     review_->sessionStarted();
     updateEraseEnabled();
+    devices_->refreshState();
 }
 
 void TFormMain::onNoConnection(const QString &reason)
 {
+    topBar_->indicatorIdle();
     topBar_->setConnEnabled(true);
     // A reason the user can fix (permission, port busy) follows the text.
     ecuPage_->setInfo(reason.isEmpty() ? texts_.textNoConnection

@@ -62,6 +62,9 @@ public:
     bool actuatorOn(int item) override { return session_->actuatorOn(item); }
     void actuatorOff() override { session_->actuatorOff(); }
     bool isActuatorOn() const override { return session_->isActuatorOn(); }
+    bool isActuatorOffPending() const override { return session_->isActuatorOffPending(); }
+    bool linkUp() const override { return session_->isConnected() && session_->dialogueRunning(); }
+    bool linkLost() const override { return linkLost_; }
     bool isPlaying() const override { return isPlayDown(); }
     void stopPlaying() override { pressStop(); }
     void startPlaying() override { pressPlay(); }

@@ -15,24 +15,23 @@ namespace kalverin {
 namespace {
 QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
 
-// The virtual ECU's badge: where the bar is too narrow for its whole text
-// (a narrow window, a long language) it ends in "…" rather than being cut
-// mid-letter and pushing the titles off; the tooltip keeps the whole text.
-class BadgeLabel : public QLabel {
+// The titles give way first where the bar is narrow: they end in "…"
+// rather than push the marks (virtual ECU, recording) out of their room,
+// which must always be read whole.
+class TitleLabel : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override
     {
         QSize s = QLabel::minimumSizeHint();
         const QMargins m = contentsMargins();
-        s.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM…")) + m.left() + m.right());
+        s.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("MMMM…")) + m.left() + m.right());
         return s;
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        // The style sheet's background is drawn before this; only the text.
         QPainter p(this);
         const QRect r = contentsRect();
         p.setPen(palette().color(foregroundRole()));
@@ -88,10 +87,12 @@ TopBar::TopBar(QWidget *parent) : QFrame(parent)
     btConn->setIconSize(QSize(24, 24));
     btConn->setAutoRaise(true);
     setConnGlyph(false);
-    lVirtual = new BadgeLabel(this);
+    // Two short lines: whole in any language, the bar's height allows it.
+    lVirtual = new QLabel(this);
     lVirtual->setObjectName(QStringLiteral("lVirtual"));
     lVirtual->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; background-color: #c02020; font-weight: bold; padding: 1px 4px; }"));
+        "QLabel { color: white; background-color: #c02020; font-weight: bold; padding: 0px 4px; }"));
+    lVirtual->setAlignment(Qt::AlignCenter);
     lVirtual->setVisible(false);
     // The ECU type in use, while connected.
     lEcuType = new QLabel(this);
@@ -110,14 +111,14 @@ TopBar::TopBar(QWidget *parent) : QFrame(parent)
     top->addStretch(1);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    lTitle1 = new QLabel(QStringLiteral("KALVERIN v 1.21"), this);
+    lTitle1 = new TitleLabel(QStringLiteral("KALVERIN v 1.21"), this);
     lTitle1->setObjectName(QStringLiteral("lTitle1"));
     QFont tf = lTitle1->font();
     tf.setBold(true);
     tf.setPixelSize(13);
     lTitle1->setFont(tf);
     lTitle1->setAlignment(Qt::AlignCenter);
-    lTitle2 = new QLabel(tr("diagnostic tester for Bosch Motronic ML4.1 / M1.5"), this);
+    lTitle2 = new TitleLabel(tr("diagnostic tester for Bosch Motronic ML4.1 / M1.5"), this);
     lTitle2->setObjectName(QStringLiteral("lTitle2"));
     QFont cf = lTitle2->font();
     cf.setPixelSize(9);
@@ -164,7 +165,7 @@ void TopBar::showLink(const LinkView &v, const UiTexts &texts)
     lLinkLost->setText(texts.textConnectionLost);
     lLinkLost->setVisible(v.lost && !v.connected);
     lVirtual->setText(texts.virtualBadge);
-    lVirtual->setToolTip(texts.virtualBadge);
+    lVirtual->setToolTip(texts.virtualMark);
     lVirtual->setVisible((v.virtualEcu && v.connected) || v.virtualFile);
 }
 

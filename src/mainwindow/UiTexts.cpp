@@ -51,7 +51,8 @@ UiTexts UiTexts::forLanguage(Lang language)
     t.btConfigHint = in.translate("UiTexts", "Configuration");
     t.btHelpHint = in.translate("UiTexts", "Help");
     t.btDBHint = in.translate("UiTexts", "Brevik Database");
-    t.virtualBadge = reportEmulatedMark(language);
+    t.virtualMark = reportEmulatedMark(language);
+    t.virtualBadge = in.translate("UiTexts", "VIRTUAL ECU\nemulated data, not a car");
     t.dbVirtualRefused = in.translate("UiTexts", "The data of the virtual ECU come from the emulator, not from a car, "
                                                  "and are not sent to the workshop database.");
     t.baud = in.translate("UiTexts", "baud");

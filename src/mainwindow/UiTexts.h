@@ -22,7 +22,8 @@ struct UiTexts {
         btErrClear, btConfigHint, btHelpHint, btDBHint;
 
     // Window-only texts of this program (not in the shared set).
-    QString virtualBadge;       // top bar while a virtual ECU is connected
+    QString virtualBadge;       // top bar while a virtual ECU is connected: two short lines
+    QString virtualMark;        // the same in one sentence (the badge's tooltip)
     QString dbVirtualRefused;   // a virtual session is never exported
     QString baud;               // after the baud rate of the ECU type shown
     QString paramSetCaption;    // caption of the parameter-set dialog

@@ -607,6 +607,10 @@ const TQueryRec *Session::actuatorQuery(int item, int ecuType) { return queryedi
 
 bool Session::actuatorOn(int item)
 {
+    // Without a running dialogue nothing would reach the ECU: an "on"
+    // taken now would be a state no ECU has.
+    if (!flags_.DialogueRunning.load())
+        return false;
     if (playing_)
         stop();
     actuatorOn_ = queryedits::putActuatorQueries(edits_, item, detectedEcuType());

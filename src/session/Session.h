@@ -190,7 +190,8 @@ public:
     // ---- actuator test -----------------------------------------------------------------
     static const TQueryRec *actuatorQuery(int item, int ecuType);
     // On: stops a running display, then the actuator query and qAck only.
-    // False (nothing asked) when the ECU has no such actuator.
+    // False (nothing asked) when the ECU has no such actuator or no
+    // dialogue runs (not connected, or the link was lost).
     bool actuatorOn(int item);
     // Off: every actuator query removed, one fault read asked;
     // actuatorSwitchedOff follows once the ECU has answered that read.

@@ -49,6 +49,10 @@ public:
     QueryList list{container};
     int handOvers = 0;
     bool actuatorRunning = false;
+    bool offPending = false;
+    // The dialogue runs; lost: it ended without being asked to.
+    bool link = true;
+    bool lost = false;
     // The device the session would hold (the adapter check says "in use").
     QString heldPort;
     // The list edits as the session makes them: each hand-over counted.
@@ -111,6 +115,9 @@ public:
         actuatorRunning = false;
     }
     bool isActuatorOn() const override { return actuatorRunning; }
+    bool isActuatorOffPending() const override { return offPending; }
+    bool linkUp() const override { return link; }
+    bool linkLost() const override { return lost; }
     bool portInUse(const QString &device) const override { return !heldPort.isEmpty() && device == heldPort; }
     bool isPlaying() const override { return playing; }
     void stopPlaying() override

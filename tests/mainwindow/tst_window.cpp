@@ -223,12 +223,18 @@ private slots:
     void terminationSignalEndsTheProgramCleanly_data()
     {
         QTest::addColumn<int>("sig");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
+        // Started under nohup: the hang-up is ignored, the program runs on.
+        QTest::addColumn<bool>("nohup");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+        QTest::newRow("SIGQUIT") << int(SIGQUIT) << false;
+        QTest::newRow("SIGHUP under nohup, then SIGTERM") << int(SIGTERM) << true;
     }
     void terminationSignalEndsTheProgramCleanly()
     {
         QFETCH(int, sig);
+        QFETCH(bool, nohup);
         QTemporaryDir home;
         QVERIFY(home.isValid());
         QProcess p;
@@ -239,6 +245,15 @@ private slots:
         p.setProcessEnvironment(e);
         p.setWorkingDirectory(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
         p.setStandardInputFile(QProcess::nullDevice());
+        // Whatever the shell that ran the tests ignored (a background job's
+        // SIGINT and SIGQUIT, nohup's SIGHUP), the program starts with the
+        // defaults, as from a terminal.
+        p.setChildProcessModifier([nohup] {
+            for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+                ::signal(s, SIG_DFL);
+            if (nohup)
+                ::signal(SIGHUP, SIG_IGN);
+        });
         p.start(QStringLiteral(KALVERIN_BINARY_DIR "/bin/kalverin"), {});
         QVERIFY(p.waitForStarted(10000));
         const QString conf = home.path() + "/Kalverin/Kalverin.conf";
@@ -249,6 +264,11 @@ private slots:
         {
             QSettings s(conf, QSettings::IniFormat);
             s.setValue("IFace", "XXX");
+        }
+        if (nohup) {
+            ::kill(static_cast<pid_t>(p.processId()), SIGHUP);
+            QVERIFY(!p.waitForFinished(1500));
+            QCOMPARE(p.state(), QProcess::Running);
         }
         ::kill(static_cast<pid_t>(p.processId()), sig);
         QVERIFY(p.waitForFinished(20000));

@@ -6,6 +6,7 @@
 
 #include "AdapterCheckDialog.h"
 #include "AdapterCheckTexts.h"
+#include "DevicesActivate.h"
 #include "Connection.h"
 #include "EcuEmulator.h"
 #include "EmuConfig.h"
@@ -17,6 +18,7 @@
 #include "PtyEcuServer.h"
 #include "Settings.h"
 #include "TFormMain.h"
+#include "TopBar.h"
 #include "VirtualEcuPort.h"
 
 #include <QCursor>
@@ -217,6 +219,158 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 10000);
         // The user's own disconnect needs no advice.
         QVERIFY(!w->findChild<QLabel *>("lLinkReason")->isVisible());
+    }
+
+    // The lamp is green only while blocks arrive: however the link ends,
+    // it goes back to the button face and stays there (answers handed on
+    // late must not light it again), also beside "no connection".
+    void lampFollowsTheBlocks_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("disconnect") << "disconnect";
+        QTest::newRow("silent ECU") << "silent";
+        QTest::newRow("adapter pulled out") << "unplug";
+        QTest::newRow("no connection after a loss") << "no connection";
+    }
+    void lampFollowsTheBlocks()
+    {
+        QFETCH(QString, end);
+        env.set("DetermType", 1);
+        PortHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        auto *lamp = w->findChild<IndicatorShape *>("Shape1");
+        QVERIFY(lamp);
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        const QColor green(0, 255, 0);
+        QVERIFY(face != green);
+        QCOMPARE(lamp->brushColor(), face);
+        QVERIFY(connectAndWaitBlocks(*w, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(lamp->brushColor(), green, 10000);
+        if (end == QLatin1String("disconnect")) {
+            QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        } else {
+            std::lock_guard l(h.m);
+            if (end == QLatin1String("silent"))
+                h.emu->setSilent(true);
+            else
+                h.port->unplug();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected() && !w->session().connectionActive(), 30000);
+        QCOMPARE(lamp->brushColor(), face);
+        if (end == QLatin1String("no connection")) {
+            // The next attempt finds an ECU that says nothing.
+            w->setEndpointChooser([](int, bool *isVirtual, QString *) -> PortEndpointFactory {
+                *isVirtual = true;
+                return virtualEcuFactory(emu::defaultConfig(EcuML41),
+                                         [](std::shared_ptr<emu::EcuEmulator> e) { e->setSilent(true); });
+            });
+            QSignalSpy failed(&w->session(), &Session::noConnection);
+            QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+            QCOMPARE(lamp->brushColor(), face);
+            QTRY_VERIFY_WITH_TIMEOUT(failed.size() == 1 && w->findChild<QToolButton *>("btConn")->isEnabled(),
+                                     kConnectMs);
+            QVERIFY2(text(*w, "lInfo").startsWith(QStringLiteral("Нет связи")), qPrintable(text(*w, "lInfo")));
+        }
+        // Whatever the interpreter still hands on from the ended link.
+        QTest::qWait(1500);
+        QCOMPARE(lamp->brushColor(), face);
+    }
+
+    // A lost link is no answer to anything: the actuator dialog does not
+    // say what no ECU confirmed, and On asks nothing without a link.
+    void actuatorDialogWithoutALink_data()
+    {
+        QTest::addColumn<QString>("end");   // how the link goes: "silent", "unplug", "never"
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("onText");
+        QTest::addColumn<QString>("unknownText");
+        QTest::newRow("silent ECU, English") << "silent" << "ENG" << "On: Injector" << "State unknown (link lost)";
+        QTest::newRow("adapter pulled out, Russian")
+            << "unplug" << "RUS" << QStringLiteral("Включено: Форсунка") << QStringLiteral("Состояние неизвестно (связь потеряна)");
+        QTest::newRow("adapter pulled out, German")
+            << "unplug" << "DEU" << QStringLiteral("Eingeschaltet: Einspritzventil")
+            << QStringLiteral("Zustand unbekannt (Verbindung verloren)");
+        QTest::newRow("never connected, English") << "never" << "ENG" << "" << "State unknown (no link)";
+    }
+    void actuatorDialogWithoutALink()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, language);
+        QFETCH(QString, onText);
+        QFETCH(QString, unknownText);
+        env.set("DetermType", 1);
+        env.set("IFace", language);
+        PortHandle h;
+        auto w = make(&h);
+        QVERIFY(w);
+        TfmDevicesActivate *d = w->devicesDialog();
+        auto *btOn = d->findChild<QPushButton *>("btOn");
+        auto *state = d->findChild<QLabel *>("lActuatorState");
+        QVERIFY(btOn && state);
+        const auto listCodes = [&] {
+            QList<int> codes;
+            for (const TQueryRec &q : w->queryListCopy())
+                codes << q.code;
+            return codes;
+        };
+        if (end != QLatin1String("never")) {
+            QVERIFY(connectAndWaitBlocks(*w, 5));
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QVERIFY(btOn->isEnabled());
+            QTest::mouseClick(btOn, Qt::LeftButton);
+            QVERIFY(d->actuatorShownOn());
+            QCOMPARE(state->text(), onText);
+            // The ECU drives it before the link goes.
+            QTRY_VERIFY_WITH_TIMEOUT([&] {
+                std::lock_guard l(h.m);
+                return !h.emu->actuators().empty();
+            }(), 10000);
+            {
+                std::lock_guard l(h.m);
+                if (end == QLatin1String("silent"))
+                    h.emu->setSilent(true);
+                else
+                    h.port->unplug();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 30000);
+        } else {
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+        }
+        QCOMPARE(state->text(), unknownText);
+        QVERIFY(!d->actuatorShownOn());
+        QVERIFY(!btOn->isEnabled());
+        QVERIFY(!btOn->isChecked());
+        // On reached anyway (a click that raced the loss): nothing is asked
+        // and nothing is shown on.
+        const QList<int> before = listCodes();
+        d->btOnClick();
+        QCOMPARE(state->text(), unknownText);
+        QVERIFY(!d->actuatorShownOn());
+        QVERIFY(!w->session().isActuatorOn());
+        QCOMPARE(listCodes(), before);
+        // Opened again, it still knows nothing.
+        d->btOkClick();
+        QVERIFY(!d->isVisible());
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QCOMPARE(state->text(), unknownText);
+        QVERIFY(!btOn->isEnabled());
+        d->btOkClick();
+        if (end == QLatin1String("never"))
+            return;
+        // A new link: On again, and the state is the ECU's once more.
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isConnected() && w->session().dialogueRunning(), kConnectMs);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QVERIFY(btOn->isEnabled());
+        QVERIFY(state->text() != unknownText);
+        d->btOkClick();
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 10000);
     }
 
     void linkButtonShowsTheSessionsTrace()

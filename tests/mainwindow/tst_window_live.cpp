@@ -56,6 +56,19 @@ using namespace kalverin;
 
 namespace {
 
+int signalNamed(const QString &name)
+{
+    if (name == QLatin1String("SIGTERM"))
+        return SIGTERM;
+    if (name == QLatin1String("SIGINT"))
+        return SIGINT;
+    if (name == QLatin1String("SIGHUP"))
+        return SIGHUP;
+    if (name == QLatin1String("SIGQUIT"))
+        return SIGQUIT;
+    return 0;
+}
+
 // Thread ids rather than a count: Qt's own helper threads may end at any
 // moment, which would hide a new thread behind one that just went.
 QSet<QString> threadIds()
@@ -92,6 +105,12 @@ class TstWindowLive : public QObject {
     static QString field(TFormMain &w, const char *n) { return w.findChild<QLineEdit *>(n)->text(); }
 
 private slots:
+    void initTestCase()
+    {
+        // A hang-up ignored from the start (tests run under nohup) stays
+        // ignored by design; the hang-up rows need it caught.
+        ::signal(SIGHUP, SIG_DFL);
+    }
     void init() { env.clear(); }
 
     void connectFillsIdentificationAndLocksTabs()
@@ -127,14 +146,18 @@ private slots:
         auto *badge = w->findChild<QLabel *>("lVirtual");
         QVERIFY(badge->isVisible());
         QVERIFY(badge->text().contains(QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ")));
-        // In a narrow window the badge gives way (its text ends in "…",
-        // the tooltip keeps it whole) and the titles stay whole.
+        // In a narrow window the badge (two short lines) stays whole and
+        // the program's name too; the credit line under it gives way
+        // first.  The tooltip says the mark in one sentence.
         w->showNormal();
         w->resize(800, 640);
-        auto *subtitle = w->findChild<QLabel *>("lTitle2");
-        QTRY_VERIFY(subtitle->width() >= subtitle->sizeHint().width());
-        QVERIFY(badge->width() < badge->sizeHint().width());
-        QCOMPARE(badge->toolTip(), badge->text());
+        QTRY_COMPARE(w->width(), 800);
+        auto *title = w->findChild<QLabel *>("lTitle1");
+        QTRY_VERIFY(title->width() >= title->sizeHint().width());
+        QVERIFY(w->findChild<QLabel *>("lTitle2")->isVisible());
+        QVERIFY(badge->width() >= badge->sizeHint().width());
+        QVERIFY(!badge->text().contains(QChar(0x2026)));
+        QVERIFY(badge->toolTip().contains(QStringLiteral("ВИРТУАЛЬНЫЙ ЭБУ")));
         QCOMPARE(w->findChild<IndicatorShape *>("Shape1")->brushColor(), QColor(0, 255, 0));
         tabs(*w)->setCurrentIndex(2);
         QCOMPARE(tabs(*w)->currentIndex(), 2);
@@ -936,6 +959,8 @@ private slots:
         QTest::addColumn<int>("sig");
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGQUIT") << int(SIGQUIT);
     }
     void terminationSignalClosesLikeTheWindow()
     {
@@ -978,6 +1003,8 @@ private slots:
         QTest::addColumn<QString>("way");
         QTest::newRow("SIGTERM") << "SIGTERM";
         QTest::newRow("SIGINT") << "SIGINT";
+        QTest::newRow("SIGHUP") << "SIGHUP";
+        QTest::newRow("SIGQUIT") << "SIGQUIT";
         QTest::newRow("window close") << "close";
         QTest::newRow("disconnect") << "disconnect";
     }
@@ -1024,10 +1051,8 @@ private slots:
                 static_cast<QDialog *>(d)->reject();
                 return;
             }
-            if (way == QLatin1String("SIGTERM"))
-                ::kill(::getpid(), SIGTERM);
-            else if (way == QLatin1String("SIGINT"))
-                ::kill(::getpid(), SIGINT);
+            if (way.startsWith(QLatin1String("SIG")))
+                ::kill(::getpid(), signalNamed(way));
             else if (way == QLatin1String("close")) {
                 // As a desktop closes the window with the dialog still up.
                 w->close();

@@ -10,6 +10,8 @@
 #include "HelpWindow.h"
 #include "LinkStatus.h"
 #include "PlotStrip.h"
+#include "RecordingReview.h"
+#include "SessionKeeper.h"
 #include "TFormMain.h"
 #include "VirtualEcuHandle.h"
 
@@ -19,6 +21,8 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +199,38 @@ void collectDialogs(const QString &name, const std::function<void()> &open, Text
     }
 }
 
+// Empty when label shows text whole: no part left out, every line inside
+// the label's own room, the label inside the bar and clear of every other
+// control of the bar; else what is wrong.
+QString shownWhole(const QLabel *label, const QString &text, const QWidget *bar)
+{
+    if (!label || !label->isVisible())
+        return QStringLiteral("not shown");
+    if (label->text() != text)
+        return QStringLiteral("shows \"%1\" for \"%2\"").arg(label->text(), text);
+    if (text.contains(QChar(0x2026)))
+        return QStringLiteral("an ellipsis in \"%1\"").arg(text);
+    const QSize need =
+        label->fontMetrics().boundingRect(QRect(0, 0, 4000, 4000), Qt::AlignLeft | Qt::AlignTop, label->text()).size();
+    const QRect room = label->contentsRect();
+    if (need.width() > room.width() || need.height() > room.height())
+        return QStringLiteral("needs %1 x %2 px, has %3 x %4")
+            .arg(need.width())
+            .arg(need.height())
+            .arg(room.width())
+            .arg(room.height());
+    const QRect inBar(label->mapTo(bar, QPoint(0, 0)), label->size());
+    if (!bar->rect().contains(inBar))
+        return QStringLiteral("outside the bar");
+    for (const QWidget *other : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == label || !other->isVisible())
+            continue;
+        if (QRect(other->mapTo(bar, QPoint(0, 0)), other->size()).intersects(inBar))
+            return QStringLiteral("overlaps %1").arg(other->objectName());
+    }
+    return {};
+}
+
 } // namespace
 
 class TstWindowTexts : public QObject {
@@ -269,6 +305,76 @@ class TstWindowTexts : public QObject {
     }
 
 private slots:
+    // The red mark of the virtual ECU and the recording's label are read
+    // whole at the smallest window size the program is made for, in every
+    // language, live and reviewing a recording of a virtual ECU.
+    void marksWholeAt1024_data()
+    {
+        QTest::addColumn<QString>("iface");
+        QTest::addColumn<bool>("review");
+        for (const char *lang : {"ENG", "RUS", "DEU"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 live").arg(QLatin1String(lang)))) << lang << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 review").arg(QLatin1String(lang)))) << lang << true;
+        }
+    }
+    void marksWholeAt1024()
+    {
+        QFETCH(QString, iface);
+        QFETCH(bool, review);
+        env.clear();
+        env.set(QStringLiteral("IFace"), iface);
+        for (const char *f : {"ES", "IGN", "CT", "O2"})
+            env.set(QString::fromLatin1(f), 1);
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The window starts maximised; here it has the size in question,
+        // whatever the screen the tests run on.
+        w.showNormal();
+        w.resize(1024, 768);
+        QTRY_COMPARE(w.width(), 1024);
+        QVERIFY(connectAndIdentify(w));
+        auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        tabs->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitFor([&] { return w.plotStrip(0)->pointCount() >= 3; }, 20000));
+        auto *bar = w.findChild<QWidget *>(QStringLiteral("Panel1"));
+        auto *mark = w.findChild<QLabel *>(QStringLiteral("lVirtual"));
+        auto *recording = w.findChild<QLabel *>(QStringLiteral("lRecording"));
+        QVERIFY(bar && mark && recording);
+        QVERIFY(!w.texts().virtualBadge.isEmpty());
+        if (review) {
+            QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btConn")), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !w.isConnected() && w.findChild<QToolButton *>(QStringLiteral("btConn"))->isEnabled(); },
+                20000));
+            const QString kept = w.recordingReview()->keeper().sessionFiles().value(0);
+            QVERIFY(!kept.isEmpty());
+            QVERIFY(w.recordingReview()->openFile(kept));
+            QVERIFY(w.recordingReview()->reviewing());
+            QApplication::processEvents();
+            // What the recording is, and the whole name of a kept file.
+            const QString recText = recording->text();
+            QVERIFY2(recText.contains(QFileInfo(kept).fileName()), qPrintable(recText));
+            QVERIFY2(!recText.contains(QChar(0x2026)), qPrintable(recText));
+            const QString why = shownWhole(recording, recText, bar);
+            QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("lRecording: ") + why));
+        } else {
+            QVERIFY(!recording->isVisible());
+        }
+        QApplication::processEvents();
+        const QString why = shownWhole(mark, w.texts().virtualBadge, bar);
+        QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("lVirtual: ") + why));
+        // The mark says what it means, not only its first word.
+        QVERIFY2(mark->text().count(QLatin1Char('\n')) == 1, qPrintable(mark->text()));
+        QVERIFY(!mark->toolTip().isEmpty());
+        if (const QString dir = qEnvironmentVariable("KALVERIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            bar->grab().save(QDir(dir).filePath(
+                QStringLiteral("topbar-1024-%1-%2.png").arg(iface.toLower(), review ? "review" : "live")));
+        }
+        w.close();
+    }
+
     void everyTextTranslated_data()
     {
         QTest::addColumn<QString>("iface");

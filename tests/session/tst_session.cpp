@@ -185,6 +185,11 @@ private slots:
         SessionProbe(s).flags().DetectedEcuType = static_cast<std::uint8_t>(ecu);
         s.rebuildSelectedParams({0});
         s.play();
+        // No dialogue runs: nothing is switched, nothing is asked.
+        QVERIFY(!s.actuatorOn(item));
+        QVERIFY(!s.isActuatorOn());
+        QVERIFY(s.isPlaying());
+        SessionProbe(s).flags().DialogueRunning = true;
         QVERIFY(s.actuatorOn(item));
         QVERIFY(!s.isPlaying());   // On stops a running display
         QVERIFY(s.isActuatorOn());
