@@ -173,6 +173,42 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <source>The break is set in %1 ms and cleared in %2 ms.</source>
         <translation>Der Break wird in %1 ms gesetzt und in %2 ms aufgehoben.</translation>
     </message>
+    <message>
+        <source>Set it to 1 ms: Device Manager, Ports (COM &amp; LPT), the adapter&apos;s port, Properties, Port Settings, Advanced, Latency Timer (msec): 1; then unplug the adapter and plug it in again.</source>
+        <translation>Auf 1 ms stellen: Geräte-Manager, Anschlüsse (COM &amp; LPT), der Anschluss des Adapters, Eigenschaften, Anschlusseinstellungen, Erweitert, Wartezeit (ms): 1; dann den Adapter abziehen und wieder einstecken.</translation>
+    </message>
+    <message>
+        <source>%1 is not in the system&apos;s list of serial ports.</source>
+        <translation>%1 steht nicht in der Liste der seriellen Anschlüsse des Systems.</translation>
+    </message>
+    <message>
+        <source>FTDI adapter (Windows driver %1): makes a real break and the rates 8861 and 9600.</source>
+        <translation>FTDI-Adapter (Windows-Treiber %1): erzeugt ein echtes Break und die Raten 8861 und 9600.</translation>
+    </message>
+    <message>
+        <source>Prolific PL2303 adapter (Windows driver %1): makes a real break and custom rates.</source>
+        <translation>Prolific-PL2303-Adapter (Windows-Treiber %1): erzeugt ein echtes Break und eigene Raten.</translation>
+    </message>
+    <message>
+        <source>WCH CH340/CH341 adapter (Windows driver %1). Many of these cannot hold a break long enough for the 1000 ms and 600 ms spaces of the wake-up.</source>
+        <translation>WCH-CH340/CH341-Adapter (Windows-Treiber %1). Viele davon können ein Break nicht lange genug für die Pausen von 1000 ms und 600 ms des Weckens halten.</translation>
+    </message>
+    <message>
+        <source>Silicon Labs CP210x adapter (Windows driver %1). Some CP210x chips make only rates from a fixed table; the rate check shows what the driver set.</source>
+        <translation>Silicon-Labs-CP210x-Adapter (Windows-Treiber %1). Manche CP210x-Chips erzeugen nur Raten aus einer festen Tabelle; die Ratenprüfung zeigt, was der Treiber eingestellt hat.</translation>
+    </message>
+    <message>
+        <source>A USB modem-class device (Windows driver %1), not a usual K-line adapter: break and custom rates depend on its firmware.</source>
+        <translation>Ein USB-Gerät der Modemklasse (Windows-Treiber %1), kein üblicher K-Line-Adapter: Break und eigene Raten hängen von seiner Firmware ab.</translation>
+    </message>
+    <message>
+        <source>Serial port with the Windows driver %1.</source>
+        <translation>Serieller Anschluss mit dem Windows-Treiber %1.</translation>
+    </message>
+    <message>
+        <source>Plug the adapter in and choose its port again; close any other program that uses the port.</source>
+        <translation>Den Adapter einstecken und seinen Anschluss erneut wählen; jedes andere Programm schließen, das den Anschluss benutzt.</translation>
+    </message>
 </context>
 <context>
     <name>ChecksPage</name>
@@ -794,6 +830,14 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
     <message>
         <source>These files exist: %1. Overwrite?</source>
         <translation>Diese Dateien existieren bereits: %1. Überschreiben?</translation>
+    </message>
+    <message>
+        <source>a name Windows keeps for a device</source>
+        <translation>ein Name, den Windows für ein Gerät reserviert</translation>
+    </message>
+    <message>
+        <source>a name ending in a dot or a space, which Windows drops</source>
+        <translation>ein Name, der auf einen Punkt oder ein Leerzeichen endet, die Windows weglässt</translation>
     </message>
 </context>
 <context>

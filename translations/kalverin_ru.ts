@@ -173,6 +173,42 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <source>The break is set in %1 ms and cleared in %2 ms.</source>
         <translation>Break устанавливается за %1 мс и снимается за %2 мс.</translation>
     </message>
+    <message>
+        <source>Set it to 1 ms: Device Manager, Ports (COM &amp; LPT), the adapter&apos;s port, Properties, Port Settings, Advanced, Latency Timer (msec): 1; then unplug the adapter and plug it in again.</source>
+        <translation>Установите 1 мс: Диспетчер устройств, Порты (COM и LPT), порт адаптера, Свойства, Параметры порта, Дополнительно, Время ожидания (мс): 1; затем отключите адаптер и подключите его снова.</translation>
+    </message>
+    <message>
+        <source>%1 is not in the system&apos;s list of serial ports.</source>
+        <translation>%1 нет в списке последовательных портов системы.</translation>
+    </message>
+    <message>
+        <source>FTDI adapter (Windows driver %1): makes a real break and the rates 8861 and 9600.</source>
+        <translation>Адаптер FTDI (драйвер Windows %1): даёт настоящий сигнал BREAK и скорости 8861 и 9600.</translation>
+    </message>
+    <message>
+        <source>Prolific PL2303 adapter (Windows driver %1): makes a real break and custom rates.</source>
+        <translation>Адаптер Prolific PL2303 (драйвер Windows %1): даёт настоящий сигнал BREAK и нестандартные скорости.</translation>
+    </message>
+    <message>
+        <source>WCH CH340/CH341 adapter (Windows driver %1). Many of these cannot hold a break long enough for the 1000 ms and 600 ms spaces of the wake-up.</source>
+        <translation>Адаптер WCH CH340/CH341 (драйвер Windows %1). Многие из них не могут держать BREAK достаточно долго для пауз 1000 мс и 600 мс при пробуждении.</translation>
+    </message>
+    <message>
+        <source>Silicon Labs CP210x adapter (Windows driver %1). Some CP210x chips make only rates from a fixed table; the rate check shows what the driver set.</source>
+        <translation>Адаптер Silicon Labs CP210x (драйвер Windows %1). Некоторые микросхемы CP210x дают только скорости из фиксированной таблицы; проверка скорости показывает, что установил драйвер.</translation>
+    </message>
+    <message>
+        <source>A USB modem-class device (Windows driver %1), not a usual K-line adapter: break and custom rates depend on its firmware.</source>
+        <translation>USB-устройство класса модема (драйвер Windows %1), не обычный адаптер K-line: BREAK и нестандартные скорости зависят от его прошивки.</translation>
+    </message>
+    <message>
+        <source>Serial port with the Windows driver %1.</source>
+        <translation>Последовательный порт с драйвером Windows %1.</translation>
+    </message>
+    <message>
+        <source>Plug the adapter in and choose its port again; close any other program that uses the port.</source>
+        <translation>Подключите адаптер и снова выберите его порт; закройте другие программы, использующие порт.</translation>
+    </message>
 </context>
 <context>
     <name>ChecksPage</name>
@@ -794,6 +830,14 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
     <message>
         <source>These files exist: %1. Overwrite?</source>
         <translation>Файлы существуют: %1. Перезаписать?</translation>
+    </message>
+    <message>
+        <source>a name Windows keeps for a device</source>
+        <translation>имя, которое Windows резервирует для устройства</translation>
+    </message>
+    <message>
+        <source>a name ending in a dot or a space, which Windows drops</source>
+        <translation>имя, оканчивающееся точкой или пробелом, которые Windows отбрасывает</translation>
     </message>
 </context>
 <context>
