@@ -10,20 +10,37 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 using namespace kalverin;
 
 namespace {
 
+// The emulator behind the line, with the titles of the blocks on the wire
+// as it saw them (the tester's positive, the ECU's negative).
 struct Virtual {
     std::shared_ptr<emu::EcuEmulator> emu;
+    std::mutex m;
+    QList<int> titles;
     PortEndpointFactory factory(emu::EmuConfig cfg)
     {
         return [this, cfg]() -> std::unique_ptr<PortEndpoint> {
             auto port = std::make_unique<emu::InProcessEcuPort>(cfg, QStringLiteral("virtual"));
             emu = port->emulator();
+            emu->setTraceSink([this](bool fromEcu, const QByteArray &block, qint64) {
+                if (block.size() < 3)
+                    return;
+                std::lock_guard lock(m);
+                const int title = quint8(block.at(2));
+                titles.append(fromEcu ? -title : title);
+            });
             return port;
         };
+    }
+    QList<int> wire()
+    {
+        std::lock_guard lock(m);
+        return titles;
     }
 };
 
@@ -110,8 +127,15 @@ void TstInProcess::wholeSession()
     QSignalSpy lost(&s, &Session::connectionLost);
     s.shutdown();
     QVERIFY(lost.count() > 0 || lost.wait(10000));
-    QVERIFY(!s.isActuatorOn());
     QCOMPARE(s.state(), Session::State::Disconnected);
+    // On the wire: after the last actuator query (title 04) the query after
+    // it went out (07) and the ECU answered it before the line closed.
+    const QList<int> t = v.wire();
+    const int lastOn = t.lastIndexOf(0x04);
+    QVERIFY(lastOn >= 0);
+    const int off = t.indexOf(0x07, lastOn);
+    QVERIFY2(off > lastOn, qPrintable(QString::number(t.size())));
+    QVERIFY(t.indexOf(-0xFC, off) > off);
 }
 
 void TstInProcess::autoFindsTheType_data()
