@@ -279,7 +279,10 @@ void TestRecording::appendRowKeepsWhatTheFileKeeps()
     QVERIFY(rec.setColumns({0, 9}));
     QVERIFY(!rec.setColumns({0, 0}));
     QVERIFY(!rec.setColumns({13}));
-    QVERIFY(!rec.setColumns({0, 1, 2, 3, 4, 5, 6, 7}));
+    QVERIFY(!rec.setColumns({-1}));
+    // A connection's recording holds every parameter of the ECU type.
+    QVERIFY(rec.setColumns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    QVERIFY(rec.setColumns({0, 9}));
     QCOMPARE(rec.columns(), QList<int>({0, 9}));
     QVERIFY(rec.appendRow(1.23456, {"2400", "MID"}));
     QCOMPARE(rec.timeMs(0), 1235);
