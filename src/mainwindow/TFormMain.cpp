@@ -155,7 +155,11 @@ void TFormMain::FormCreate()
     connect(s, &Session::identUpdated, ecuPage_, &EcuPage::applyIdent);
     connect(s, &Session::sweepCompleted, this, &TFormMain::applySweep);
     connect(s, &Session::faultRowsReplaced, faultPage_, &FaultPage::setFaultRows);
-    connect(s, &Session::faultReadCompleted, faultPage_, [this] { faultPage_->setReadDone(true); });
+    connect(s, &Session::faultReadCompleted, faultPage_, [this] {
+        // A read answered before the erase says nothing of what is left.
+        if (!session_->eraseAwaited())
+            faultPage_->setReadDone(true);
+    });
     connect(s, &Session::recordingEvent, this, [this](const RecordingEvent &e) {
         if (review_)
             review_->recordingEvent(e);

@@ -129,6 +129,8 @@ void Session::prepareConnect()
     flags_.TabChangeAllowed = false;
     playing_ = false;
     paused_ = false;
+    pauseLogged_ = false;
+    ++pauseSerial_;
     connClock_.invalidate();
     recEvents_.clear();
     faultLogPending_ = false;
@@ -456,9 +458,9 @@ QList<int> Session::selectedParamCodes() const
 // ---------------------------------------------------------------------------
 // Live data.
 
-void Session::logEvent(RecordingEvent e)
+void Session::logEvent(RecordingEvent e, qint64 atMs)
 {
-    e.timeMs = connectionMs();
+    e.timeMs = atMs >= 0 ? atMs : connectionMs();
     e.at = QDateTime::currentDateTimeUtc();
     // One line in the file: what is held is what a reader gets back.
     for (QChar &c : e.text)
@@ -483,9 +485,14 @@ void Session::play()
     sendLiveQueries();
     if (paused_) {
         paused_ = false;
-        RecordingEvent e;
-        e.kind = RecordingEvent::Kind::Resume;
-        logEvent(std::move(e));
+        // A stop and a play in one step (a page printed) paused nothing.
+        ++pauseSerial_;
+        if (pauseLogged_) {
+            RecordingEvent e;
+            e.kind = RecordingEvent::Kind::Resume;
+            logEvent(std::move(e));
+        }
+        pauseLogged_ = false;
     }
     playing_ = true;
 }
@@ -541,11 +548,20 @@ void Session::stop()
 {
     sendAckOnly();
     if (playing_ && isConnected() && !paused_) {
-        // The recording stops with the display: said in the file.
+        // The recording stops with the display: said in the file, once
+        // this step is over (a play within it takes the stop back).
         paused_ = true;
-        RecordingEvent e;
-        e.kind = RecordingEvent::Kind::Pause;
-        logEvent(std::move(e));
+        pauseLogged_ = false;
+        const quint64 serial = ++pauseSerial_;
+        const qint64 at = connectionMs();
+        QTimer::singleShot(0, this, [this, serial, at] {
+            if (!paused_ || serial != pauseSerial_ || !isConnected())
+                return;
+            pauseLogged_ = true;
+            RecordingEvent e;
+            e.kind = RecordingEvent::Kind::Pause;
+            logEvent(std::move(e), at);
+        });
     }
     playing_ = false;
 }

@@ -197,6 +197,9 @@ public:
     // the ECU has answered it and a whole fault read after that answer has
     // come in.
     bool eraseFaults();
+    // An erase was sent and the read that shows what is left has not come
+    // in yet: a read now tells nothing of the erase.
+    bool eraseAwaited() const { return erase_ == Erase::Sent || erase_ == Erase::Answered; }
     QList<FaultRow> faultRows() const { return faultRows_; }
 
     // ---- switch states (additional parameters) ---------------------------------------
@@ -336,7 +339,7 @@ private:
     void setState(State s);
     void onCheckSweep(const Sweep &s);
     void endCheck();
-    void logEvent(RecordingEvent e);
+    void logEvent(RecordingEvent e, qint64 atMs = -1);
     void sendLiveQueries();
     void sendAckOnly();
 
@@ -381,6 +384,8 @@ private:
     bool virtualConnected_ = false;
     bool playing_ = false;
     bool paused_ = false;
+    bool pauseLogged_ = false;
+    quint64 pauseSerial_ = 0;
     QElapsedTimer connClock_;
     QList<RecordingEvent> recEvents_;
     bool faultLogPending_ = false;   // the next complete read is written

@@ -392,17 +392,24 @@ private slots:
         QTest::mouseClick(w->findChild<QToolButton *>("btStop"), Qt::LeftButton);
         const qsizetype atPause = rev->recording().rowCount();
         for (int c = 0; c < before.size(); ++c)
-            QCOMPARE(w->plotStrip(c)->gapCount(), 1);
-        const int points = w->plotStrip(0)->pointCount();
+            QTRY_COMPARE_WITH_TIMEOUT(w->plotStrip(c)->gapCount(), 1, 2000);
+        // The batch under way when Stop came may still finish; then
+        // nothing more comes until Play.
+        QTest::qWait(1500);
+        const qsizetype settled = rev->recording().rowCount();
+        QVERIFY(settled <= atPause + 2);
         QTest::qWait(2000);
-        QVERIFY(rev->recording().rowCount() <= atPause + 1);   // one sweep may have been under way
+        QCOMPARE(rev->recording().rowCount(), settled);
+        const int points = w->plotStrip(0)->pointCount();
         QTest::mouseClick(w->findChild<QToolButton *>("btPlay"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w->plotStrip(0)->pointCount() >= points + 3, 30000);
         // Samples keep their numbers: the marker reads them past the gap.
         QCOMPARE(w->plotStrip(0)->series()->data()->size(), w->plotStrip(0)->pointCount() + 1);
 
-        // Another parameter set, as the Sets dialog applies it.
+        // Another parameter set, as the Sets dialog applies it (the
+        // display stopped while the dialog is open).
         w->pressStop();
+        QTest::qWait(300);
         w->rebuildSelectedParams({0, 4});
         w->layoutStrips();
         w->session().resetSampleIndex();
