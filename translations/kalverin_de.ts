@@ -346,6 +346,21 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
     </message>
 </context>
 <context>
+    <name>FaultPage</name>
+    <message>
+        <source>Erase the fault memory?</source>
+        <translation>Fehlerspeicher löschen?</translation>
+    </message>
+    <message>
+        <source>The ECU will forget the faults listed: %1. This cannot be undone.</source>
+        <translation>Das Steuergerät vergisst die aufgelisteten Fehler: %1. Das lässt sich nicht rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>No fault is listed; the ECU will forget any fault it stores. This cannot be undone.</source>
+        <translation>Es ist kein Fehler aufgelistet; das Steuergerät vergisst jeden gespeicherten Fehler. Das lässt sich nicht rückgängig machen.</translation>
+    </message>
+</context>
+<context>
     <name>GuidedChecks</name>
     <message>
         <source>Idle speed</source>
@@ -1062,6 +1077,10 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
 %1</source>
         <translation>Aufzeichnung (nicht live):
 %1</translation>
+    </message>
+    <message>
+        <source>Seven strips are shown; these parameters of the file are not: %1</source>
+        <translation>Sieben Streifen werden gezeigt; diese Parameter der Datei nicht: %1</translation>
     </message>
 </context>
 <context>

@@ -346,6 +346,21 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
     </message>
 </context>
 <context>
+    <name>FaultPage</name>
+    <message>
+        <source>Erase the fault memory?</source>
+        <translation>Стереть память ошибок?</translation>
+    </message>
+    <message>
+        <source>The ECU will forget the faults listed: %1. This cannot be undone.</source>
+        <translation>Блок управления забудет ошибки из списка: %1. Отменить это нельзя.</translation>
+    </message>
+    <message>
+        <source>No fault is listed; the ECU will forget any fault it stores. This cannot be undone.</source>
+        <translation>В списке нет ошибок; блок управления забудет все ошибки, которые хранит. Отменить это нельзя.</translation>
+    </message>
+</context>
+<context>
     <name>GuidedChecks</name>
     <message>
         <source>Idle speed</source>
@@ -1062,6 +1077,10 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
 %1</source>
         <translation>Запись (не в реальном времени):
 %1</translation>
+    </message>
+    <message>
+        <source>Seven strips are shown; these parameters of the file are not: %1</source>
+        <translation>Показаны семь полос; эти параметры файла не показаны: %1</translation>
     </message>
 </context>
 <context>

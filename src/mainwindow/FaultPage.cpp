@@ -2,10 +2,13 @@
 
 #include "FaultMemory.h"
 #include "Glyphs.h"
+#include "Translations.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -41,6 +44,12 @@ FaultPage::FaultPage(const FaultDescriptions &descriptions, QWidget *parent) : Q
     lf.setBold(true);
     lvErr->setFont(lf);
     lvErr->viewport()->installEventFilter(this);
+    // Over the empty list once a read has said so.
+    lNoFaults = new QLabel(lvErr->viewport());
+    lNoFaults->setObjectName(QStringLiteral("lNoFaults"));
+    lNoFaults->setFont(lf);
+    lNoFaults->move(8, 6);
+    lNoFaults->setVisible(false);
     err->addWidget(lvErr, 1);
     // What to check for the listed faults, read-only, under the list.
     mmFaultGuide = new QPlainTextEdit(this);
@@ -63,11 +72,53 @@ FaultPage::FaultPage(const FaultDescriptions &descriptions, QWidget *parent) : Q
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(500);
     connect(Timer2, &QTimer::timeout, this, &FaultPage::blinkStep);
-    connect(btErrClear, &QPushButton::clicked, this, &FaultPage::eraseClicked);
+    connect(btErrClear, &QPushButton::clicked, this, &FaultPage::askErase);
     connect(btSendMalfs, &QToolButton::clicked, this, &FaultPage::sendClicked);
 }
 
 void FaultPage::applyTexts(const UiTexts &texts) { btErrClear->setText(texts.btErrClear); }
+
+void FaultPage::setLanguage(Lang lang)
+{
+    lang_ = lang;
+    // The same words the command-line tester prints for an empty memory.
+    lNoFaults->setText(TextsIn(lang).translate("kalverin-cli", "No faults stored\n").trimmed());
+    lNoFaults->adjustSize();
+}
+
+void FaultPage::setReadDone(bool done)
+{
+    readDone_ = done;
+    updateNoFaults();
+}
+
+bool FaultPage::noFaultsShown() const { return !lNoFaults->isHidden(); }
+
+void FaultPage::updateNoFaults()
+{
+    lNoFaults->setVisible(readDone_ && lvErr->topLevelItemCount() == 0);
+}
+
+void FaultPage::askErase()
+{
+    // The ECU forgets every stored fault for good: asked first, with the
+    // number the list shows.
+    const TextsIn in(lang_);
+    const int n = lvErr->topLevelItemCount();
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Kalverin"),
+                                in.translate("FaultPage", "Erase the fault memory?"),
+                                QMessageBox::Yes | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("eraseConfirm"));
+    box->setInformativeText(n > 0 ? in.translate("FaultPage", "The ECU will forget the faults listed: %1. " "This cannot be undone.").arg(n)
+                                  : in.translate("FaultPage", "No fault is listed; the ECU will forget any " "fault it stores. This cannot be undone."));
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box](int) {
+        if (box->clickedButton() == box->button(QMessageBox::Yes) && btErrClear->isEnabled())
+            emit eraseClicked();
+    });
+    box->open();
+}
 
 void FaultPage::markStale(bool stale)
 {
@@ -143,13 +194,17 @@ void FaultPage::setFaultRows(const QList<FaultRow> &rows)
     }
     refreshGuide();
     updateBlinkTimer();
+    updateNoFaults();
 }
 
 void FaultPage::clearRows()
 {
     lvErr->clear();
+    // Emptied before the ECU has answered: nothing is known until a read.
+    readDone_ = false;
     refreshGuide();
     updateBlinkTimer();
+    updateNoFaults();
 }
 
 void FaultPage::setGuideSource(std::function<QStringList(int)> source)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <QWidget>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -28,6 +29,13 @@ public:
     FaultPage(const FaultDescriptions &descriptions, QWidget *parent = nullptr);
 
     void applyTexts(const UiTexts &texts);
+    // The language of the page's own texts (the erase question, the
+    // empty-memory line).
+    void setLanguage(Lang lang);
+    // A whole fault read came in: with no rows the list says that no
+    // faults are stored (false: the list says nothing, as before a read).
+    void setReadDone(bool done);
+    bool noFaultsShown() const;
     void setFaultRows(const QList<FaultRow> &rows);
     // What to check for a code, in the interface language (empty: nothing
     // known); the panel under the list shows it for every row.
@@ -55,6 +63,7 @@ public:
     QToolButton *sendButton() const { return btSendMalfs; }
 
 signals:
+    // The user asked to erase and confirmed it.
     void eraseClicked();
     void sendClicked();
 
@@ -64,12 +73,17 @@ protected:
 private:
     bool hasBlinkingRows() const;
     void updateBlinkTimer();
+    void askErase();
+    void updateNoFaults();
 
     const FaultDescriptions &desc_;
     bool blinkWanted_ = false;
     bool stale_ = false;
+    bool readDone_ = false;
+    Lang lang_ = Lang::English;
     std::function<QStringList(int)> guideSource_;
     QTreeWidget *lvErr = nullptr;
+    QLabel *lNoFaults = nullptr;
     QPlainTextEdit *mmFaultGuide = nullptr;
     QToolButton *btSendMalfs = nullptr;
     QPushButton *btErrClear = nullptr;

@@ -385,16 +385,48 @@ void PlotStrip::appendPoint(double x, double y)
     touch();
 }
 
+void PlotStrip::addGap()
+{
+    const auto d = line_->data();
+    if (d->isEmpty() || std::isnan((d->constEnd() - 1)->value))
+        return;
+    const double x = (d->constEnd() - 1)->key + 0.5;
+    line_->addData(x, std::numeric_limits<double>::quiet_NaN());
+    gapKeys_.push_back(x);
+    touch();
+}
+
+void PlotStrip::setPoints(const QVector<double> &keys, const QVector<double> &values)
+{
+    gapKeys_.clear();
+    for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i)
+        if (std::isnan(values[i]) && keys[i] != std::floor(keys[i]))
+            gapKeys_.push_back(keys[i]);
+    line_->setData(keys, values, true);
+    touch();
+}
+
 void PlotStrip::clearSeries()
 {
     // A fresh container releases the storage of a long recording.
     line_->setData(QSharedPointer<QCPGraphDataContainer>(new QCPGraphDataContainer));
+    gapKeys_.clear();
     touch();
 }
 
-int PlotStrip::pointCount() const { return line_->data()->size(); }
+int PlotStrip::pointCount() const { return line_->data()->size() - int(gapKeys_.size()); }
 
-double PlotStrip::pointY(int k) const { return line_->data()->at(k)->value; }
+double PlotStrip::pointY(int k) const
+{
+    // Sample k lies after every gap whose key is below it: skip them.
+    int at = k;
+    for (std::size_t g = 0; g < gapKeys_.size() && at < line_->data()->size(); ++g) {
+        if (line_->data()->at(at)->key < gapKeys_[g])
+            break;
+        ++at;
+    }
+    return line_->data()->at(at)->value;
+}
 
 std::optional<double> PlotStrip::valueAt(double x) const
 {

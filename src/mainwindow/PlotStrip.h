@@ -4,6 +4,9 @@
 
 #include <QFrame>
 #include <QString>
+#include <QVector>
+
+#include <vector>
 
 #include <optional>
 
@@ -39,6 +42,14 @@ public:
 
     // Recording.
     void appendPoint(double x, double y);
+    // A break in the line after the last point (the recording paused):
+    // a NaN point half a sample on, where the chart draws no line.  Gaps
+    // are no samples: pointCount() and pointY() do not see them.
+    void addGap();
+    // The whole series at once; points with NaN values between two whole
+    // sample numbers are gaps.
+    void setPoints(const QVector<double> &keys, const QVector<double> &values);
+    int gapCount() const { return int(gapKeys_.size()); }
     void clearSeries();
     int pointCount() const;
     double pointY(int k) const;
@@ -118,6 +129,7 @@ private:
     QCPItemStraightLine *marker_;
     QCPItemStraightLine *lossMark_;
     double markerX_ = 0.0;
+    std::vector<double> gapKeys_;   // ascending
     bool dirty_ = false;
     bool wholeDirty_ = true;
 };

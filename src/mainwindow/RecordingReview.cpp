@@ -6,6 +6,8 @@
 #include "TFormMain.h"
 #include "Translations.h"
 
+#include <ParamSelection.h>
+
 #include <qcustomplot.h>
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <limits>
 
 namespace kalverin {
 
@@ -118,7 +121,10 @@ void RecordingReview::updateControls()
 double RecordingReview::sweepRate(int rows) const
 {
     const qsizetype n = rec_.rowCount();
-    const qsizetype first = std::max<qsizetype>(0, n - rows);
+    if (n == 0)
+        return 0;
+    const qsizetype run = std::max(rec_.runStart(n - 1), reviewing() ? qsizetype(0) : runStart_);
+    const qsizetype first = std::max<qsizetype>(run, n - rows);
     if (n - first < 2)
         return 0;
     const qint64 spanMs = rec_.timeMs(n - 1) - rec_.timeMs(first);
@@ -166,9 +172,13 @@ void RecordingReview::sessionStarted()
     if (reviewing())
         endReview();
     rec_.clear();
-    rec_.setColumns(w_.selectedParamCodes());
+    // One recording for the whole connection: every parameter the ECU
+    // type delivers has its column, whatever is shown when.
+    rec_.setColumns(connectionColumns(w_.session().detectedEcuType()));
+    rec_.setProvenance(w_.session().provenance());
     generation_ = w_.session().selectionGeneration();
-    rows_.start(int(rec_.columnCount()), generation_, valueLocale());
+    rows_.start(int(w_.selectedParamCodes().size()), generation_, valueLocale());
+    runStart_ = 0;
     active_ = true;
     live_ = true;
     saved_ = true;
@@ -180,26 +190,24 @@ void RecordingReview::sweep(const Sweep &sweep)
 {
     if (!active_ || sweep.generation != w_.session().selectionGeneration())
         return;
+    const QList<int> codes = w_.selectedParamCodes();
     if (sweep.generation != generation_) {
-        // The strips were bound anew (and emptied): so is the recording.
-        rec_.setColumns(w_.selectedParamCodes());
+        // The strips were bound anew (and emptied); the recording goes on
+        // in the new parameters' columns.
         generation_ = sweep.generation;
-        rows_.start(int(rec_.columnCount()), generation_, valueLocale());
-        keptAll_ = true;
+        rows_.start(int(codes.size()), generation_, valueLocale());
+        runStart_ = rec_.rowCount();
     }
     const std::optional<QStringList> row = rows_.add(sweep);
     if (!row)
         return;
-    // Seconds from the first sweep, on the monotonic clock the command-line
-    // tester uses for the same column.
-    if (rec_.isEmpty())
-        clock_.start();
-    const double seconds = double(clock_.nsecsElapsed()) / 1e9;
-    rec_.appendRow(seconds, *row);
+    // Seconds from the connection's start, across every change.
+    const double seconds = double(w_.session().connectionMs()) / 1000.0;
+    rec_.appendRow(seconds, textsForColumns(rec_.columns(), codes, *row));
     saved_ = false;
     // The same row into the recordings folder, flushed: a session killed
     // outright keeps every complete sweep.
-    const bool kept = keeper_.addRow(w_.session().provenance(), rec_.columns(), seconds, *row);
+    const bool kept = keeper_.addRow(w_.session().provenance(), codes, seconds, *row);
     keptAll_ = keptAll_ && kept;
     if (!kept && keeper_.enabled() && !keepFailShown_) {
         // Said once a session, without stopping anything: the recording
@@ -213,12 +221,46 @@ void RecordingReview::sweep(const Sweep &sweep)
         btSaveRec->setEnabled(true);
 }
 
+void RecordingReview::recordingEvent(const RecordingEvent &e)
+{
+    if (!active_)
+        return;
+    rec_.appendEvent(e);
+    if (!rec_.isEmpty())
+        saved_ = false;
+    keptAll_ = keeper_.addEvent(w_.session().provenance(), e) && keptAll_;
+    if (e.kind == RecordingEvent::Kind::Pause) {
+        // Nothing is recorded until the display runs again: no line may
+        // be drawn across that time.
+        for (int c = 0; c < 7; ++c)
+            w_.plotStrip(c)->addGap();
+        runStart_ = rec_.rowCount();
+    }
+}
+
+void RecordingReview::endLive(const QString &how)
+{
+    if (!active_)
+        return;
+    // Where the connection ended, after its last sweep.
+    if (!rec_.isEmpty() || !rec_.events().isEmpty()) {
+        RecordingEvent e;
+        e.kind = RecordingEvent::Kind::End;
+        e.timeMs = w_.session().connectionMs();
+        e.at = QDateTime::currentDateTimeUtc();
+        e.text = how;
+        rec_.appendEvent(e);
+        keeper_.addEvent(w_.session().provenance(), e);
+    }
+    active_ = false;
+}
+
 void RecordingReview::sessionEnded(bool lost)
 {
     // The session's identification is complete by now.
     if (live_)
         rec_.setProvenance(w_.session().provenance());
-    active_ = false;
+    endLive(lost ? QStringLiteral("link lost") : QStringLiteral("disconnected"));
     keeper_.end(w_.session().provenance(), lost);
     updateControls();
 }
@@ -230,6 +272,7 @@ void RecordingReview::connectFailed()
 
 void RecordingReview::windowClosing()
 {
+    endLive(QStringLiteral("program closed"));
     keeper_.end(w_.session().provenance(), false);
 }
 
@@ -379,10 +422,14 @@ bool RecordingReview::openFile(const QString &path)
         if (QWidget *page = w_.findChild<QWidget *>(QStringLiteral("tsParams")))
             tabs->setCurrentWidget(page);
     if (!load.notes.isEmpty()) {
+        const QString left = notes_;
         notes_ = in.translate("RecordingReview", "%1 opened; skipped:\n").arg(name)
             + load.notesText(lang);
-        showBox("recordingNotes", notes_, false);
+        if (!left.isEmpty())
+            notes_ += QLatin1Char('\n') + left;
     }
+    if (!notes_.isEmpty())
+        showBox("recordingNotes", notes_, false);
     return true;
 }
 
@@ -397,30 +444,75 @@ bool RecordingReview::openFromArguments(const QStringList &arguments)
     return false;
 }
 
+QList<int> RecordingReview::reviewColumns(const Recording &rec, QStringList *left)
+{
+    QList<int> shown;
+    // A file of a few columns shows them all, as it always did; a whole
+    // connection's file shows the parameters that hold values.
+    const QList<int> codes = rec.columnCount() <= 7 ? rec.columns() : rec.columnsWithValues();
+    for (int code : codes) {
+        if (shown.size() < 7)
+            shown.append(int(rec.columns().indexOf(code)));
+        else if (left)
+            left->append(paramTable(Lang::English)[std::size_t(code)].Caption);
+    }
+    if (shown.isEmpty() && rec.columnCount() > 0)
+        shown.append(0);
+    return shown;
+}
+
 void RecordingReview::fillStrips()
 {
-    w_.rebuildSelectedParams(rec_.columns());
+    QStringList left;
+    shownColumns_ = reviewColumns(rec_, &left);
+    if (!left.isEmpty())
+        notes_ += TextsIn(language()).translate("RecordingReview", "Seven strips are shown; these parameters of the file are not: %1").arg(left.join(QStringLiteral(", ")));
+    QList<int> codes;
+    for (int col : shownColumns_)
+        codes.append(rec_.code(col));
+    w_.rebuildSelectedParams(codes);
     w_.layoutStrips();
     const qsizetype rows = rec_.rowCount();
     const QLocale locale = valueLocale();
+    // One point per sweep at the sample numbers a live session gives, and
+    // a gap half a sample before the first sweep after each pause.
+    QVector<double> keys;
+    QList<qsizetype> gapBefore;
+    for (const RecordingEvent &e : rec_.events())
+        if (e.kind == RecordingEvent::Kind::Pause && e.row > 0 && e.row < rows
+            && (gapBefore.isEmpty() || gapBefore.last() != e.row))
+            gapBefore.append(e.row);
+    keys.reserve(rows + gapBefore.size());
+    for (qsizetype r = 0, g = 0; r < rows; ++r) {
+        if (g < gapBefore.size() && gapBefore[g] == r) {
+            keys.append(double(kFirstSample + r) - 0.5);
+            ++g;
+        }
+        keys.append(double(kFirstSample + r));
+    }
     for (int c = 0; c < 7; ++c) {
         PlotStrip *s = w_.plotStrip(c);
         s->clearSeries();
         s->setLossMark(false, 0.0);
         s->setMarkerVisible(false);
         s->setValueStale(false);
-        if (c >= rec_.columnCount()) {
+        if (c >= shownColumns_.size()) {
             s->valueBox()->clear();
             continue;
         }
-        // One point per sweep at the sample numbers a live session gives.
-        QVector<QCPGraphData> points;
-        points.reserve(rows);
-        const std::vector<double> &values = rec_.columnValues(c);
-        for (qsizetype r = 0; r < rows; ++r)
-            points.append(QCPGraphData(double(kFirstSample + r), values[std::size_t(r)]));
-        s->series()->data()->set(points, true);
-        s->valueBox()->setText(rows > 0 ? rec_.displayText(rows - 1, c, locale) : QString());
+        const int col = shownColumns_[c];
+        const std::vector<double> &values = rec_.columnValues(col);
+        QVector<double> ys;
+        ys.reserve(keys.size());
+        for (qsizetype r = 0, g = 0; r < rows; ++r) {
+            if (g < gapBefore.size() && gapBefore[g] == r) {
+                ys.append(std::numeric_limits<double>::quiet_NaN());
+                ++g;
+            }
+            ys.append(values[std::size_t(r)]);
+        }
+        s->setPoints(keys, ys);
+        s->valueBox()->setText(rows > 0 ? rec_.displayText(rows - 1, col, locale) : QString());
         // As after Stop: the newest fifty samples.
         s->setWindow(double(rows), double(rows) + 50.0);
         s->markDirty();

@@ -10,7 +10,6 @@
 #include "RecordingCsv.h"
 #include "SessionKeeper.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,6 +39,9 @@ public:
     void sessionStarted();
     // A sweep the strips have just taken.
     void sweep(const Sweep &sweep);
+    // Something the session says happened between the sweeps: into the
+    // recording and the kept file; a pause breaks the strips' lines.
+    void recordingEvent(const RecordingEvent &event);
     // The connection ended; lost: not by the user's hand (its trace is
     // kept).  What was recorded stays.
     void sessionEnded(bool lost);
@@ -73,8 +75,9 @@ public:
     // Where the shown or recorded data came from: the file's own lines for
     // a review, the session's for a live recording.
     Provenance recordingProvenance() const;
-    // Sweeps per second over the last `rows` sweeps held (0 with fewer
-    // than two, or no time between them).
+    // Sweeps per second over the last `rows` sweeps held, within the run
+    // the strips show (since the last pause or change of the parameters;
+    // 0 with fewer than two, or no time between them).
     double sweepRate(int rows) const;
     // The shown recording came from a live session, was not kept in the
     // recordings folder and has not been saved.
@@ -85,6 +88,10 @@ public:
     // The keeper's settings as stored (read at each connect).
     static bool keepSetting(QSettings &s);
     static KeepLimits keepLimitsSetting(QSettings &s);
+    // The recording's columns a review shows, one per strip: all of a file
+    // of at most seven, else those holding values (the first seven; the
+    // captions of the rest into left).
+    static QList<int> reviewColumns(const Recording &rec, QStringList *left = nullptr);
     // Notes of the last open, in the interface language ("" when none).
     QString lastNotes() const { return notes_; }
     QString lastError() const { return error_; }
@@ -98,6 +105,7 @@ private:
     void fillStrips();
     void endReview();
     void updateControls();
+    void endLive(const QString &how);
 
     TFormMain &w_;
     QPushButton *btSaveRec = nullptr;
@@ -110,13 +118,14 @@ private:
 
     Recording rec_;
     SweepRows rows_;
-    QElapsedTimer clock_;
     quint64 generation_ = 0;
     bool active_ = false; // a live session is recording
     bool live_ = false;   // rec_ came from a live session
     bool saved_ = true;
     QString file_;        // the file under review
     QList<int> codesBefore_; // the user's parameters, back after a review
+    qsizetype runStart_ = 0; // first row of the live strips' run
+    QList<int> shownColumns_; // review: the recording's column of each strip
     QString notes_, error_;
 };
 

@@ -162,6 +162,15 @@ void TFormMain::FormCreate()
     connect(s, &Session::identUpdated, ecuPage_, &EcuPage::applyIdent);
     connect(s, &Session::sweepCompleted, this, &TFormMain::applySweep);
     connect(s, &Session::faultRowsReplaced, faultPage_, &FaultPage::setFaultRows);
+    connect(s, &Session::faultReadCompleted, faultPage_, [this] {
+        // A read answered before the erase says nothing of what is left.
+        if (!session_->eraseAwaited())
+            faultPage_->setReadDone(true);
+    });
+    connect(s, &Session::recordingEvent, this, [this](const RecordingEvent &e) {
+        if (review_)
+            review_->recordingEvent(e);
+    });
     faultPage_->setGuideSource([s](int code) { return s->faultGuideText(code); });
     // The connection's own errors go to linkStatus_, shown with the loss.
     connect(s, &Session::interpreterError, this, &TFormMain::onWorkerError);
@@ -262,6 +271,7 @@ void TFormMain::retranslate()
     checksPage_->applyLanguage(language_);
     params_->applyTexts(texts_);
     faultPage_->applyTexts(texts_);
+    faultPage_->setLanguage(language_);
     topBar_->applyTexts(texts_, isConnected());
     updateLinkState();
     faultPage_->refreshGuide();

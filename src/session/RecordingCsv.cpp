@@ -1,6 +1,8 @@
 #include "RecordingCsv.h"
 #include "Translations.h"
 
+#include <LinkTrace.h>
+
 #include <ParamSelection.h>
 
 #include <QFile>
@@ -193,7 +195,7 @@ QString failureReason(const QFileDevice &f, int err)
 
 bool Recording::setColumns(const QList<int> &codes)
 {
-    if (codes.size() > kMaxSelected)
+    if (codes.size() > kParamCount)
         return false;
     for (qsizetype i = 0; i < codes.size(); ++i) {
         if (codes[i] < 0 || codes[i] >= kParamCount)
@@ -203,6 +205,7 @@ bool Recording::setColumns(const QList<int> &codes)
                 return false;
     }
     codes_ = codes;
+    events_.clear();
     timesMs_.clear();
     values_.assign(std::size_t(codes.size()), {});
     styles_.assign(std::size_t(codes.size()), {});
@@ -250,7 +253,7 @@ bool Recording::appendRow(double seconds, const QStringList &texts)
 {
     qint64 ms = 0;
     bool ok = secondsToMs(seconds, &ms);
-    std::array<Cell, kMaxSelected> cells;
+    std::array<Cell, kParamCount> cells;
     for (int c = 0; c < columnCount(); ++c) {
         const QByteArray t = c < texts.size() ? texts[c].toUtf8() : QByteArray();
         if (!parseCell(codes_[c], t.constData(), t.constData() + t.size(), &cells[std::size_t(c)])) {
@@ -271,8 +274,36 @@ void Recording::reserve(qsizetype rows)
         s.reserve(std::size_t(rows));
 }
 
+void Recording::appendEvent(RecordingEvent e)
+{
+    e.row = rowCount();
+    events_.append(std::move(e));
+}
+
+QList<int> Recording::columnsWithValues() const
+{
+    QList<int> out;
+    for (int c = 0; c < columnCount(); ++c) {
+        const auto &st = styles_[std::size_t(c)];
+        if (std::any_of(st.begin(), st.end(), [](std::uint8_t x) { return x != kEmpty; }))
+            out.append(codes_[c]);
+    }
+    return out;
+}
+
+qsizetype Recording::runStart(qsizetype lastRow) const
+{
+    qsizetype start = 0;
+    for (const RecordingEvent &e : events_)
+        if (e.row <= lastRow && e.row > start
+            && (e.kind == RecordingEvent::Kind::Pause || e.kind == RecordingEvent::Kind::Resume))
+            start = e.row;
+    return start;
+}
+
 void Recording::clear()
 {
+    events_.clear();
     timesMs_.clear();
     for (auto &v : values_)
         v.clear();
@@ -333,7 +364,7 @@ qint64 Recording::memoryBytes() const
 
 bool Recording::operator==(const Recording &o) const
 {
-    if (codes_ != o.codes_ || timesMs_ != o.timesMs_)
+    if (codes_ != o.codes_ || timesMs_ != o.timesMs_ || events_ != o.events_)
         return false;
     for (std::size_t c = 0; c < values_.size(); ++c) {
         for (std::size_t r = 0; r < timesMs_.size(); ++r) {
@@ -356,6 +387,121 @@ bool Recording::operator==(const Recording &o) const
         }
     }
     return true;
+}
+
+// ================================================================== events
+
+const char *RecordingEvent::key(Kind k)
+{
+    switch (k) {
+    case Kind::Pause: return "pause";
+    case Kind::Resume: return "resume";
+    case Kind::Faults: return "faults";
+    case Kind::Erase: return "erase";
+    case Kind::Check: return "check";
+    case Kind::End: return "end";
+    }
+    return "";
+}
+
+namespace {
+
+QString codeList(const QList<int> &codes)
+{
+    QStringList parts;
+    for (int c : codes)
+        parts << QString::number(c);
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QByteArray recordingEventLine(const RecordingEvent &e)
+{
+    char buf[32];
+    QString value = QString::fromLatin1(buf, timeChars(e.timeMs, buf));
+    QString detail;
+    switch (e.kind) {
+    case RecordingEvent::Kind::Pause:
+        detail = QStringLiteral("display stopped, no sweeps recorded until resume");
+        break;
+    case RecordingEvent::Kind::Resume:
+        break;
+    case RecordingEvent::Kind::Faults:
+        detail = e.codes.isEmpty() ? QStringLiteral("none stored")
+                                   : QStringLiteral("%1 stored: %2").arg(e.codes.size()).arg(codeList(e.codes));
+        break;
+    case RecordingEvent::Kind::Erase:
+        detail = e.codes.isEmpty() ? QStringLiteral("none listed when asked")
+                                   : QStringLiteral("%1 asked to forget: %2").arg(e.codes.size()).arg(codeList(e.codes));
+        break;
+    case RecordingEvent::Kind::Check:
+    case RecordingEvent::Kind::End:
+        detail = e.text;
+        break;
+    }
+    if (!detail.isEmpty())
+        value += QLatin1Char(' ') + detail;
+    return formatCommentFields({{QLatin1String(RecordingEvent::key(e.kind)), value}});
+}
+
+bool parseRecordingEventLine(QByteArrayView line, RecordingEvent *e)
+{
+    QPair<QString, QString> field;
+    if (!parseCommentField(line, &field))
+        return false;
+    RecordingEvent out;
+    bool known = false;
+    for (auto k : {RecordingEvent::Kind::Pause, RecordingEvent::Kind::Resume, RecordingEvent::Kind::Faults,
+                   RecordingEvent::Kind::Erase, RecordingEvent::Kind::Check, RecordingEvent::Kind::End})
+        if (field.first == QLatin1String(RecordingEvent::key(k))) {
+            out.kind = k;
+            known = true;
+        }
+    if (!known)
+        return false;
+    const QString &v = field.second;
+    const qsizetype sp = v.indexOf(QLatin1Char(' '));
+    const QByteArray t = (sp < 0 ? v : v.left(sp)).toLatin1();
+    Recording::Cell c;
+    if (!Recording::parseCell(0, t.constData(), t.constData() + t.size(), &c) || c.style == Recording::kEmpty
+        || !secondsToMs(c.value, &out.timeMs))
+        return false;
+    const QString detail = sp < 0 ? QString() : v.mid(sp + 1).trimmed();
+    if (out.kind == RecordingEvent::Kind::Faults || out.kind == RecordingEvent::Kind::Erase) {
+        const qsizetype colon = detail.indexOf(QLatin1Char(':'));
+        if (colon >= 0)
+            for (const QString &part : detail.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const int code = part.trimmed().toInt(&ok);
+                if (ok)
+                    out.codes.append(code);
+            }
+    } else if (out.kind == RecordingEvent::Kind::Check || out.kind == RecordingEvent::Kind::End) {
+        out.text = detail;
+    }
+    *e = out;
+    return true;
+}
+
+QList<int> connectionColumns(int ecuType)
+{
+    QList<int> codes;
+    const int last = ecuType == 0 ? 10 : kParamCount - 1;
+    for (int c = 0; c <= last; ++c)
+        codes.append(c);
+    return codes;
+}
+
+QStringList textsForColumns(const QList<int> &columns, const QList<int> &codes, const QStringList &texts)
+{
+    QStringList out(columns.size(), QString());
+    for (qsizetype i = 0; i < codes.size() && i < texts.size(); ++i) {
+        const qsizetype at = columns.indexOf(codes[i]);
+        if (at >= 0)
+            out[at] = texts[i];
+    }
+    return out;
 }
 
 // ================================================================== format
@@ -445,11 +591,21 @@ template <typename Flush>
 bool writeCsv(const Recording &rec, QByteArray &out, Flush flush)
 {
     constexpr qsizetype kChunk = 1 << 20;
-    out.append(provenanceCommentLines(rec.provenance()));
+    // Checks that stand among the rows where they ended are not said again
+    // before the header (a reader takes both as the session's checks).
+    Provenance head = rec.provenance();
+    if (std::any_of(rec.events().begin(), rec.events().end(),
+                    [](const RecordingEvent &e) { return e.kind == RecordingEvent::Kind::Check; }))
+        head.checks.clear();
+    out.append(provenanceCommentLines(head));
     out.append(recordingHeaderLine(rec.columns()));
     const int cols = rec.columnCount();
     char buf[64];
+    const QList<RecordingEvent> &events = rec.events();
+    qsizetype ev = 0;
     for (qsizetype r = 0; r < rec.rowCount(); ++r) {
+        for (; ev < events.size() && events[ev].row <= r; ++ev)
+            out.append(recordingEventLine(events[ev]));
         out.append(buf, timeChars(rec.timeMs(r), buf));
         for (int c = 0; c < cols; ++c) {
             out.append(',');
@@ -463,6 +619,8 @@ bool writeCsv(const Recording &rec, QByteArray &out, Flush flush)
             out.clear();
         }
     }
+    for (; ev < events.size(); ++ev)
+        out.append(recordingEventLine(events[ev]));
     return true;
 }
 
@@ -512,6 +670,11 @@ bool RecordingCsvWriter::writeHeader(const QList<int> &codes, const Provenance &
 bool RecordingCsvWriter::writeRow(double seconds, const QStringList &texts)
 {
     return put(recordingRowLine(seconds, texts));
+}
+
+bool RecordingCsvWriter::writeEvent(const RecordingEvent &e)
+{
+    return put(recordingEventLine(e));
 }
 
 bool saveRecordingCsv(const Recording &rec, const QString &path, QString *reason)

@@ -8,9 +8,21 @@
 // Comment lines ("# key: value") before the header say where the data came
 // from (see Provenance); files without them read as before.  The header is
 // `time_s` followed by each parameter's strip caption; every
-// further line is one completed sweep: seconds since the first sweep with
-// three decimals, then each value box's text with a '.' decimal separator
-// (empty when the sweep did not cover that parameter).
+// further line is one completed sweep: seconds with three decimals, then
+// each value box's text with a '.' decimal separator (empty when the sweep
+// did not cover that parameter).
+//
+// A window's connection is one file: a column for every parameter its ECU
+// type delivers (connectionColumns), the time counted from the connection's
+// start across every change of the parameters, and what happened between
+// the sweeps as comment lines where it happened (RecordingEvent):
+//
+//   # pause: 35.120 display stopped, no sweeps recorded until resume
+//   # resume: 52.800
+//   # faults: 60.030 2 stored: 12, 23
+//   # erase: 64.500 2 asked to forget: 12, 23
+//   # check: 95.210 Idle speed [AGREES]; ...
+//   # end: 120.000 disconnected
 #pragma once
 
 #include <InterpretTypes.h>
@@ -19,6 +31,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -32,6 +45,46 @@ class QIODevice;
 
 namespace kalverin {
 
+// ------------------------------------------------------------------ events
+
+// Something that happened on a connection between two sweeps, kept in its
+// recording as a comment line.
+struct RecordingEvent {
+    enum class Kind {
+        Pause,    // the display stopped: no sweeps until Resume (or End)
+        Resume,
+        Faults,   // a fault read: codes (empty: none stored)
+        Erase,    // an erase was sent: codes the ECU held as last read
+        Check,    // a guided check finished: text is its summary line
+        End,      // the connection ended: text says how
+    };
+    Kind kind = Kind::Pause;
+    qint64 timeMs = 0;   // since the connection's start, the rows' clock
+    QList<int> codes;
+    QString text;
+    QDateTime at;        // UTC; not in the file (started + timeMs there)
+    qsizetype row = 0;   // in a Recording: the row it stands before
+
+    // The file's key ("pause", "faults", ...).
+    static const char *key(Kind k);
+    bool operator==(const RecordingEvent &o) const
+    {
+        return kind == o.kind && timeMs == o.timeMs && codes == o.codes && text == o.text && row == o.row;
+    }
+};
+
+// "# pause: 35.120 display stopped, ...\n".
+QByteArray recordingEventLine(const RecordingEvent &e);
+// Reads one such line (without its line end); false for any other line.
+bool parseRecordingEventLine(QByteArrayView line, RecordingEvent *e);
+
+// The parameter codes an ECU type delivers (0 ML4.1: 0..10, 1 M1.5:
+// 0..12; any other: 0..12): a connection's columns.
+QList<int> connectionColumns(int ecuType);
+// The texts of a sweep over `codes`, placed in `columns` (empty where the
+// sweep has no value); codes not among the columns are left out.
+QStringList textsForColumns(const QList<int> &columns, const QList<int> &codes, const QStringList &texts);
+
 // ------------------------------------------------------------------ model
 
 // A recording held compactly: per row a time in milliseconds, per cell a
@@ -41,8 +94,8 @@ class Recording {
 public:
     Recording() = default;
 
-    // Sets the columns (parameter codes 0..12, at most seven, no repeats)
-    // and drops every row.  Returns false and changes nothing otherwise.
+    // Sets the columns (parameter codes 0..12, no repeats) and drops every
+    // row and event.  Returns false and changes nothing otherwise.
     bool setColumns(const QList<int> &codes);
     // Where the rows came from; written as comment lines before the header.
     void setProvenance(const Provenance &p) { provenance_ = p; }
@@ -59,6 +112,14 @@ public:
     // empty too).  A text that is not a value of its column is stored as
     // empty and the call returns false; the row is appended either way.
     bool appendRow(double seconds, const QStringList &texts);
+    // An event after the rows so far (its row is set to rowCount()).
+    void appendEvent(RecordingEvent e);
+    const QList<RecordingEvent> &events() const { return events_; }
+    // The columns that hold at least one value, in file order.
+    QList<int> columnsWithValues() const;
+    // The first row of the unbroken run of sweeps that holds lastRow: the
+    // row after the last pause before it (0 when none).
+    qsizetype runStart(qsizetype lastRow) const;
     void reserve(qsizetype rows);
     void clear();
 
@@ -112,6 +173,7 @@ private:
     std::vector<qint64> timesMs_;
     std::vector<std::vector<double>> values_;
     std::vector<std::vector<std::uint8_t>> styles_;
+    QList<RecordingEvent> events_;
 };
 
 // ------------------------------------------------------------------ format
@@ -162,6 +224,8 @@ public:
     bool writeHeader(const QList<int> &codes, const Provenance &provenance = Provenance());
     // Texts in the file's form (see recordingValueText).
     bool writeRow(double seconds, const QStringList &texts);
+    // An event's comment line.
+    bool writeEvent(const RecordingEvent &e);
     // The device's reason for the last failure.
     QString errorString() const { return error_; }
 

@@ -32,6 +32,8 @@ constexpr qsizetype kMaxRows = 10'000'000;
 // Storage is sized up front for at most this many rows; more grow as rows
 // prove good, so a file of junk lines costs no memory.
 constexpr qsizetype kMaxReserveRows = 2'000'000;
+// Comment lines kept among the rows; more than a day's pauses and reads.
+constexpr qsizetype kMaxEvents = 100'000;
 
 struct Field {
     const char *b;
@@ -282,7 +284,7 @@ RecordingLoad parse(QByteArrayView data)
             note.kind = RecordingIssue::UnknownColumn;
         } else if (codes.contains(code)) {
             note.kind = RecordingIssue::DuplicateColumn;
-        } else if (codes.size() >= kMaxSelected) {
+        } else if (codes.size() >= kParamCount) {
             note.kind = RecordingIssue::TooManyColumns;
         } else {
             fieldColumn[i] = int(codes.size());
@@ -331,7 +333,10 @@ RecordingLoad parse(QByteArrayView data)
     }
 
     const int cols = int(codes.size());
-    std::array<Recording::Cell, kMaxSelected> cells;
+    // A check's line among the rows is one of the session's checks, as a
+    // check line before the header is in older files.
+    QStringList checks = rec.provenance().checks;
+    std::array<Recording::Cell, kParamCount> cells;
     char buf[128];
     int listed = 0;
     auto note = [&](RecordingIssue issue) {
@@ -354,6 +359,18 @@ RecordingLoad parse(QByteArrayView data)
             ++t;
         if (t == e)
             continue;
+        if (*t == '#') {
+            // What happened between the sweeps (a pause, a fault read, a
+            // check): kept where it stands.  Other comments are skipped.
+            RecordingEvent ev;
+            if (!looksBinary(b, e) && rec.events().size() < kMaxEvents
+                && parseRecordingEventLine(QByteArrayView(t, e - t), &ev)) {
+                if (ev.kind == RecordingEvent::Kind::Check && !ev.text.isEmpty())
+                    checks.append(ev.text);
+                rec.appendEvent(std::move(ev));
+            }
+            continue;
+        }
         if (looksBinary(b, e)) {
             RecordingIssue i;
             i.kind = RecordingIssue::BinaryRow;
@@ -428,6 +445,11 @@ RecordingLoad parse(QByteArrayView data)
         res.error.kind = RecordingIssue::NoRows;
         res.recording = Recording();
         return res;
+    }
+    if (checks != rec.provenance().checks) {
+        Provenance pv = rec.provenance();
+        pv.checks = checks;
+        rec.setProvenance(pv);
     }
     rec.squeeze();
     res.ok = true;

@@ -128,6 +128,14 @@ void Session::prepareConnect()
     flags_.AutoPlayPending = true;
     flags_.TabChangeAllowed = false;
     playing_ = false;
+    paused_ = false;
+    pauseLogged_ = false;
+    ++pauseSerial_;
+    connClock_.invalidate();
+    recEvents_.clear();
+    faultLogPending_ = false;
+    faultLogged_ = false;
+    faultLoggedCodes_.clear();
     switchReading_ = false;
     actuatorOn_ = false;
     offPending_ = false;
@@ -316,6 +324,8 @@ void Session::onConnected(int ecuType)
     if (historyStore_)
         porthistory::remember(*historyStore_, historyKey_, static_cast<EcuType>(ecuType));
     selection_.resetSampleIndex();
+    // Every row and event of the connection's recording counts from here.
+    connClock_.start();
     virtualConnected_ = virtualAttempt_;
     setState(State::Connected);
     emit connected(ecuType);
@@ -334,6 +344,7 @@ void Session::onConnectionLost()
     flags_.DialogueRunning = false;
     virtualConnected_ = false;
     playing_ = false;
+    paused_ = false;
     actuatorOn_ = false;
     offPending_ = false;
     disconnectAfterOff_ = false;
@@ -385,6 +396,21 @@ void Session::onAnswer(int title, int code, int faultBlockCount)
         erase_ = Erase::ReadAfter;
     // A fault answer that leaves no half set waiting ends one reading.
     if (title == title::FaultAnswer && faultBlockCount == 0) {
+        // What a read before the erase's answer shows is already gone.
+        if (erase_ == Erase::None || erase_ == Erase::ReadAfter) {
+            QList<int> codes;
+            for (const FaultRow &r : faultRows_)
+                codes.append(r.code);
+            if (faultLogPending_ || !faultLogged_ || codes != faultLoggedCodes_) {
+                faultLogPending_ = false;
+                faultLogged_ = true;
+                faultLoggedCodes_ = codes;
+                RecordingEvent e;
+                e.kind = RecordingEvent::Kind::Faults;
+                e.codes = codes;
+                logEvent(std::move(e));
+            }
+        }
         emit faultReadCompleted();
         if (erase_ == Erase::ReadAfter) {
             erase_ = Erase::None;
@@ -432,7 +458,46 @@ QList<int> Session::selectedParamCodes() const
 // ---------------------------------------------------------------------------
 // Live data.
 
+void Session::logEvent(RecordingEvent e, qint64 atMs)
+{
+    e.timeMs = atMs >= 0 ? atMs : connectionMs();
+    e.at = QDateTime::currentDateTimeUtc();
+    // One line in the file: what is held is what a reader gets back.
+    for (QChar &c : e.text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    e.text = e.text.trimmed();
+    recEvents_.append(e);
+    emit recordingEvent(e);
+}
+
+QList<RecordingEvent> Session::faultEvents() const
+{
+    QList<RecordingEvent> out;
+    for (const RecordingEvent &e : recEvents_)
+        if (e.kind == RecordingEvent::Kind::Faults || e.kind == RecordingEvent::Kind::Erase)
+            out.append(e);
+    return out;
+}
+
 void Session::play()
+{
+    sendLiveQueries();
+    if (paused_) {
+        paused_ = false;
+        // A stop and a play in one step (a page printed) paused nothing.
+        ++pauseSerial_;
+        if (pauseLogged_) {
+            RecordingEvent e;
+            e.kind = RecordingEvent::Kind::Resume;
+            logEvent(std::move(e));
+        }
+        pauseLogged_ = false;
+    }
+    playing_ = true;
+}
+
+void Session::sendLiveQueries()
 {
     const int ecu = detectedEcuType();
     if (ecu == EcuML41) {
@@ -470,14 +535,34 @@ void Session::play()
     }
     QueryPut();
     selection_.resetValueIndex();
-    playing_ = true;
 }
 
-void Session::stop()
+void Session::sendAckOnly()
 {
     QListClear();
     QListAdd(qAck);
     QueryPut();
+}
+
+void Session::stop()
+{
+    sendAckOnly();
+    if (playing_ && isConnected() && !paused_) {
+        // The recording stops with the display: said in the file, once
+        // this step is over (a play within it takes the stop back).
+        paused_ = true;
+        pauseLogged_ = false;
+        const quint64 serial = ++pauseSerial_;
+        const qint64 at = connectionMs();
+        QTimer::singleShot(0, this, [this, serial, at] {
+            if (!paused_ || serial != pauseSerial_ || !isConnected())
+                return;
+            pauseLogged_ = true;
+            RecordingEvent e;
+            e.kind = RecordingEvent::Kind::Pause;
+            logEvent(std::move(e), at);
+        });
+    }
     playing_ = false;
 }
 
@@ -538,12 +623,23 @@ void Session::endCheck()
     const CheckProgress last = check_->progress();
     check_.reset();
     checkTick_.stop();
-    // The display the user had before the check comes back.
-    if (playing_)
-        stop();
+    // Where the check's data end, in the same recording.
+    RecordingEvent done;
+    done.kind = RecordingEvent::Kind::Check;
+    done.text = r.summaryLine();
+    logEvent(std::move(done));
+    // The display the user had before the check comes back; a display
+    // that goes on live is no pause.
+    const bool resume = checkWasPlaying_ && isConnected() && dialogueRunning();
+    if (playing_) {
+        if (resume)
+            sendAckOnly();
+        else
+            stop();
+    }
     rebuildSelectedParams(checkSavedCodes_);
     emit selectionChanged();
-    if (checkWasPlaying_ && isConnected() && dialogueRunning())
+    if (resume)
         play();
     checkResults_ << r;
     emit checkProgressed(last);
@@ -557,6 +653,7 @@ void Session::startFaultReading()
 {
     if (!flags_.DialogueRunning.load())
         return;
+    faultLogPending_ = true;
     QListAdd(qFaultRead);
     QueryPut();
 }
@@ -574,6 +671,13 @@ bool Session::eraseFaults()
     if (!flags_.DialogueRunning.load())
         return false;
     erase_ = Erase::Sent;
+    RecordingEvent e;
+    e.kind = RecordingEvent::Kind::Erase;
+    for (const FaultRow &r : faultRows_)
+        e.codes.append(r.code);
+    logEvent(std::move(e));
+    // The read that confirms the erase says what is left.
+    faultLogPending_ = true;
     faultRows_.clear();
     control_.requestFaultViewCleared();
     QListAdd(qFaultErase);

@@ -29,6 +29,7 @@
 #include "Provenance.h"
 #include "PortEndpoint.h"
 #include "QueryEdits.h"
+#include "RecordingCsv.h"
 #include "SerialLine.h"
 #include "SharedFlags.h"
 
@@ -165,9 +166,27 @@ public:
     // ---- live data -------------------------------------------------------------
     // Play: the live queries of the selection for the detected ECU.
     void play();
-    // Stop: only the acknowledge keeps the link alive.
+    // Stop: only the acknowledge keeps the link alive.  Nothing is
+    // recorded until the next play: a pause (recordingEvent).
     void stop();
     bool isPlaying() const { return playing_; }
+    // Live data stopped after they ran on this connection, and not
+    // started again yet.
+    bool isPaused() const { return paused_; }
+
+    // ---- the connection's recording ---------------------------------------------
+    // Milliseconds since the connection was established (0 before): the
+    // clock of every row and event of its recording.
+    qint64 connectionMs() const { return connClock_.isValid() ? connClock_.elapsed() : 0; }
+    // What happened between the sweeps of this connection (pauses and
+    // resumes, fault reads, erases, finished checks), oldest first; kept
+    // after the link ends, until the next connect.
+    QList<RecordingEvent> connectionEvents() const { return recEvents_; }
+    // Of those, the fault reads and erases: a Faults event is written at
+    // the first complete read of each visit of the fault page and whenever
+    // the stored faults change (codes: what the ECU holds; empty: none), an
+    // Erase event when the erase is sent (codes: the faults listed then).
+    QList<RecordingEvent> faultEvents() const;
 
     // ---- fault memory ------------------------------------------------------------
     // The fault page shown / left: permanent fault reads on / off.
@@ -178,6 +197,9 @@ public:
     // the ECU has answered it and a whole fault read after that answer has
     // come in.
     bool eraseFaults();
+    // An erase was sent and the read that shows what is left has not come
+    // in yet: a read now tells nothing of the erase.
+    bool eraseAwaited() const { return erase_ == Erase::Sent || erase_ == Erase::Answered; }
     QList<FaultRow> faultRows() const { return faultRows_; }
 
     // ---- switch states (additional parameters) ---------------------------------------
@@ -289,6 +311,8 @@ signals:
     // A running check moved on (new step, waiting, measuring).
     void checkProgressed(const kalverin::CheckProgress &progress);
     void checkFinished(const kalverin::CheckResult &result);
+    // Something that happened between the sweeps, for the recording.
+    void recordingEvent(const kalverin::RecordingEvent &event);
 
 protected:
     // The interpreter's queued events arrive here: each is a take-over of
@@ -316,6 +340,9 @@ private:
     void setState(State s);
     void onCheckSweep(const Sweep &s);
     void endCheck();
+    void logEvent(RecordingEvent e, qint64 atMs = -1);
+    void sendLiveQueries();
+    void sendAckOnly();
 
     // Created in this order, destroyed in reverse (the workers first).
     QLocale locale_;
@@ -357,6 +384,14 @@ private:
     bool virtualAttempt_ = false;
     bool virtualConnected_ = false;
     bool playing_ = false;
+    bool paused_ = false;
+    bool pauseLogged_ = false;
+    quint64 pauseSerial_ = 0;
+    QElapsedTimer connClock_;
+    QList<RecordingEvent> recEvents_;
+    bool faultLogPending_ = false;   // the next complete read is written
+    bool faultLogged_ = false;
+    QList<int> faultLoggedCodes_;
     bool switchReading_ = false;
     bool actuatorOn_ = false;
     bool offPending_ = false;

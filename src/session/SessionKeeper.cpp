@@ -169,8 +169,9 @@ QString SessionKeeper::freeBase(const QString &wanted) const
     return base;
 }
 
-bool SessionKeeper::open(const Provenance &p, const QList<int> &codes)
+bool SessionKeeper::open(const Provenance &p)
 {
+    const QList<int> codes = connectionColumns(p.ecuType);
     if (!QDir().mkpath(folder_)) {
         error_ = QStringLiteral("%1: cannot make the folder").arg(QDir::toNativeSeparators(folder_));
         return false;
@@ -192,7 +193,10 @@ bool SessionKeeper::open(const Provenance &p, const QList<int> &codes)
         return false;
     }
     auto writer = std::make_unique<RecordingCsvWriter>(file.get());
-    if (!writer->writeHeader(codes, p)) {
+    // The checks go among the rows, where each finished.
+    Provenance head = p;
+    head.checks.clear();
+    if (!writer->writeHeader(codes, head)) {
         error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), writer->errorString());
         file->close();
         return false;
@@ -219,18 +223,35 @@ void SessionKeeper::close()
     file_.reset();
 }
 
-bool SessionKeeper::addRow(const Provenance &p, const QList<int> &codes, double seconds, const QStringList &texts)
+bool SessionKeeper::ready(const Provenance &p)
 {
     if (!enabled_ || failed_)
         return false;
-    if (!file_ || codes != codes_) {
-        close();
-        if (!open(p, codes)) {
-            failed_ = true;
-            return false;
-        }
+    if (!file_ && !open(p)) {
+        failed_ = true;
+        return false;
     }
-    if (!writer_->writeRow(seconds, texts)) {
+    return true;
+}
+
+bool SessionKeeper::addEvent(const Provenance &p, const RecordingEvent &e)
+{
+    if (!ready(p))
+        return false;
+    if (!writer_->writeEvent(e)) {
+        error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file_->fileName()), writer_->errorString());
+        failed_ = true;
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool SessionKeeper::addRow(const Provenance &p, const QList<int> &codes, double seconds, const QStringList &texts)
+{
+    if (!ready(p))
+        return false;
+    if (!writer_->writeRow(seconds, textsForColumns(codes_, codes, texts))) {
         error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file_->fileName()), writer_->errorString());
         failed_ = true;
         close();

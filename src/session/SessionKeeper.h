@@ -11,7 +11,11 @@
 //       2026-12-13_0745_M15_0261200520_VIRTUAL.trace
 //
 // The rows are the command-line tester's CSV, written by the same writer
-// (RecordingCsvWriter), provenance lines included.
+// (RecordingCsvWriter), provenance lines included.  One connection is one
+// file: a column for every parameter the ECU type delivers, so a change of
+// the parameters, a check or a pause goes on in the same file, and what
+// happened between the sweeps is written as comment lines where it
+// happened (RecordingEvent).
 #pragma once
 
 #include "LinkTrace.h"
@@ -85,11 +89,15 @@ public:
     // A connect begins: the trace's events from here on are this
     // session's.  Closes a file still open.
     void begin(const std::shared_ptr<LinkTrace> &trace);
-    // One completed sweep.  The first one creates the file (provenance
-    // lines and header); columns other than the file's close it and start
-    // a new file.  False when the row could not be written (error() says
-    // why; further rows are not tried until the next session).
+    // One completed sweep over the parameters `codes` (texts in their
+    // order), seconds from the connection's start.  The first row or event
+    // creates the file (provenance lines and the header of the ECU type's
+    // columns); codes the file has no column for are left out.  False when
+    // the row could not be written (error() says why; further rows are not
+    // tried until the next session).
     bool addRow(const Provenance &p, const QList<int> &codes, double seconds, const QStringList &texts);
+    // Something that happened between the sweeps, as a comment line.
+    bool addEvent(const Provenance &p, const RecordingEvent &e);
     // The session ended.  keepTrace: it failed to connect or lost its
     // link, and its trace goes beside its recording.  Then the folder is
     // brought within its limits.
@@ -109,7 +117,8 @@ public:
 
 private:
     QString freeBase(const QString &wanted) const;
-    bool open(const Provenance &p, const QList<int> &codes);
+    bool open(const Provenance &p);
+    bool ready(const Provenance &p);
     void close();
 
     QString folder_;

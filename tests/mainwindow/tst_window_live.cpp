@@ -69,6 +69,17 @@ int signalNamed(const QString &name)
     return 0;
 }
 
+// Erase, confirmed in the question it asks first.
+bool eraseConfirmed(QWidget &w)
+{
+    QTest::mouseClick(w.findChild<QPushButton *>("btErrClear"), Qt::LeftButton);
+    QMessageBox *ask = nullptr;
+    if (!QTest::qWaitFor([&] { return (ask = w.findChild<QMessageBox *>("eraseConfirm")) && ask->isVisible(); }, 5000))
+        return false;
+    ask->button(QMessageBox::Yes)->click();
+    return true;
+}
+
 // Thread ids rather than a count: Qt's own helper threads may end at any
 // moment, which would hide a new thread behind one that just went.
 QSet<QString> threadIds()
@@ -321,7 +332,7 @@ private slots:
             QVERIFY2(blocks[1].endsWith(QString::fromUtf8(want.caution)), qPrintable(blocks[1]));
         }
         // Erase: no rows, no guide.
-        QTest::mouseClick(w->findChild<QPushButton *>("btErrClear"), Qt::LeftButton);
+        QVERIFY(eraseConfirmed(*w));
         QCOMPARE(guide->toPlainText(), QString());
     }
 
@@ -514,7 +525,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), *tip, 3000);
         }
         // Erase empties the view at once and the ECU's memory soon after.
-        QTest::mouseClick(w->findChild<QPushButton *>("btErrClear"), Qt::LeftButton);
+        QVERIFY(eraseConfirmed(*w));
         QCOMPARE(lv->topLevelItemCount(), 0);
         // Nothing left to blink: the timer stops though the page shows.
         QVERIFY(!timer2->isActive());

@@ -5,6 +5,9 @@
 // goes.
 #include "WindowTestEnv.h"
 
+#include "FileBytes.h"
+#include "GuidedChecks.h"
+
 #include "Decoders.h"
 #include "EcuEmulator.h"
 #include "EmuConfig.h"
@@ -32,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -332,6 +336,156 @@ private slots:
         QVERIFY(watch.seen.isEmpty());
     }
 
+    // One connection is one file: a fault read, an erase (asked first),
+    // a pause, a change of the parameters and a check all go into it, with
+    // the time counted from the connection's start; the pauses are gaps on
+    // the strips, live and in review.
+    void oneConnectionIsOneFile()
+    {
+        EmuHandle handle;
+        auto w = make(true, &handle);
+        QVERIFY(w);
+        w->changeInterfaceLanguage(Lang::English);
+        RecordingReview *rev = w->recordingReview();
+        QVERIFY(connectAndIdentify(*w));
+        const QList<int> before = w->selectedParamCodes();
+
+        // The fault memory first: what it holds is read and recorded.
+        auto *lvErr = w->findChild<QTreeWidget *>("lvErr");
+        auto *erase = w->findChild<QPushButton *>("btErrClear");
+        auto *noFaults = w->findChild<QLabel *>("lNoFaults");
+        QVERIFY(lvErr && erase && noFaults);
+        tabs(*w)->setCurrentIndex(2);
+        QTRY_VERIFY_WITH_TIMEOUT(lvErr->topLevelItemCount() > 0, 20000);
+        const int listed = lvErr->topLevelItemCount();
+        QList<int> stored;
+        for (int i = 0; i < listed; ++i)
+            stored << lvErr->topLevelItem(i)->text(0).toInt();
+        QVERIFY(!noFaults->isVisible());
+        // Erase asks first, naming the number; Cancel changes nothing.
+        QTest::mouseClick(erase, Qt::LeftButton);
+        QMessageBox *ask = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ask = visibleBox("eraseConfirm")) != nullptr, 5000);
+        QVERIFY2(ask->informativeText().contains(QString::number(listed)), qPrintable(ask->informativeText()));
+        ask->button(QMessageBox::Cancel)->click();
+        QTest::qWait(1500);
+        QCOMPARE(lvErr->topLevelItemCount(), listed);
+        const auto anyStored = [&handle] {
+            const auto f = handle.get()->faults();
+            return std::any_of(f.begin(), f.end(), [](const auto &e) { return e.code != 0; });
+        };
+        QVERIFY(anyStored());
+        QTest::mouseClick(erase, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((ask = visibleBox("eraseConfirm")) != nullptr, 5000);
+        ask->button(QMessageBox::Yes)->click();
+        QCOMPARE(lvErr->topLevelItemCount(), 0);
+        // Once the ECU has answered and the memory is read again, the list
+        // says so in the command-line tester's words.
+        QTRY_VERIFY_WITH_TIMEOUT(noFaults->isVisible(), 20000);
+        QCOMPARE(noFaults->text(), QStringLiteral("No faults stored"));
+        QVERIFY(!anyStored());
+
+        // Live data, then a pause: the strips' line breaks, nothing is
+        // recorded until Play.
+        tabs(*w)->setCurrentIndex(1);
+        QTRY_VERIFY_WITH_TIMEOUT(rev->recording().rowCount() >= 3, 30000);
+        QTest::mouseClick(w->findChild<QToolButton *>("btStop"), Qt::LeftButton);
+        const qsizetype atPause = rev->recording().rowCount();
+        for (int c = 0; c < before.size(); ++c)
+            QTRY_COMPARE_WITH_TIMEOUT(w->plotStrip(c)->gapCount(), 1, 2000);
+        // The batch under way when Stop came may still finish; then
+        // nothing more comes until Play.
+        QTest::qWait(1500);
+        const qsizetype settled = rev->recording().rowCount();
+        QVERIFY(settled <= atPause + 2);
+        QTest::qWait(2000);
+        QCOMPARE(rev->recording().rowCount(), settled);
+        const int points = w->plotStrip(0)->pointCount();
+        QTest::mouseClick(w->findChild<QToolButton *>("btPlay"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->plotStrip(0)->pointCount() >= points + 3, 30000);
+        // Samples keep their numbers: the marker reads them past the gap.
+        QCOMPARE(w->plotStrip(0)->series()->data()->size(), w->plotStrip(0)->pointCount() + 1);
+
+        // Another parameter set, as the Sets dialog applies it (the
+        // display stopped while the dialog is open).
+        w->pressStop();
+        QTest::qWait(300);
+        w->rebuildSelectedParams({0, 4});
+        w->layoutStrips();
+        w->session().resetSampleIndex();
+        w->pressPlay();
+        const qsizetype atChange = rev->recording().rowCount();
+        QTRY_VERIFY_WITH_TIMEOUT(rev->recording().rowCount() >= atChange + 3, 30000);
+        // A guided check borrows the display and gives it back.
+        QVERIFY(w->session().startCheck(CheckKind::Supply));
+        QTRY_VERIFY_WITH_TIMEOUT(rev->recording().rowCount() >= atChange + 5, 30000);
+        w->session().cancelCheck();
+        const qsizetype atCheckEnd = rev->recording().rowCount();
+        QTRY_VERIFY_WITH_TIMEOUT(rev->recording().rowCount() >= atCheckEnd + 2, 30000);
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected() && w->findChild<QToolButton *>("btConn")->isEnabled(), 10000);
+
+        // One file, the whole connection.
+        const QStringList csvs = QDir(rev->keeper().folder()).entryList({"*.csv"}, QDir::Files);
+        QCOMPARE(csvs.size(), 1);
+        const QString file = QDir(rev->keeper().folder()).filePath(csvs.first());
+        const RecordingLoad kept = loadRecordingCsv(file);
+        QVERIFY2(kept.ok, qPrintable(kept.errorText(Lang::English)));
+        QVERIFY(kept.notes.isEmpty());
+        const Recording &r = kept.recording;
+        QCOMPARE(r, rev->recording());
+        QCOMPARE(r.columns(), connectionColumns(0));
+        for (qsizetype i = 1; i < r.rowCount(); ++i)
+            QVERIFY2(r.timeMs(i) >= r.timeMs(i - 1), qPrintable(QString::number(i)));
+        // The rows carry the first set's, the check's and the second set's
+        // parameters.
+        QList<int> withValues = before + QList<int>{4};
+        for (int code : CheckProcedure(CheckKind::Supply, {}, {}, 0, Lang::English, QLocale::c()).paramCodes())
+            withValues << code;
+        std::sort(withValues.begin(), withValues.end());
+        withValues.erase(std::unique(withValues.begin(), withValues.end()), withValues.end());
+        QCOMPARE(r.columnsWithValues(), withValues);
+        using K = RecordingEvent::Kind;
+        QList<int> kinds;
+        for (const RecordingEvent &e : r.events())
+            kinds << int(e.kind);
+        const QList<int> expected{int(K::Faults), int(K::Erase), int(K::Faults), int(K::Pause), int(K::Resume),
+                                  int(K::Pause),  int(K::Resume), int(K::Check), int(K::End)};
+        QCOMPARE(kinds, expected);
+        QCOMPARE(r.events().at(0).codes, stored);
+        QCOMPARE(r.events().at(1).codes, stored);
+        QVERIFY(r.events().at(2).codes.isEmpty());
+        QVERIFY(r.events().at(3).row >= 3);
+        QVERIFY(r.events().at(7).text.contains("[CANCELLED]"));
+        QCOMPARE(r.events().at(8).text, QStringLiteral("disconnected"));
+        for (qsizetype i = 1; i < r.events().size(); ++i)
+            QVERIFY(r.events().at(i).timeMs >= r.events().at(i - 1).timeMs);
+        // The check's line stands after its rows, and is one of the
+        // connection's checks.
+        QVERIFY(r.events().at(7).row >= atChange + 5);
+        QCOMPARE(r.provenance().checks.size(), 1);
+        const QByteArray bytes = readFileBytes(file);
+        QCOMPARE(bytes.count("# check:"), 1);
+        QVERIFY(bytes.indexOf("\n# check:") > bytes.indexOf("\ntime_s,"));
+        // The session tells the fault reads and the erase.
+        const QList<RecordingEvent> faults = w->session().faultEvents();
+        QCOMPARE(faults.size(), 3);
+        QCOMPARE(faults.at(1).kind, K::Erase);
+        QVERIFY(faults.at(1).at.isValid());
+
+        // Reviewed: the parameters that hold values, a gap at each pause.
+        QVERIFY(rev->openFile(file));
+        closeBoxes();
+        QCOMPARE(w->selectedParamCodes(), withValues.mid(0, 7));
+        QCOMPARE(w->plotStrip(0)->pointCount(), int(r.rowCount()));
+        QCOMPARE(w->plotStrip(0)->gapCount(), 2);
+        // A marker on the first sample after the first pause reads it.
+        const qsizetype after = r.events().at(3).row;
+        w->DrawMarkers(51 + double(after));
+        w->ShowMarkerData();
+        QCOMPARE(w->plotStrip(0)->valueBox()->text(), r.displayText(after, 0, valueLocale()));
+    }
+
     // "Open recording..." starts in the recordings folder, newest first.
     void openStartsInTheRecordingsFolderNewestFirst()
     {
@@ -480,7 +634,10 @@ private slots:
         const QList<int> codes = w->selectedParamCodes();
         QCOMPARE(codes.size(), 3);
         const Recording live = rev->recording();
-        QCOMPARE(live.columns(), codes);
+        // A column for every parameter an ML4.1 delivers; the shown ones
+        // hold the values.
+        QCOMPARE(live.columns(), connectionColumns(0));
+        QCOMPARE(live.columnsWithValues(), codes);
         // Kept in the recordings folder already: nothing is unsaved.
         QVERIFY(rev->keptAll());
         QVERIFY(!rev->unsavedLive());
@@ -513,8 +670,8 @@ private slots:
         QVERIFY(bytes.contains("\n# ecu_type: ML4.1\n# baud: 8861\n"));
         QVERIFY(bytes.contains("\n# program: Kalverin "));
         QVERIFY(bytes.contains("\ntime_s," + live.caption(0).toUtf8() + ','));
-        // Times from the first sweep, never going back.
-        QCOMPARE(live.timeMs(0), 0);
+        // Times from the connection's start, never going back.
+        QVERIFY(live.timeMs(0) >= 0);
         for (qsizetype r = 1; r < live.rowCount(); ++r)
             QVERIFY(live.timeMs(r) >= live.timeMs(r - 1));
 
@@ -526,7 +683,7 @@ private slots:
         for (int c = 0; c < codes.size(); ++c) {
             QCOMPARE(markerTexts(*w, c), markersBefore.at(c));
             QCOMPARE(w->plotStrip(c)->valueBox()->text(),
-                     live.displayText(live.rowCount() - 1, c, valueLocale()));
+                     live.displayText(live.rowCount() - 1, int(live.columns().indexOf(codes[c])), valueLocale()));
             QVERIFY(!w->plotStrip(c)->lossMarkVisible());
             // The file's values in the boxes' own look, lime on black.
             const QPalette look = w->plotStrip(c)->valueBox()->palette();

@@ -72,8 +72,11 @@ private slots:
     }
 
     // Each row is in the file as soon as it is added (a killed program
-    // keeps it); the file is the writer's CSV with the provenance lines.
-    void rowsAreInTheFileAsTheyCome()
+    // keeps it); the file is the writer's CSV with the provenance lines and
+    // a column for every parameter the ECU type delivers.  A change of the
+    // parameters, a check and a pause go on in the same file, where they
+    // happened; the next connection gets a file of its own.
+    void oneFilePerConnection()
     {
         QTemporaryDir dir;
         SessionKeeper k;
@@ -81,38 +84,80 @@ private slots:
         auto trace = std::make_shared<LinkTrace>(1024);
         k.begin(trace);
         QVERIFY(k.currentFile().isEmpty());
-        const Provenance p = drive();
+        Provenance p = drive();
+        // A check finished before the file was opened is no header line:
+        // checks stand among the rows.
+        p.checks << QStringLiteral("Idle speed [AGREES]; 800 rpm");
         const QList<int> codes{0, 2, 6};
         const QString expectedPath = dir.filePath("recordings/2026-12-13_0712_ML41_0261200104.csv");
         Recording expected;
-        expected.setColumns(codes);
-        expected.setProvenance(p);
-        for (int r = 0; r < 5; ++r) {
-            const QStringList texts{QString::number(800 + r * 10), QStringLiteral("3.25"), QString::number(80 + r)};
-            QVERIFY(k.addRow(p, codes, r * 0.4, texts));
-            expected.appendRow(r * 0.4, texts);
-            QCOMPARE(k.currentFile(), expectedPath);
+        QVERIFY(expected.setColumns(connectionColumns(0)));
+        QCOMPARE(expected.columnCount(), 11);   // ML4.1: codes 0..10
+        Provenance head = p;
+        head.checks.clear();
+        expected.setProvenance(head);
+        auto check = [&](qsizetype rows) {
             // Read while the file is still open for writing.
+            QCOMPARE(k.currentFile(), expectedPath);
             QCOMPARE(readFileBytes(expectedPath), recordingCsvBytes(expected));
             const RecordingLoad load = loadRecordingCsv(expectedPath);
             QVERIFY(load.ok);
-            QCOMPARE(load.recording.rowCount(), r + 1);
+            QCOMPARE(load.recording.rowCount(), rows);
+            QCOMPARE(load.recording.events(), expected.events());
             QCOMPARE(load.recording.provenance().ident.boschN, p.ident.boschN);
+        };
+        for (int r = 0; r < 3; ++r) {
+            const QStringList texts{QString::number(800 + r * 10), QStringLiteral("3.25"), QString::number(80 + r)};
+            QVERIFY(k.addRow(p, codes, 1.5 + r * 0.4, texts));
+            expected.appendRow(1.5 + r * 0.4, textsForColumns(expected.columns(), codes, texts));
+            check(r + 1);
         }
         QVERIFY(k.keeping());
-        QCOMPARE(k.rowsWritten(), 5);
-        // Other strips: the rows go on in a second file of the session.
-        QVERIFY(k.addRow(p, {0, 1}, 2.0, {QStringLiteral("900"), QStringLiteral("10")}));
-        QCOMPARE(k.currentFile(), dir.filePath("recordings/2026-12-13_0712_ML41_0261200104-2.csv"));
-        QCOMPARE(k.sessionFiles().size(), 2);
+        // A pause and its end, a fault read, a check: comment lines.
+        const QList<RecordingEvent> events = {
+            {RecordingEvent::Kind::Pause, 2800, {}, {}, {}, 0},
+            {RecordingEvent::Kind::Faults, 3100, {12, 23}, {}, {}, 0},
+            {RecordingEvent::Kind::Resume, 9000, {}, {}, {}, 0},
+        };
+        for (const RecordingEvent &e : events) {
+            QVERIFY(k.addEvent(p, e));
+            expected.appendEvent(e);
+        }
+        check(3);
+        // Other parameters: the same file, their own columns, the time
+        // going on from the connection's start.
+        QVERIFY(k.addRow(p, {1, 0}, 9.4, {QStringLiteral("10"), QStringLiteral("900")}));
+        expected.appendRow(9.4, textsForColumns(expected.columns(), {1, 0}, {QStringLiteral("10"), QStringLiteral("900")}));
+        RecordingEvent done{RecordingEvent::Kind::Check, 9500, {}, QStringLiteral("Idle speed [AGREES]; 800 rpm"), {}, 0};
+        QVERIFY(k.addEvent(p, done));
+        expected.appendEvent(done);
+        check(4);
+        QCOMPARE(expected.text(3, 0), QStringLiteral("900"));
+        QCOMPARE(expected.text(3, 1), QStringLiteral("10"));
+        QVERIFY(!expected.hasValue(3, 2));
+        QCOMPARE(k.rowsWritten(), 4);
+        QCOMPARE(k.sessionFiles(), QStringList{expectedPath});
+        // The header holds no check; the check's line stands where it ended.
+        const QByteArray bytes = readFileBytes(expectedPath);
+        QVERIFY(bytes.indexOf("# check: 9.500 Idle speed [AGREES]; 800 rpm\n") > bytes.indexOf("\n9.400,"));
+        QCOMPARE(bytes.count("# check:"), 1);
         k.end(p, false);
         QVERIFY(k.error().isEmpty());
-        QCOMPARE(names(dir.filePath("recordings")),
-                 (QStringList{"2026-12-13_0712_ML41_0261200104-2.csv", "2026-12-13_0712_ML41_0261200104.csv"}));
-        // The next session of the same minute gets a name of its own.
+        QCOMPARE(names(dir.filePath("recordings")), QStringList{"2026-12-13_0712_ML41_0261200104.csv"});
+        // The next session of the same minute gets a name of its own; an
+        // M1.5 delivers thirteen parameters.
+        k.begin(trace);
+        const Provenance m15 = drive(1);
+        QVERIFY(k.addRow(m15, codes, 0, {QStringLiteral("800"), QStringLiteral("3.25"), QStringLiteral("80")}));
+        QCOMPARE(QFileInfo(k.currentFile()).fileName(), QStringLiteral("2026-12-13_0712_M15_0261200104.csv"));
+        QVERIFY(k.addRow(p, codes, 0, {QStringLiteral("800"), QStringLiteral("3.25"), QStringLiteral("80")}));
+        const RecordingLoad load = loadRecordingCsv(k.currentFile());
+        QVERIFY(load.ok);
+        QCOMPARE(load.recording.columns(), connectionColumns(1));
+        k.end(m15, false);
         k.begin(trace);
         QVERIFY(k.addRow(p, codes, 0, {QStringLiteral("800"), QStringLiteral("3.25"), QStringLiteral("80")}));
-        QCOMPARE(QFileInfo(k.currentFile()).fileName(), QStringLiteral("2026-12-13_0712_ML41_0261200104-3.csv"));
+        QCOMPARE(QFileInfo(k.currentFile()).fileName(), QStringLiteral("2026-12-13_0712_ML41_0261200104-2.csv"));
         k.end(p, false);
     }
 

@@ -87,6 +87,11 @@ private slots:
     void messagesInBothLanguages();
     void provenanceRoundTrip_data();
     void provenanceRoundTrip();
+    void eventLines_data();
+    void eventLines();
+    void connectionFile();
+    void olderFilesStillOpen_data();
+    void olderFilesStillOpen();
 };
 
 void TestRecording::format()
@@ -274,7 +279,10 @@ void TestRecording::appendRowKeepsWhatTheFileKeeps()
     QVERIFY(rec.setColumns({0, 9}));
     QVERIFY(!rec.setColumns({0, 0}));
     QVERIFY(!rec.setColumns({13}));
-    QVERIFY(!rec.setColumns({0, 1, 2, 3, 4, 5, 6, 7}));
+    QVERIFY(!rec.setColumns({-1}));
+    // A connection's recording holds every parameter of the ECU type.
+    QVERIFY(rec.setColumns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    QVERIFY(rec.setColumns({0, 9}));
     QCOMPARE(rec.columns(), QList<int>({0, 9}));
     QVERIFY(rec.appendRow(1.23456, {"2400", "MID"}));
     QCOMPARE(rec.timeMs(0), 1235);
@@ -398,10 +406,13 @@ void TestRecording::malformed_data()
         << QList<int>{I::UnknownColumn} << QList<qint64>{0};
     QTest::newRow("repeated column skipped") << QByteArray("time_s,ES (rpm),ES (rpm)\n0.000,2400,2500\n") << -1 << 1
                                              << QList<int>{I::DuplicateColumn} << QList<qint64>{0};
-    QTest::newRow("eighth parameter skipped")
+    QTest::newRow("eight parameters, a connection's columns")
         << QByteArray("time_s,ES (rpm),SPARK (deg),INJP (ms),AFS (V),BATT (V),ATS (C),CTS (C),COP (V)\n"
                       "0.000,2400,12,3.20,1.50,13.8,20,85,2.50\n")
-        << -1 << 1 << QList<int>{I::TooManyColumns} << QList<qint64>{0};
+        << -1 << 1 << none << noLines;
+    QTest::newRow("comments among the rows skipped")
+        << QByteArray("time_s,ES (rpm)\n0.000,2400\n# a note of the user's\n#pause: soon\n0.200,2440\n") << -1 << 2
+        << none << noLines;
     QTest::newRow("captions in another case") << QByteArray("TIME_S,es (RPM)\n0.000,2400\n") << -1 << 1 << none
                                               << noLines;
     QTest::newRow("short row") << QByteArray("time_s,ES (rpm),INJP (ms)\n0.000,2400,3.20\n0.200,2440\n0.400,2480,3.30\n")
@@ -615,6 +626,135 @@ void TestRecording::provenanceRoundTrip()
     QVERIFY(plain.ok);
     QVERIFY(plain.recording.provenance().isEmpty());
     QVERIFY(!plain.recording.provenance().isVirtual());
+}
+
+void TestRecording::eventLines_data()
+{
+    using K = RecordingEvent::Kind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("pause") << int(K::Pause) << qint64(35120) << QList<int>{} << QString()
+                           << QByteArray("# pause: 35.120 display stopped, no sweeps recorded until resume\n");
+    QTest::newRow("resume") << int(K::Resume) << qint64(52800) << QList<int>{} << QString()
+                            << QByteArray("# resume: 52.800\n");
+    QTest::newRow("faults read") << int(K::Faults) << qint64(60030) << QList<int>{12, 23} << QString()
+                                 << QByteArray("# faults: 60.030 2 stored: 12, 23\n");
+    QTest::newRow("no faults") << int(K::Faults) << qint64(61000) << QList<int>{} << QString()
+                               << QByteArray("# faults: 61.000 none stored\n");
+    QTest::newRow("erase") << int(K::Erase) << qint64(64500) << QList<int>{44} << QString()
+                           << QByteArray("# erase: 64.500 1 asked to forget: 44\n");
+    QTest::newRow("erase, nothing listed") << int(K::Erase) << qint64(5) << QList<int>{} << QString()
+                                           << QByteArray("# erase: 0.005 none listed when asked\n");
+    QTest::newRow("check, with a colon in its line")
+        << int(K::Check) << qint64(95210) << QList<int>{} << QStringLiteral("Idle speed [AGREES]; measured: 800 rpm")
+        << QByteArray("# check: 95.210 Idle speed [AGREES]; measured: 800 rpm\n");
+    QTest::newRow("end") << int(K::End) << qint64(1200000) << QList<int>{} << QStringLiteral("link lost")
+                         << QByteArray("# end: 1200.000 link lost\n");
+}
+
+void TestRecording::eventLines()
+{
+    QFETCH(int, kind);
+    QFETCH(qint64, ms);
+    QFETCH(QList<int>, codes);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, line);
+    RecordingEvent e;
+    e.kind = RecordingEvent::Kind(kind);
+    e.timeMs = ms;
+    e.codes = codes;
+    e.text = text;
+    QCOMPARE(recordingEventLine(e), line);
+    RecordingEvent back;
+    QVERIFY(parseRecordingEventLine(QByteArrayView(line).chopped(1), &back));
+    QCOMPARE(back, e);
+    // A provenance line is no event.
+    QVERIFY(!parseRecordingEventLine("# ecu_type: ML4.1", &back));
+    QVERIFY(!parseRecordingEventLine("# pause: soon", &back));
+}
+
+// A whole M1.5 connection: thirteen columns, the time from the
+// connection's start across a change of the parameters, and its events
+// where they happened; the check line is one of its checks.
+void TestRecording::connectionFile()
+{
+    const QByteArray bytes =
+        "# source: port\n# ecu_type: M1.5\n# started: 2026-12-13T07:12:40Z\n"
+        "time_s,ES (rpm),SPARK (deg),INJP (ms),AFS (V),BATT (V),ATS (C),CTS (C),COP (V),O2S (mV),TVS pos.,"
+        "TC (ms),TPS (V),FTVV (%)\n"
+        "# faults: 1.900 none stored\n"
+        "2.100,800,,,,,,,,,,,,\n"
+        "2.500,810,,,,,,,,,,,,\n"
+        "# pause: 2.700 display stopped, no sweeps recorded until resume\n"
+        "# resume: 9.000\n"
+        "9.300,,,3.20,,,,,,,,,,\n"
+        "9.700,,,3.25,,,,,,,,,,12\n"
+        "# check: 9.900 Supply voltage [FIGURES]; 13.9 V\n"
+        "# end: 10.000 disconnected\n";
+    const RecordingLoad l = parseRecordingCsv(bytes);
+    QVERIFY2(l.ok, qPrintable(l.errorText(Lang::English)));
+    QVERIFY(l.notes.isEmpty());
+    const Recording &r = l.recording;
+    QCOMPARE(r.columns(), connectionColumns(1));
+    QCOMPARE(r.rowCount(), 4);
+    QCOMPARE(r.timeMs(2), 9300);
+    QCOMPARE(r.columnsWithValues(), (QList<int>{0, 2, 12}));
+    using K = RecordingEvent::Kind;
+    QList<QPair<int, qsizetype>> at;
+    for (const RecordingEvent &e : r.events())
+        at.append({int(e.kind), e.row});
+    QCOMPARE(at, (QList<QPair<int, qsizetype>>{{int(K::Faults), 0}, {int(K::Pause), 2}, {int(K::Resume), 2},
+                                                {int(K::Check), 4}, {int(K::End), 4}}));
+    QCOMPARE(r.provenance().checks, QStringList{QStringLiteral("Supply voltage [FIGURES]; 13.9 V")});
+    // The run the strips show after the pause starts at its row.
+    QCOMPARE(r.runStart(1), 0);
+    QCOMPARE(r.runStart(3), 2);
+    // Written again, it is the same file (the check said once, where it
+    // ended).
+    QCOMPARE(recordingCsvBytes(r), bytes);
+}
+
+void TestRecording::olderFilesStillOpen_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QList<qint64>>("times");
+    QTest::addColumn<QStringList>("checks");
+    QTest::newRow("selected columns, check before the header, time from the first sweep")
+        << QByteArray("# source: virtual\n# ecu_type: ML4.1\n# check: Idle speed [AGREES]; 800 rpm\n"
+                      "time_s,ES (rpm),INJP (ms),CTS (C)\n0.000,800,3.20,85\n0.412,810,3.25,85\n")
+        << QList<int>{0, 2, 6} << QList<qint64>{0, 412} << QStringList{QStringLiteral("Idle speed [AGREES]; 800 rpm")};
+    QTest::newRow("seven columns, one of the files of a connection (time restarting)")
+        << QByteArray("# started: 2026-12-13T07:12:40Z\n"
+                      "time_s,ES (rpm),SPARK (deg),INJP (ms),AFS (V),BATT (V),ATS (C),CTS (C)\n"
+                      "0.000,800,10,3.2,1.5,13.8,20,85\n")
+        << QList<int>{0, 1, 2, 3, 4, 5, 6} << QList<qint64>{0} << QStringList{};
+    QTest::newRow("no provenance at all") << QByteArray("time_s,ES (rpm)\n5.000,800\n1.000,900\n") << QList<int>{0}
+                                          << QList<qint64>{5000, 1000} << QStringList{};
+}
+
+void TestRecording::olderFilesStillOpen()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, columns);
+    QFETCH(QList<qint64>, times);
+    QFETCH(QStringList, checks);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.csv");
+    QVERIFY(writeFile(path, bytes));
+    const RecordingLoad l = loadRecordingCsv(path);
+    QVERIFY2(l.ok, qPrintable(l.errorText(Lang::English)));
+    QVERIFY(l.notes.isEmpty());
+    QCOMPARE(l.recording.columns(), columns);
+    QList<qint64> got;
+    for (qsizetype i = 0; i < l.recording.rowCount(); ++i)
+        got << l.recording.timeMs(i);
+    QCOMPARE(got, times);
+    QCOMPARE(l.recording.provenance().checks, checks);
+    QVERIFY(l.recording.events().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRecording)
