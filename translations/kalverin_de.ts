@@ -1109,6 +1109,18 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <source>Could not save the file %1</source>
         <translation>Die Datei %1 konnte nicht gespeichert werden</translation>
     </message>
+    <message>
+        <source>%1 Fault memory erased; it held: %2</source>
+        <translation>%1 Fehlerspeicher gelöscht; er enthielt: %2</translation>
+    </message>
+    <message>
+        <source>%1 Fault memory read: no faults stored</source>
+        <translation>%1 Fehlerspeicher gelesen: keine Fehler gespeichert</translation>
+    </message>
+    <message>
+        <source>%1 Fault memory read: %2</source>
+        <translation>%1 Fehlerspeicher gelesen: %2</translation>
+    </message>
 </context>
 <context>
     <name>Session</name>

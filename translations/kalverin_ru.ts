@@ -1109,6 +1109,18 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <source>Could not save the file %1</source>
         <translation>Не удалось сохранить файл %1</translation>
     </message>
+    <message>
+        <source>%1 Fault memory erased; it held: %2</source>
+        <translation>%1 Память ошибок стёрта; в ней было: %2</translation>
+    </message>
+    <message>
+        <source>%1 Fault memory read: no faults stored</source>
+        <translation>%1 Память ошибок прочитана: ошибок нет</translation>
+    </message>
+    <message>
+        <source>%1 Fault memory read: %2</source>
+        <translation>%1 Память ошибок прочитана: %2</translation>
+    </message>
 </context>
 <context>
     <name>Session</name>

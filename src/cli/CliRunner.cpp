@@ -24,10 +24,14 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <poll.h>
+#include <sys/socket.h>
+#endif
 
 namespace kalverin::cli {
 
@@ -150,6 +154,7 @@ QString jsonTag(const QString &tag)
     return t;
 }
 
+#ifndef _WIN32
 int g_signalFd = -1;
 
 extern "C" void onSignal(int signo)
@@ -162,11 +167,54 @@ extern "C" void onSignal(int signo)
 }
 
 int g_fds[2] = {-1, -1};
+#else
+SignalPipe *g_pipe = nullptr;
+HANDLE g_ended = nullptr; // set when the run is over and the pipe goes
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    int signo = 0;
+    switch (event) {
+    case CTRL_C_EVENT: signo = SIGINT; break;
+    case CTRL_BREAK_EVENT: signo = SIGBREAK; break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: signo = SIGTERM; break;
+    default: return FALSE;
+    }
+    SignalPipe *pipe = g_pipe;
+    if (!pipe)
+        return FALSE;
+    QMetaObject::invokeMethod(pipe, [pipe, signo] { pipe->deliver(signo); }, Qt::QueuedConnection);
+    // After a close, logoff or shutdown the system ends the process when
+    // this returns: wait for the run to end (actuator off, files written),
+    // within the five seconds the system allows.
+    if (signo == SIGTERM && g_ended)
+        WaitForSingleObject(g_ended, 4500);
+    return TRUE;
+}
+#endif
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 
+#ifdef _WIN32
+SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
+{
+    g_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_pipe = this;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    handled_.assign(std::begin(kCleanEndSignals), std::end(kCleanEndSignals));
+}
+
+SignalPipe::~SignalPipe()
+{
+    g_pipe = nullptr;
+    if (g_ended)
+        SetEvent(g_ended);
+}
+#else
 SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0)
@@ -203,6 +251,7 @@ SignalPipe::~SignalPipe()
     ::close(g_fds[0]);
     ::close(g_fds[1]);
 }
+#endif
 
 // ---------------------------------------------------------------------------
 
@@ -292,10 +341,15 @@ OutputResult writeStandardOutput(const QByteArray &bytes, QString *reason)
 
 bool standardOutputReaderGone()
 {
+#ifdef _WIN32
+    // Windows tells of a closed pipe only when a write fails.
+    return false;
+#else
     // A pipe whose reader has closed it polls as an error; a socket as a
     // hang-up.
     pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
     return ::poll(&pfd, 1, 0) == 1 && (pfd.revents & (POLLERR | POLLHUP));
+#endif
 }
 
 void Runner::out(const QString &s)
@@ -366,6 +420,11 @@ int Runner::prepare()
         // /dev/stdout (or any name of the file standard output goes to) is
         // standard output; another device or a FIFO is written as a stream:
         // neither is a file to ask about or replace.
+#ifdef _WIN32
+        // The console is the one device a workshop script names here.
+        if (o_.csv.compare(QLatin1String("CON"), Qt::CaseInsensitive) == 0)
+            o_.csv = QStringLiteral("-");
+#else
         struct stat target {};
         struct stat standardOut {};
         if (::stat(QFile::encodeName(o_.csv).constData(), &target) == 0) {
@@ -380,6 +439,7 @@ int Runner::prepare()
                 csvStream = true;
             }
         }
+#endif
     }
     const bool csvToFile = live && o_.csvGiven && o_.csv != QLatin1String("-");
     QList<PlannedOutput> outputs;

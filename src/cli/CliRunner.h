@@ -52,7 +52,14 @@ OutputResult writeStandardOutput(const QByteArray &bytes, QString *reason);
 // Whether standard output is a pipe or socket nobody reads any more.
 bool standardOutputReaderGone();
 // The signals that end a run cleanly (actuator off, files written).
+#ifdef _WIN32
+// On Windows the console's events stand for them: Ctrl+C (SIGINT),
+// Ctrl+Break (SIGBREAK) and the console closing, a logoff or a shutdown
+// (SIGTERM).
+inline constexpr int kCleanEndSignals[] = {SIGINT, SIGBREAK, SIGTERM};
+#else
 inline constexpr int kCleanEndSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+#endif
 
 class Runner : public QObject {
     Q_OBJECT
@@ -121,8 +128,13 @@ private:
     Options o_;
     // The tester's settings, shared with the window: which ECU type
     // answered last on each port.
+#ifdef _WIN32
+    // The window's key, HKEY_CURRENT_USER\SOFTWARE\Kalverin.
+    QSettings settings_{QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Kalverin"), QSettings::NativeFormat};
+#else
     QSettings settings_{QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kalverin"),
                         QStringLiteral("Kalverin")};
+#endif
     Session session_;
     QTimer identTimer_;
     QTimer jobTimer_;
@@ -177,7 +189,14 @@ class SignalPipe : public QObject {
 public:
     explicit SignalPipe(QObject *parent = nullptr);
     ~SignalPipe() override;
+#ifdef _WIN32
+    bool ok() const { return true; }
+    // Called by the console's handler thread; the signal reaches the
+    // runner through the event queue.
+    void deliver(int signo) { emit signalled(signo); }
+#else
     bool ok() const { return notifier_ != nullptr; }
+#endif
 
 signals:
     void signalled(int signo);

@@ -51,6 +51,11 @@ int print(const QString &s)
 // whether standard output was closed.
 bool holdStandardStreams()
 {
+#ifdef _WIN32
+    // Windows hands a console program its standard handles whatever the
+    // shell did; a handle it cannot write is a write error like any other.
+    return false;
+#else
     bool outClosed = false;
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
@@ -63,6 +68,7 @@ bool holdStandardStreams()
         }
     }
     return outClosed;
+#endif
 }
 
 int listPorts(bool json)
@@ -115,7 +121,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kalverin-cli"));
     // A closed pipe on standard output is a write error, not a kill.
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     const ParseResult r = parseCommandLine(args);

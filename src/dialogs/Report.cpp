@@ -155,6 +155,20 @@ QString reportRecordingLine(const QString &fileName, Lang language)
     return TextsIn(language).translate("Report", "Recording from file %1 (not live)").arg(name);
 }
 
+QString reportFaultLine(const RecordingEvent &event, Lang language)
+{
+    const TextsIn in(language);
+    const QString time = event.at.isValid() ? event.at.toLocalTime().toString(QStringLiteral("HH:mm:ss")) : QString();
+    QStringList codes;
+    for (int c : event.codes)
+        codes << QString::number(c);
+    if (event.kind == RecordingEvent::Kind::Erase)
+        return in.translate("Report", "%1 Fault memory erased; it held: %2").arg(time, codes.join(QStringLiteral(", ")));
+    if (codes.isEmpty())
+        return in.translate("Report", "%1 Fault memory read: no faults stored").arg(time);
+    return in.translate("Report", "%1 Fault memory read: %2").arg(time, codes.join(QStringLiteral(", ")));
+}
+
 ReportPage buildReportPage(const ReportInput &input)
 {
     ReportPage page;
@@ -170,6 +184,9 @@ ReportPage buildReportPage(const ReportInput &input)
         : reportRefreshLine(input.ecuType, n, input.language);
     page.identLines = provenanceTextLines(input.provenance, input.language);
     page.checkLines = input.provenance.checks;
+    for (const RecordingEvent &e : input.faultEvents)
+        if (e.kind == RecordingEvent::Kind::Faults || e.kind == RecordingEvent::Kind::Erase)
+            page.faultLines << reportFaultLine(e, input.language);
     const int h = reportPictureHeight(n);
     const int shown = std::min(n, kReportMaxRegions);
     for (int k = 0; k < shown; ++k) {
@@ -382,11 +399,13 @@ void paintReport(QPrinter &printer, const ReportPage &page)
     }
     // Under the strips: every guided check of the session, wrapped to the
     // page's width; what does not fit goes on to a further page.
-    if (!page.checkLines.isEmpty()) {
+    // The fault reads and erases follow them, in the same way.
+    const QStringList underStrips = page.checkLines + page.faultLines;
+    if (!underStrips.isEmpty()) {
         const QFont checkFont = reportFont(kCheckPoints, false);
         const double width = pageWidthMm - 2 * kLabelLeftMm;
         double y = detail + (count > 0 ? regionTopMm(count, count - 1) + regionHeightMm(count) : kRegionTopMm[0]) + 0.5;
-        for (const QString &line : page.checkLines) {
+        for (const QString &line : underStrips) {
             const std::unique_ptr<QTextLayout> layout(text.make(line, checkFont));
             const double h = text.layOut(*layout, width);
             if (y + h > pageHeightMm && y > kHeaderBandMm) {
@@ -521,6 +540,7 @@ ReportPage collectReport(ReportHost &host, const QDate &printDate)
         input.provenance = host.provenance();
         input.emulated = input.provenance.isVirtual();
         input.measuredRate = host.measuredSweepRate();
+        input.faultEvents = host.faultEvents();
         const int n = std::min(host.selectedCount(), kReportMaxRegions);
         for (int k = 0; k < n; ++k)
             input.strips.append(host.strip(k));
@@ -537,6 +557,7 @@ ReportPage collectReport(ReportHost &host, const QDate &printDate)
     input.emulated = host.emulatedData();
     input.provenance = host.provenance();
     input.measuredRate = host.measuredSweepRate();
+    input.faultEvents = host.faultEvents();
     const int n = std::min(host.selectedCount(), kReportMaxRegions);
     for (int k = 0; k < n; ++k)
         input.strips.append(host.strip(k));

@@ -8,6 +8,7 @@
 #include "InterpretTypes.h"
 #include "Provenance.h"
 #include "QueryCatalogue.h"
+#include "RecordingCsv.h"
 
 #include <QDate>
 #include <QImage>
@@ -48,6 +49,9 @@ struct ReportInput {
     // measured) and the samples one strip shows.
     double measuredRate = 0;
     int windowSamples = kReportWindowSamples;
+    // The fault reads and erases of the connection (or of the reviewed
+    // file), oldest first.
+    QList<RecordingEvent> faultEvents;
 };
 
 // The finished contents of one report: pictures already taken, so the
@@ -65,6 +69,7 @@ struct ReportPage {
     QString recordingLine; // names the reviewed file, else empty
     QStringList identLines; // the identification block under the title
     QStringList checkLines; // the guided checks of the session, under the strips
+    QStringList faultLines; // the fault reads and erases, after the checks
     QList<Region> regions;
 };
 
@@ -138,7 +143,13 @@ public:
     virtual Provenance provenance() const { return {}; }
     // Sweeps per second over the sweeps the strips show (0: unknown).
     virtual double measuredSweepRate() const { return 0; }
+    // The fault reads and erases behind the strips, oldest first.
+    virtual QList<RecordingEvent> faultEvents() const { return {}; }
 };
+
+// One line of the report per fault read or erase, in the language: its
+// clock time and the codes.
+QString reportFaultLine(const RecordingEvent &event, Lang language);
 
 // The header's line naming a reviewed recording file, in the language.
 QString reportRecordingLine(const QString &fileName, Lang language);

@@ -48,6 +48,23 @@ public:
     Provenance provenance() const override { return w_.recordingReview()->recordingProvenance(); }
     // Over the sweeps a strip shows: the recording behind the strips.
     double measuredSweepRate() const override { return w_.recordingReview()->sweepRate(kReportWindowSamples + 1); }
+    QList<RecordingEvent> faultEvents() const override
+    {
+        const RecordingReview &review = *w_.recordingReview();
+        if (!review.reviewing())
+            return w_.session().faultEvents();
+        // A file keeps the time since its start; the clock time follows.
+        const QDateTime started = review.recording().provenance().started;
+        QList<RecordingEvent> events;
+        for (RecordingEvent e : review.recording().events()) {
+            if (e.kind != RecordingEvent::Kind::Faults && e.kind != RecordingEvent::Kind::Erase)
+                continue;
+            if (!e.at.isValid() && started.isValid())
+                e.at = started.addMSecs(e.timeMs);
+            events.append(e);
+        }
+        return events;
+    }
 
 private:
     TFormMain &w_;

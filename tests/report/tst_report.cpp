@@ -195,6 +195,8 @@ private slots:
 
     void checksUnderTheStrips_data();
     void checksUnderTheStrips();
+    void faultReadsAndErasesPrinted_data();
+    void faultReadsAndErasesPrinted();
     void textsInsideThePageAndApart_data();
     void textsInsideThePageAndApart();
     void savingReplacesAndReportsFailure();
@@ -267,6 +269,52 @@ void TestReport::checksUnderTheStrips()
     // In their order, the page heading again on a further page.
     QVERIFY(text.indexOf(QStringLiteral("end[%1]").arg(checks - 1)) > text.indexOf(QStringLiteral("Check-0- ")));
     QCOMPARE(text.count(QStringLiteral("KALVERIN")), pages);
+}
+
+void TestReport::faultReadsAndErasesPrinted_data()
+{
+    QTest::addColumn<QString>("iface");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("erased");
+    QTest::addColumn<QString>("none");
+    QTest::newRow("English") << "ENG" << "Fault memory read: 12, 23" << "Fault memory erased; it held: 12, 23"
+                             << "no faults stored";
+    QTest::newRow("Russian") << "RUS" << "12, 23" << "12, 23" << "";
+    QTest::newRow("German") << "DEU" << "12, 23" << "12, 23" << "";
+}
+
+void TestReport::faultReadsAndErasesPrinted()
+{
+    // The fault memory as the connection read it, an erase, the read after
+    // it: three lines after the checks, each with its clock time.
+    QFETCH(QString, iface);
+    QFETCH(QString, read);
+    QFETCH(QString, erased);
+    QFETCH(QString, none);
+    ReportInput input = makeInput(EcuML41, 3, iface, QDate(2026, 3, 7));
+    input.provenance.checks << QStringLiteral("Idle speed [AGREES]");
+    const QDateTime t0(QDate(2026, 3, 7), QTime(10, 15, 30), Qt::LocalTime);
+    RecordingEvent r{RecordingEvent::Kind::Faults, 1000, {12, 23}, {}, t0.toUTC(), 0};
+    RecordingEvent e{RecordingEvent::Kind::Erase, 5000, {12, 23}, {}, t0.addSecs(4).toUTC(), 0};
+    RecordingEvent after{RecordingEvent::Kind::Faults, 7000, {}, {}, t0.addSecs(6).toUTC(), 0};
+    RecordingEvent pause{RecordingEvent::Kind::Pause, 8000, {}, {}, t0.addSecs(7).toUTC(), 0};
+    input.faultEvents = {r, e, after, pause};
+    const ReportPage page = buildReportPage(input);
+    QCOMPARE(page.faultLines.size(), 3);
+    QVERIFY2(page.faultLines.at(0).startsWith(QLatin1String("10:15:30 ")), qPrintable(page.faultLines.at(0)));
+    QVERIFY2(page.faultLines.at(1).startsWith(QLatin1String("10:15:34 ")), qPrintable(page.faultLines.at(1)));
+    QVERIFY2(page.faultLines.at(0).endsWith(read), qPrintable(page.faultLines.at(0)));
+    QVERIFY2(page.faultLines.at(1).endsWith(erased), qPrintable(page.faultLines.at(1)));
+    QVERIFY(page.faultLines.at(2).endsWith(none));
+    QVERIFY(!page.faultLines.at(2).contains(QLatin1String("12")));
+    const QString pdf = m_dir.filePath(QStringLiteral("faults-%1.pdf").arg(iface));
+    QString error;
+    QVERIFY2(saveReportPdf(page, pdf, &error), qPrintable(error));
+    const QString text = runTool("pdftotext", {"-enc", "UTF-8", pdf, "-"}).simplified();
+    for (const QString &line : page.faultLines)
+        QVERIFY2(text.contains(line.simplified()), qPrintable(line + QLatin1String(" not in: ") + text));
+    // After the checks.
+    QVERIFY(text.indexOf(QLatin1String("Idle speed [AGREES]")) < text.indexOf(page.faultLines.at(0).simplified()));
 }
 
 namespace {
