@@ -285,13 +285,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("onText");
         QTest::addColumn<QString>("unknownText");
-        QTest::newRow("silent ECU, English") << "silent" << "ENG" << "On: Injector" << "State unknown (link lost)";
+        QTest::addColumn<QString>("offPendingText");
+        QTest::addColumn<QString>("allOffText");
+        QTest::newRow("silent ECU, English") << "silent" << "ENG" << "On: Injector" << "State unknown (link lost)"
+                                             << QStringLiteral("Switching off, awaiting the ECU…") << "All off";
         QTest::newRow("adapter pulled out, Russian")
-            << "unplug" << "RUS" << QStringLiteral("Включено: Форсунка") << QStringLiteral("Состояние неизвестно (связь потеряна)");
+            << "unplug" << "RUS" << QStringLiteral("Включено: Форсунка") << QStringLiteral("Состояние неизвестно (связь потеряна)")
+            << QStringLiteral("Выключается, ожидание ответа ЭБУ…") << QStringLiteral("Все выключено");
         QTest::newRow("adapter pulled out, German")
             << "unplug" << "DEU" << QStringLiteral("Eingeschaltet: Einspritzventil")
-            << QStringLiteral("Zustand unbekannt (Verbindung verloren)");
-        QTest::newRow("never connected, English") << "never" << "ENG" << "" << "State unknown (no link)";
+            << QStringLiteral("Zustand unbekannt (Verbindung verloren)")
+            << QStringLiteral("Wird ausgeschaltet, warte auf das Steuergerät…") << QStringLiteral("Alle aus");
+        QTest::newRow("never connected, English") << "never" << "ENG" << "" << "State unknown (no link)" << "" << "";
     }
     void actuatorDialogWithoutALink()
     {
@@ -299,6 +304,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, onText);
         QFETCH(QString, unknownText);
+        QFETCH(QString, offPendingText);
+        QFETCH(QString, allOffText);
         env.set("DetermType", 1);
         env.set("IFace", language);
         PortHandle h;
@@ -368,6 +375,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(d));
         QVERIFY(btOn->isEnabled());
         QVERIFY(state->text() != unknownText);
+        // Off is "off" once the ECU has answered the query after it.
+        d->btOnClick();
+        QCOMPARE(state->text(), onText);
+        d->btOffClick();
+        QVERIFY(w->session().isActuatorOffPending());
+        QCOMPARE(state->text(), offPendingText);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session().isActuatorOffPending(), 10000);
+        QCOMPARE(state->text(), allOffText);
         d->btOkClick();
         QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!w->isConnected(), 10000);
