@@ -316,8 +316,10 @@ int connectBench(TFormMain &w, int n)
                 std::vector<double> t;
                 for (int k = 0; k < n; ++k) {
                     QSettings &st = w.settings();
-                    if (!repeat)
-                        st.remove(QLatin1String(porthistory::kGroup));
+                    if (!repeat) {
+                        st.remove(QLatin1String(porthistory::kArray));
+                        st.remove(QLatin1String(porthistory::kOldGroup));
+                    }
                     else if (k == 0 && timedConnect(w) < 0) // the connect the repeat follows
                         return 1;
                     st.sync();
