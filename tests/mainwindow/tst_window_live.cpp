@@ -479,7 +479,10 @@ private slots:
         QFile f(csv);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY2(bytes.contains("\n# check: " + r.summaryLine().toUtf8() + "\n"), bytes.constData());
+        // Where the check finished, after the time of the connection's clock.
+        const QRegularExpression checkLine(QStringLiteral("\n# check: [0-9]+\\.[0-9]{3} ")
+                                           + QRegularExpression::escape(r.summaryLine()) + QStringLiteral("\n"));
+        QVERIFY2(QString::fromUtf8(bytes).contains(checkLine), bytes.constData());
         // It reads back with the file's provenance.
         const RecordingLoad back = loadRecordingCsv(csv);
         QVERIFY(back.ok);
