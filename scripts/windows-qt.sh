@@ -64,7 +64,7 @@ cmake --build qt-build -j"$jobs" >&2
 cmake --install qt-build >&2
 
 # QCustomPlot ships a CMake project of its own in Debian's package.
-qcpcm="$(dirname "$(find "$qcpsrc" -name CMakeLists.txt | head -1)")"
+qcpcm="$qcpsrc"
 cmake -S "$qcpcm" -B qcp-build -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DUSE_QT_VERSION=6 \
