@@ -4,6 +4,8 @@
 # into a cache outside the checkout (scripts/windows-qt.sh), then
 # kalverin.exe, kalverin-cli.exe and Kalverin-<version>-win64-setup.exe in
 # build-win/.  With --test it then runs the Windows suites under Wine.
+# Qt's own toolchain file finds Qt and its host tools; it loads ours (the
+# compilers) from this checkout.
 #   scripts/build-windows.sh [--test]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,9 +29,8 @@ if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$out" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix;/usr/x86_64-w64-mingw32" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DKALVERIN_BUILD_BENCH=OFF \
     -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
     -DKALVERIN_NATIVE_ECUSIM="$native/bin/kalverin-ecusim" \
