@@ -41,6 +41,8 @@ file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/platforms ${CMAKE_RUNTIME_
 foreach(_dll IN LISTS KALVERIN_WIN_DLLS)
     configure_file(${_dll} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/ COPYONLY)
 endforeach()
+# The suites want QtTest too.
+configure_file(${_qt_bin}/Qt6Test.dll ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/ COPYONLY)
 configure_file(${KALVERIN_QT_PLUGINS}/platforms/qwindows.dll ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/platforms/ COPYONLY)
 configure_file(${KALVERIN_QT_PLUGINS}/styles/qwindowsvistastyle.dll ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/styles/ COPYONLY)
 if(EXISTS ${KALVERIN_QT_PLUGINS}/platforms/qoffscreen.dll)
