@@ -34,6 +34,9 @@ void waitUntil(std::int64_t dueNs)
 #endif
 }
 
+// A byte's time on the unpaced line: about 100 kBd.
+constexpr double kFastByteNs = 100'000.0;
+
 } // namespace
 
 InProcessLine::InProcessLine(std::shared_ptr<EcuEmulator> emu) : emu_(std::move(emu)) {}
@@ -92,12 +95,13 @@ void InProcessLine::purge()
 void InProcessLine::schedule(std::int64_t lineNs)
 {
     const std::vector<LineOut> out = emu_->takeOutput();
-    if (!emu_->config().realtime) {
-        for (const LineOut &o : out)
-            pending_.push_back({lineNs, o.byte});
-        return;
-    }
-    const double bt = byteTimeNs();
+    // Unpaced, the ECU still answers byte by byte on a fast line (as over
+    // a pseudo-terminal): with no time between bytes at all it answers
+    // tens of thousands of blocks a second, more than the tester's window
+    // can take in, and the answers the tester waits for queue up behind
+    // the rest.
+    const bool paced = emu_->config().realtime;
+    const double bt = paced ? byteTimeNs() : kFastByteNs;
     for (const LineOut &o : out) {
         if (o.echo) {
             // The tester's own byte is on the wire from the moment it was
@@ -106,7 +110,7 @@ void InProcessLine::schedule(std::int64_t lineNs)
             cursorNs_ = std::max(cursorNs_, rxWireNs_);
             pending_.push_back({rxWireNs_, o.byte});
         } else {
-            cursorNs_ = std::max(cursorNs_, lineNs) + std::int64_t(o.gapMs * 1e6 + bt);
+            cursorNs_ = std::max(cursorNs_, lineNs) + std::int64_t((paced ? o.gapMs * 1e6 : 0.0) + bt);
             pending_.push_back({cursorNs_, o.byte});
         }
     }
