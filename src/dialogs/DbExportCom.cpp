@@ -10,10 +10,10 @@
 
 namespace kalverin {
 
-namespace {
-
 // IBrevikDB: IDispatch, then the application's six operations.  Only their
-// order and arguments are known; the names are ours.
+// order and arguments are known; the names are ours.  Outside an anonymous
+// namespace on purpose: there the compiler sees no class that implements
+// it and turns each call into a call of the pure virtual stub.
 struct IBrevikDB : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE SetLanguage(int language) = 0;
     virtual HRESULT STDMETHODCALLTYPE PutEcu(BSTR ecu, BSTR bosch, BSTR eprom, VARIANT empty1, BSTR make,
@@ -23,6 +23,8 @@ struct IBrevikDB : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE Close() = 0;
     virtual HRESULT STDMETHODCALLTYPE Show() = 0;
 };
+
+namespace {
 
 IBrevikDB *object(void *p)
 {

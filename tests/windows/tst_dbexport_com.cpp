@@ -25,18 +25,14 @@ struct Messages : DbMessageSink {
 
 const wchar_t kKey[] = L"Software\\Classes\\CLSID\\{507BBB9B-B6A1-4DDC-99CA-30EC98E77119}";
 
-bool registerStub(bool on)
+// Windows looks for a user's own classes in HKCU\Software\Classes first;
+// Wine reads the machine's classes only, so the class goes there too
+// where the user may write them.
+bool registerIn(HKEY root, const QString &dll)
 {
     const std::wstring server = std::wstring(kKey) + L"\\InprocServer32";
-    if (!on) {
-        RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-        return true;
-    }
-    const QString dll = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/brevikstub.dll"));
-    if (!QFile::exists(dll))
-        return false;
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, server.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+    if (RegCreateKeyExW(root, server.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return false;
     const std::wstring path = dll.toStdWString();
@@ -46,6 +42,20 @@ bool registerStub(bool on)
     RegSetValueExW(key, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE *>(model), sizeof model);
     RegCloseKey(key);
     return true;
+}
+
+bool registerStub(bool on)
+{
+    if (!on) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kKey);
+        return true;
+    }
+    const QString dll = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/brevikstub.dll"));
+    if (!QFile::exists(dll))
+        return false;
+    registerIn(HKEY_LOCAL_MACHINE, dll);
+    return registerIn(HKEY_CURRENT_USER, dll);
 }
 
 } // namespace
