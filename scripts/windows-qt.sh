@@ -2,8 +2,12 @@
 # Builds Qt for Windows (and QCustomPlot against it) from Debian's own
 # source packages, once, into a cache folder outside the checkout; a later
 # run with the same versions and settings reuses it.  Prints the prefix.
-# Usage: scripts/windows-qt.sh   (KALVERIN_WIN_CACHE overrides the folder)
+# Usage: scripts/windows-qt.sh [--fetch]   (KALVERIN_WIN_CACHE overrides the folder)
+# --fetch does only what needs apt (packages, the sources), so that the
+# long build can run beside other work that installs packages.
 set -euo pipefail
+fetch_only=0
+[ "${1:-}" = "--fetch" ] && fetch_only=1
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${KALVERIN_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kalverin-win}"
 SUDO=""
@@ -41,18 +45,26 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-# Source packages: deb-src on the existing entries (no host named anywhere).
-src_list=/etc/apt/sources.list.d/debian.sources
-if [ -f "$src_list" ] && ! grep -q '^Types:.*deb-src' "$src_list"; then
-    $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' "$src_list"
-    $SUDO apt-get update -qq </dev/null
-fi
 work="$cache/work-$key"
-rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$cache"
+if [ ! -f "$work/.fetched" ]; then
+    # Source packages: deb-src on the existing entries (no host named anywhere).
+    src_list=/etc/apt/sources.list.d/debian.sources
+    if [ -f "$src_list" ] && ! grep -q '^Types:.*deb-src' "$src_list"; then
+        $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' "$src_list"
+        $SUDO apt-get update -qq </dev/null
+    fi
+    rm -rf "$work"
+    mkdir -p "$work"
+    (cd "$work" &&
+        { apt-get source -qq "qt6-base=$qtver" >&2 </dev/null || apt-get source -qq qt6-base >&2 </dev/null; } &&
+        apt-get source -qq qcustomplot >&2 </dev/null)
+    touch "$work/.fetched"
+fi
+if [ $fetch_only -eq 1 ]; then
+    exit 0
+fi
 cd "$work"
-apt-get source -qq "qt6-base=$qtver" >&2 </dev/null || apt-get source -qq qt6-base >&2 </dev/null
-apt-get source -qq qcustomplot >&2 </dev/null
 qtsrc="$(find . -maxdepth 1 -type d -name 'qt6-base-*' | head -1)"
 qcpsrc="$(find . -maxdepth 1 -type d -name 'qcustomplot-*' | head -1)"
 
