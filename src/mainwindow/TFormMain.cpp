@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
@@ -88,6 +89,11 @@ TFormMain::TFormMain(QWidget *parent)
     connect(session_.get(), &Session::switchTextsChanged, adParams_, &TfmAdParams::applySwitchTexts);
     connect(session_.get(), &Session::actuatorSwitchedOff, devices_, &TfmDevicesActivate::refreshState);
     connect(session_.get(), &Session::epromProgress, romDialog_, [this](int n) { romDialog_->setProgress(n); });
+    // A desktop that logs out (Windows' end of session too) asks for the
+    // data first and may end the program without a close.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { desktopSessionEnding(); },
+                Qt::DirectConnection);
     connect(session_.get(), &Session::epromCompleted, romDialog_, [this] { romDialog_->downloadComplete(); });
     dbMessages_ = std::make_unique<DbMessageBoxes>(this);
     reportHost_ = std::make_unique<WindowReportHost>(*this);
@@ -677,6 +683,17 @@ void TFormMain::shutdown()
     // answer and closes the port, bounded; no event loop runs meanwhile.
     session_->shutdown();
     review_->windowClosing();
+    reg_.writeString(QStringLiteral("IFace"), languageSetting_);
+    reg_.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
+    reg_.sync();
+}
+
+void TFormMain::desktopSessionEnding()
+{
+    // The session ends (actuator off, awaiting the ECU) and the settings
+    // are written either way; the logout may still be cancelled, so the
+    // window stays usable and can connect again.
+    session_->shutdown();
     reg_.writeString(QStringLiteral("IFace"), languageSetting_);
     reg_.writeInt(QStringLiteral("DetermType"), ecuTypeSetting_ + 1);
     reg_.sync();

@@ -166,6 +166,9 @@ public slots:
     // the settings; every way out comes here, the close included.  Safe to
     // call more than once.
     void shutdown();
+    // The desktop's session ends (logoff, shutdown): the ECU session ends
+    // safely and the settings are written, the window stays.
+    void desktopSessionEnding();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

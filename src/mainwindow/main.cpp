@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QSessionManager>
 
 #include <cstdio>
 
@@ -55,12 +54,6 @@ int main(int argc, char *argv[])
     });
     kalverin::TFormMain w;
     window = &w;
-    // A desktop that logs out asks for the data first and may end the
-    // program without a close: the session ends (actuator off) either way.
-    // The logout may still be cancelled, so the window stays usable.
-    QObject::connect(
-        &app, &QGuiApplication::commitDataRequest, &w, [&w](QSessionManager &) { w.session().shutdown(); },
-        Qt::DirectConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &w, [&w] { w.shutdown(); });
     w.show();
     // `kalverin FILE.csv` opens a recording for review.

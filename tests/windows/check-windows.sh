@@ -44,6 +44,15 @@ for sub in "ident --ecu m15" "faults --ecu m15" "switches --ecu m15" "ident --ec
     else fail "kalverin-cli.exe $sub"; diff <(echo "$n") <(echo "$w") | head -20; fi
 done
 
+# The ML4.1's 8861 baud: Wine's serial layer makes 38400 of it (its own
+# divisor, unlike the FTDI and PL2303 drivers on Windows), and the tester
+# must refuse a rate the driver did not take, naming the rate made.
+w=$("$here/with-ecusim.sh" "$ecusim" "$WINEPREFIX" COM5 "--ecu ml41" -- sh -c \
+    'wine "$0" ident --ecu ml41 --port COM5 >/dev/null 2>"$1"; echo "status $?"; tr -d "\r" <"$1"' "$cli" "$work/ml41.err")
+if echo "$w" | grep -q '^status [1-9]' && echo "$w" | grep -q '8861 baud.*made 38400 baud'; then
+    pass "ML4.1 at 8861 baud refused where the driver made another rate: $(echo "$w" | grep -m1 'made 38400')"
+else fail "ML4.1 on a driver without 8861 baud"; echo "$w" | head; fi
+
 # Live values: five sweeps of engine speed and battery voltage, numbers.
 w=$(win_run "--ecu m15" -- live --ecu m15 --params ES,BAT --sweeps 5 --csv -)
 rows=$(echo "$w" | grep -cE '^[0-9.]+,[0-9.]+,[0-9.]+' || true)

@@ -1,6 +1,7 @@
 // The Win32 serial line against a real peer: a COM port that the test's
 // Wine prefix maps to a pseudo-terminal, served by the native emulator as
-// an M1.5 with the adapter's echo (tests/windows/with-ecusim.sh sets it up
+// an ML4.1 with the adapter's echo, which the tests' 9600 baud never wakes
+// (tests/windows/with-ecusim.sh sets it up
 // and names the port in KALVERIN_TEST_COM).  Bytes go both ways, a read
 // with nothing to come times out, the break is set and cleared, and a rate
 // the driver does not make is refused with the rate it made.

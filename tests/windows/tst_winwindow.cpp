@@ -1,0 +1,147 @@
+// The main window on Windows' own platform (run on a display under a
+// window manager): it connects to the built-in virtual ML4.1, which
+// reaches it through the in-process line, plots its values, and when the
+// desktop session ends (the logoff's WM_QUERYENDSESSION) with an actuator
+// running, the actuator is switched off on the wire and the ECU answers
+// the query after it.  A picture of the plotting window is left beside
+// the build for the README.
+#include "PlotStrip.h"
+#include "TFormMain.h"
+#include "VirtualEcuHandle.h"
+#include "VirtualEcuPort.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+#include <mutex>
+
+#include <windows.h>
+
+using namespace kalverin;
+
+namespace {
+
+struct Wire {
+    std::mutex m;
+    QList<int> titles; // negative: the ECU's blocks
+    QList<int> copy()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return titles;
+    }
+};
+
+PortEndpointFactory tracedVirtual(std::shared_ptr<Wire> wire, bool paced)
+{
+    emu::EmuConfig cfg = emu::defaultConfig(EcuML41);
+    cfg.realtime = paced;
+    return virtualEcuFactory(cfg, [wire](std::shared_ptr<emu::EcuEmulator> e) {
+        e->setTraceSink([wire](bool fromEcu, const QByteArray &b, qint64) {
+            if (b.size() < 3)
+                return;
+            std::lock_guard<std::mutex> l(wire->m);
+            wire->titles.append(fromEcu ? -int(quint8(b[2])) : int(quint8(b[2])));
+        });
+    });
+}
+
+QTabWidget *tabs(TFormMain &w)
+{
+    return w.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+}
+
+} // namespace
+
+class TstWinWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QDir::setCurrent(QStringLiteral(KALVERIN_SOURCE_DIR "/data"));
+        QSettings reg(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Kalverin"), QSettings::NativeFormat);
+        reg.setValue(QStringLiteral("IFace"), QStringLiteral("ENG"));
+        reg.sync();
+    }
+
+    void connectsAndPlots()
+    {
+        auto wire = std::make_shared<Wire>();
+        TFormMain w;
+        w.setEndpointChooser([wire](int, bool *isVirtual, QString *) {
+            *isVirtual = true;
+            return tracedVirtual(wire, true);
+        });
+        w.resize(1024, 740);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("windows"));
+        QVERIFY(connectAndIdentify(w));
+        QCOMPARE(w.detectedEcuType(), int(EcuML41));
+        tabs(w)->setCurrentIndex(1);
+        QVERIFY(w.isPlayDown());
+        PlotStrip *s = w.plotStrip(0);
+        // Some thirty sweeps at a car's pace: a curve one can see.
+        QTRY_VERIFY_WITH_TIMEOUT(s->pointCount() >= 30, 60000);
+        QVERIFY(!s->valueBox()->text().isEmpty());
+        const QString shot = QCoreApplication::applicationDirPath() + QStringLiteral("/../kalverin-windows.png");
+        QVERIFY(w.grab().save(shot));
+        qInfo("picture of the plotting window: %s", qPrintable(QDir::toNativeSeparators(shot)));
+        w.close();
+    }
+
+    // Windows asks every window whether the session may end before a
+    // logoff or shutdown, and may end the program without a close after
+    // it: the actuator is off on the wire by then.
+    void logoffSwitchesTheActuatorOff()
+    {
+        auto wire = std::make_shared<Wire>();
+        auto w = std::make_unique<TFormMain>();
+        w->setEndpointChooser([wire](int, bool *isVirtual, QString *) {
+            *isVirtual = true;
+            return tracedVirtual(wire, false);
+        });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(connectAndIdentify(*w));
+        tabs(*w)->setCurrentIndex(1);
+        bool driven = false;
+        LRESULT answer = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget *d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != QLatin1String("fmDevicesActivate"))
+                return;
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btOn")), Qt::LeftButton);
+            driven = QTest::qWaitFor([&] { return wire->copy().contains(0x04); }, 10000);
+            if (driven)
+                answer = SendMessageW(reinterpret_cast<HWND>(w->winId()), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+            static_cast<QDialog *>(d)->reject();
+        });
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btDevices")), Qt::LeftButton);
+        QVERIFY(driven);
+        // The program lets the session end.
+        QVERIFY(answer != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->session().connectionActive(), 20000);
+        const QList<int> titles = wire->copy();
+        const int lastOn = titles.lastIndexOf(0x04);
+        QVERIFY(lastOn >= 0);
+        const int off = titles.indexOf(title::FaultRead, lastOn);
+        QVERIFY2(off > lastOn, qPrintable(QStringLiteral("%1 blocks after the last actuator block")
+                                              .arg(titles.size() - lastOn - 1)));
+        QVERIFY(titles.indexOf(-int(title::FaultAnswer), off) > off);
+        // The logoff may still be cancelled: the window connects again.
+        QVERIFY(connectAndIdentify(*w));
+    }
+};
+
+QTEST_MAIN(TstWinWindow)
+#include "tst_winwindow.moc"
