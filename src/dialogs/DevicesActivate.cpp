@@ -85,6 +85,13 @@ void TfmDevicesActivate::setCaptions()
     btOn->setText(in.translate("TfmDevicesActivate", "On"));
     btOff->setText(in.translate("TfmDevicesActivate", "Off"));
     btOk->setText(in.translate("TfmDevicesActivate", "Exit"));
+    btOn->setToolTip(in.translate("TfmDevicesActivate", "Let the ECU drive the chosen actuator (engine stopped, "
+                                                        "ignition on)"));
+    btOff->setToolTip(in.translate("TfmDevicesActivate", "End the drive and read the fault memory once"));
+    btOk->setToolTip(in.translate("TfmDevicesActivate", "Switch off and close"));
+    const QString itemHint = in.translate("TfmDevicesActivate", "Actuator that On switches on");
+    for (QAbstractButton *b : items_->buttons())
+        b->setToolTip(itemHint);
     lWarning->setText(safetyNote(lang));
     for (QAbstractButton *b : items_->buttons())
         b->setText(actuatorName(items_->id(b), lang));
