@@ -4,6 +4,8 @@
 // collected, and each compared with what the same place shows in English.
 // A place that shows the same text in both languages is a forgotten
 // translation, unless the text is on the named list below.
+// Meanwhile every enabled button and tab met must say what it does when
+// hovered, in every language.
 
 #include "WindowTestEnv.h"
 
