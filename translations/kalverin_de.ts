@@ -1169,6 +1169,10 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <source>%1 Fault memory read: %2</source>
         <translation>%1 Fehlerspeicher gelesen: %2</translation>
     </message>
+    <message>
+        <source>More tools of the preview</source>
+        <translation>Weitere Werkzeuge der Vorschau</translation>
+    </message>
 </context>
 <context>
     <name>Session</name>

@@ -1169,6 +1169,10 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <source>%1 Fault memory read: %2</source>
         <translation>%1 Память ошибок прочитана: %2</translation>
     </message>
+    <message>
+        <source>More tools of the preview</source>
+        <translation>Другие инструменты просмотра</translation>
+    </message>
 </context>
 <context>
     <name>Session</name>

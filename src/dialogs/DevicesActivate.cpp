@@ -122,6 +122,7 @@ void TfmDevicesActivate::FormActivate()
         auto *rb = new QRadioButton(actuatorName(i, lang), RadioGroup1);
         rb->setObjectName(QStringLiteral("RadioGroup1_item%1").arg(i));
         rb->setGeometry(8, top + i * step + (step - 17) / 2, RadioGroup1->width() - 12, 17);
+        rb->setToolTip(TextsIn(lang).translate("TfmDevicesActivate", "Actuator that On switches on"));
         rb->show();
         items_->addButton(rb, i);
     }

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
@@ -130,7 +131,9 @@ void collect(QWidget *root, const QString &prefix, Texts &out)
         if (w->isWindow())
             add(out, place + QStringLiteral(":title"), w->windowTitle());
         add(out, place + QStringLiteral(":tip"), w->toolTip());
-        if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isEnabled() && b->toolTip().trimmed().isEmpty())
+        // A message box's buttons answer its text, which says what they do.
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isEnabled() && b->toolTip().trimmed().isEmpty()
+                                                          && !qobject_cast<QMessageBox *>(b->window()))
             untipped << place;
         if (auto *bar = qobject_cast<QTabBar *>(w))
             for (int i = 0; i < bar->count(); ++i) {
