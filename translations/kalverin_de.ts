@@ -268,6 +268,14 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <source>Done: the result is below.</source>
         <translation>Fertig: das Ergebnis steht unten.</translation>
     </message>
+    <message>
+        <source>Start the chosen check: it says what to do and waits for the conditions it needs</source>
+        <translation>Die gewählte Prüfung starten: sie sagt, was zu tun ist, und wartet auf die Bedingungen, die sie braucht</translation>
+    </message>
+    <message>
+        <source>Cancel the running check; the plots get their parameters back</source>
+        <translation>Die laufende Prüfung abbrechen; die Diagramme bekommen ihre Parameter zurück</translation>
+    </message>
 </context>
 <context>
     <name>DbExport</name>
@@ -358,6 +366,46 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
     <message>
         <source>No fault is listed; the ECU will forget any fault it stores. This cannot be undone.</source>
         <translation>Es ist kein Fehler aufgelistet; das Steuergerät vergisst jeden gespeicherten Fehler. Das lässt sich nicht rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>Red disc, blinking: present now (status E0)</source>
+        <translation>Roter Kreis, blinkt: jetzt vorhanden (Status E0)</translation>
+    </message>
+    <message>
+        <source>Orange triangle, blinking: intermittent, present now (status 60)</source>
+        <translation>Orangefarbenes Dreieck, blinkt: sporadisch, jetzt vorhanden (Status 60)</translation>
+    </message>
+    <message>
+        <source>Yellow square, steady: stored, seen more than once (status A0)</source>
+        <translation>Gelbes Quadrat, ständig: gespeichert, mehrfach aufgetreten (Status A0)</translation>
+    </message>
+    <message>
+        <source>Blue disc, steady: stored, not present now (status 40)</source>
+        <translation>Blauer Kreis, ständig: gespeichert, jetzt nicht vorhanden (Status 40)</translation>
+    </message>
+    <message>
+        <source>Blinking, no picture at first: a status this program does not know</source>
+        <translation>Blinkt, zuerst ohne Bild: ein Status, den das Programm nicht kennt</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Fehlercode</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Anzahl</translation>
+    </message>
+    <message>
+        <source>The picture shows the fault&apos;s status; rest the mouse on it to read the status</source>
+        <translation>Das Bild zeigt den Status des Fehlers; mit der Maus darauf lesen Sie den Status</translation>
+    </message>
+    <message>
+        <source>The counter the ECU keeps with the fault</source>
+        <translation>Der Zähler, den das Steuergerät mit dem Fehler speichert</translation>
     </message>
 </context>
 <context>
@@ -1121,6 +1169,10 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <source>%1 Fault memory read: %2</source>
         <translation>%1 Fehlerspeicher gelesen: %2</translation>
     </message>
+    <message>
+        <source>More tools of the preview</source>
+        <translation>Weitere Werkzeuge der Vorschau</translation>
+    </message>
 </context>
 <context>
     <name>Session</name>
@@ -1281,6 +1333,10 @@ Einschalten nur bei stehendem Motor!</translation>
         <source>Additional params</source>
         <translation>Zusatzparameter</translation>
     </message>
+    <message>
+        <source>Close; the switch states are no longer read</source>
+        <translation>Schließen; die Schalterzustände werden nicht mehr gelesen</translation>
+    </message>
 </context>
 <context>
     <name>TfmAdapterCheck</name>
@@ -1311,6 +1367,10 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source>Checking…</source>
         <translation>Prüfe…</translation>
+    </message>
+    <message>
+        <source>Close the report</source>
+        <translation>Den Bericht schließen</translation>
     </message>
 </context>
 <context>
@@ -1354,6 +1414,22 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source>Switching off, awaiting the ECU…</source>
         <translation>Wird ausgeschaltet, warte auf das Steuergerät…</translation>
+    </message>
+    <message>
+        <source>Let the ECU drive the chosen actuator (engine stopped, ignition on)</source>
+        <translation>Das Steuergerät steuert das gewählte Stellglied an (Motor aus, Zündung ein)</translation>
+    </message>
+    <message>
+        <source>End the drive and read the fault memory once</source>
+        <translation>Die Ansteuerung beenden und den Fehlerspeicher einmal lesen</translation>
+    </message>
+    <message>
+        <source>Switch off and close</source>
+        <translation>Ausschalten und schließen</translation>
+    </message>
+    <message>
+        <source>Actuator that On switches on</source>
+        <translation>Stellglied, das „Ein“ einschaltet</translation>
     </message>
 </context>
 <context>
@@ -1414,6 +1490,14 @@ Einschalten nur bei stehendem Motor!</translation>
         <source>Link traces (*.trace);;All files (*)</source>
         <translation>Verbindungsprotokolle (*.trace);;Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>Write the trace of the line, byte by byte, to a text file</source>
+        <translation>Das Protokoll der Leitung, Byte für Byte, in eine Textdatei schreiben</translation>
+    </message>
+    <message>
+        <source>Close the link view; the link goes on</source>
+        <translation>Die Verbindungsansicht schließen; die Verbindung läuft weiter</translation>
+    </message>
 </context>
 <context>
     <name>TfmParSet</name>
@@ -1472,6 +1556,29 @@ Einschalten nur bei stehendem Motor!</translation>
     <message>
         <source>Parameters Set</source>
         <translation>Parametersatz</translation>
+    </message>
+    <message>
+        <source>Plot this parameter (at most seven)</source>
+        <translation>Diesen Parameter als Diagramm zeigen (höchstens sieben)</translation>
+    </message>
+    <message>
+        <source>Plot the chosen parameters and keep them for the next start</source>
+        <translation>Die gewählten Parameter zeigen und für den nächsten Start behalten</translation>
+    </message>
+</context>
+<context>
+    <name>TfmROMRead</name>
+    <message>
+        <source>Read the ECU&apos;s 32 KB program memory over the line</source>
+        <translation>Den 32-KB-Programmspeicher des Steuergeräts über die Leitung lesen</translation>
+    </message>
+    <message>
+        <source>Save the memory read to the file named above, with a text file describing the ECU</source>
+        <translation>Den gelesenen Speicher in die oben genannte Datei sichern, mit einer Textdatei, die das Steuergerät beschreibt</translation>
+    </message>
+    <message>
+        <source>Close; a download still running is cancelled</source>
+        <translation>Schließen; ein noch laufendes Auslesen wird abgebrochen</translation>
     </message>
 </context>
 <context>
@@ -1556,6 +1663,26 @@ Einschalten nur bei stehendem Motor!</translation>
         <source>Settings</source>
         <translation>Einstellungen</translation>
     </message>
+    <message>
+        <source>Show the numbers of the plots&apos; value axis</source>
+        <translation>Die Zahlen der Werteachse der Diagramme zeigen</translation>
+    </message>
+    <message>
+        <source>Language of the program; it changes at once</source>
+        <translation>Sprache des Programms; sie wechselt sofort</translation>
+    </message>
+    <message>
+        <source>ECU type the next connection looks for (Auto: found from the ECU&apos;s answer)</source>
+        <translation>Steuergerätetyp, den die nächste Verbindung sucht (Auto: aus der Antwort des Steuergeräts)</translation>
+    </message>
+    <message>
+        <source>Connect through the device path typed beside</source>
+        <translation>Über den daneben eingegebenen Gerätepfad verbinden</translation>
+    </message>
+    <message>
+        <source>Keep these settings</source>
+        <translation>Diese Einstellungen übernehmen</translation>
+    </message>
 </context>
 <context>
     <name>UiTexts</name>
@@ -1628,6 +1755,70 @@ Einschalten nur bei stehendem Motor!</translation>
 emulated data, not a car</source>
         <translation>VIRTUELLES STEUERGERÄT
 emulierte Daten, kein Fahrzeug</translation>
+    </message>
+    <message>
+        <source>Rewind: stop and scroll back through the recorded samples (press again to stop scrolling)</source>
+        <translation>Zurückspulen: anhalten und durch die aufgezeichneten Werte zurückblättern (erneut drücken zum Anhalten)</translation>
+    </message>
+    <message>
+        <source>Stop: freeze the plots; nothing is recorded until Play</source>
+        <translation>Stopp: die Diagramme anhalten; bis Wiedergabe wird nichts aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>Play: live display, recording the samples</source>
+        <translation>Wiedergabe: Live-Anzeige, die Werte werden aufgezeichnet</translation>
+    </message>
+    <message>
+        <source>Fast forward: stop and scroll forward to the newest sample (press again to stop scrolling)</source>
+        <translation>Vorspulen: anhalten und bis zum neuesten Wert vorblättern (erneut drücken zum Anhalten)</translation>
+    </message>
+    <message>
+        <source>Print a one-page report of the plots shown (preview first, also as PDF)</source>
+        <translation>Einen einseitigen Bericht der gezeigten Diagramme drucken (erst Vorschau, auch als PDF)</translation>
+    </message>
+    <message>
+        <source>Additional parameters: switch states and codings of the ECU</source>
+        <translation>Zusatzparameter: Schalterzustände und Codierungen des Steuergeräts</translation>
+    </message>
+    <message>
+        <source>Choose the parameters to plot (up to seven)</source>
+        <translation>Die Parameter für die Diagramme wählen (bis zu sieben)</translation>
+    </message>
+    <message>
+        <source>Erase the ECU&apos;s fault memory (asks first)</source>
+        <translation>Den Fehlerspeicher des Steuergeräts löschen (fragt vorher)</translation>
+    </message>
+    <message>
+        <source>Send the identification to the workshop database</source>
+        <translation>Die Identifikation an die Werkstattdatenbank senden</translation>
+    </message>
+    <message>
+        <source>Send the fault list to the workshop database</source>
+        <translation>Die Fehlerliste an die Werkstattdatenbank senden</translation>
+    </message>
+    <message>
+        <source>Download the ECU&apos;s program memory (EPROM) and save it to a file</source>
+        <translation>Den Programmspeicher (EPROM) des Steuergeräts auslesen und in eine Datei sichern</translation>
+    </message>
+    <message>
+        <source>Connection and identification of the ECU</source>
+        <translation>Verbindung und Identifikation des Steuergeräts</translation>
+    </message>
+    <message>
+        <source>Live parameters as plots, the recording and printing</source>
+        <translation>Live-Parameter als Diagramme, Aufzeichnung und Druck</translation>
+    </message>
+    <message>
+        <source>Fault memory of the ECU: read, explain, erase</source>
+        <translation>Fehlerspeicher des Steuergeräts: lesen, erklären, löschen</translation>
+    </message>
+    <message>
+        <source>Guided checks that measure a part from the live data</source>
+        <translation>Geführte Prüfungen, die ein Bauteil anhand der Live-Daten messen</translation>
+    </message>
+    <message>
+        <source>To begin, press the connect button at the top left; choose the port (or a virtual ECU) in the settings, the gear button at the top right.</source>
+        <translation>Zum Beginnen die Verbindungsschaltfläche oben links drücken; den Port (oder ein virtuelles Steuergerät) wählen Sie in den Einstellungen, Zahnrad oben rechts.</translation>
     </message>
 </context>
 <context>

@@ -268,6 +268,14 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <source>Done: the result is below.</source>
         <translation>Готово: результат ниже.</translation>
     </message>
+    <message>
+        <source>Start the chosen check: it says what to do and waits for the conditions it needs</source>
+        <translation>Начать выбранную проверку: она скажет, что делать, и дождётся нужных ей условий</translation>
+    </message>
+    <message>
+        <source>Cancel the running check; the plots get their parameters back</source>
+        <translation>Отменить идущую проверку; графикам вернутся их параметры</translation>
+    </message>
 </context>
 <context>
     <name>DbExport</name>
@@ -358,6 +366,46 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
     <message>
         <source>No fault is listed; the ECU will forget any fault it stores. This cannot be undone.</source>
         <translation>В списке нет ошибок; блок управления забудет все ошибки, которые хранит. Отменить это нельзя.</translation>
+    </message>
+    <message>
+        <source>Red disc, blinking: present now (status E0)</source>
+        <translation>Красный круг, мигает: присутствует сейчас (состояние E0)</translation>
+    </message>
+    <message>
+        <source>Orange triangle, blinking: intermittent, present now (status 60)</source>
+        <translation>Оранжевый треугольник, мигает: непостоянная, присутствует сейчас (состояние 60)</translation>
+    </message>
+    <message>
+        <source>Yellow square, steady: stored, seen more than once (status A0)</source>
+        <translation>Жёлтый квадрат, горит постоянно: сохранена, появлялась не раз (состояние A0)</translation>
+    </message>
+    <message>
+        <source>Blue disc, steady: stored, not present now (status 40)</source>
+        <translation>Синий круг, горит постоянно: сохранена, сейчас отсутствует (состояние 40)</translation>
+    </message>
+    <message>
+        <source>Blinking, no picture at first: a status this program does not know</source>
+        <translation>Мигает, сначала без значка: состояние, неизвестное программе</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Код</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Описание</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Счётчик</translation>
+    </message>
+    <message>
+        <source>The picture shows the fault&apos;s status; rest the mouse on it to read the status</source>
+        <translation>Значок показывает состояние ошибки; наведите на него мышь, чтобы прочитать состояние</translation>
+    </message>
+    <message>
+        <source>The counter the ECU keeps with the fault</source>
+        <translation>Счётчик, который ЭБУ хранит вместе с ошибкой</translation>
     </message>
 </context>
 <context>
@@ -1121,6 +1169,10 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <source>%1 Fault memory read: %2</source>
         <translation>%1 Память ошибок прочитана: %2</translation>
     </message>
+    <message>
+        <source>More tools of the preview</source>
+        <translation>Другие инструменты просмотра</translation>
+    </message>
 </context>
 <context>
     <name>Session</name>
@@ -1281,6 +1333,10 @@ Turn on available only on not running engine!</source>
         <source>Additional params</source>
         <translation>Дополнительные параметры</translation>
     </message>
+    <message>
+        <source>Close; the switch states are no longer read</source>
+        <translation>Закрыть; состояния выключателей больше не читаются</translation>
+    </message>
 </context>
 <context>
     <name>TfmAdapterCheck</name>
@@ -1311,6 +1367,10 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Checking…</source>
         <translation>Проверка…</translation>
+    </message>
+    <message>
+        <source>Close the report</source>
+        <translation>Закрыть отчёт</translation>
     </message>
 </context>
 <context>
@@ -1354,6 +1414,22 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Switching off, awaiting the ECU…</source>
         <translation>Выключается, ожидание ответа ЭБУ…</translation>
+    </message>
+    <message>
+        <source>Let the ECU drive the chosen actuator (engine stopped, ignition on)</source>
+        <translation>ЭБУ включит выбранное устройство (двигатель заглушен, зажигание включено)</translation>
+    </message>
+    <message>
+        <source>End the drive and read the fault memory once</source>
+        <translation>Выключить устройство и один раз прочитать память ошибок</translation>
+    </message>
+    <message>
+        <source>Switch off and close</source>
+        <translation>Выключить и закрыть</translation>
+    </message>
+    <message>
+        <source>Actuator that On switches on</source>
+        <translation>Устройство, которое включит кнопка «Вкл.»</translation>
     </message>
 </context>
 <context>
@@ -1414,6 +1490,14 @@ Turn on available only on not running engine!</source>
         <source>Link traces (*.trace);;All files (*)</source>
         <translation>Трассы связи (*.trace);;Все файлы (*)</translation>
     </message>
+    <message>
+        <source>Write the trace of the line, byte by byte, to a text file</source>
+        <translation>Записать трассу линии, байт за байтом, в текстовый файл</translation>
+    </message>
+    <message>
+        <source>Close the link view; the link goes on</source>
+        <translation>Закрыть окно линии; связь продолжается</translation>
+    </message>
 </context>
 <context>
     <name>TfmParSet</name>
@@ -1472,6 +1556,29 @@ Turn on available only on not running engine!</source>
     <message>
         <source>Parameters Set</source>
         <translation>Набор параметров</translation>
+    </message>
+    <message>
+        <source>Plot this parameter (at most seven)</source>
+        <translation>Показывать этот параметр на графике (не больше семи)</translation>
+    </message>
+    <message>
+        <source>Plot the chosen parameters and keep them for the next start</source>
+        <translation>Показать выбранные параметры и запомнить их до следующего запуска</translation>
+    </message>
+</context>
+<context>
+    <name>TfmROMRead</name>
+    <message>
+        <source>Read the ECU&apos;s 32 KB program memory over the line</source>
+        <translation>Прочитать 32 КБ памяти программы ЭБУ по линии</translation>
+    </message>
+    <message>
+        <source>Save the memory read to the file named above, with a text file describing the ECU</source>
+        <translation>Сохранить прочитанную память в файл, названный выше, с текстовым файлом описания ЭБУ</translation>
+    </message>
+    <message>
+        <source>Close; a download still running is cancelled</source>
+        <translation>Закрыть; идущее чтение прерывается</translation>
     </message>
 </context>
 <context>
@@ -1556,6 +1663,26 @@ Turn on available only on not running engine!</source>
         <source>Settings</source>
         <translation>Настройки</translation>
     </message>
+    <message>
+        <source>Show the numbers of the plots&apos; value axis</source>
+        <translation>Показывать числа на оси значений графиков</translation>
+    </message>
+    <message>
+        <source>Language of the program; it changes at once</source>
+        <translation>Язык программы; меняется сразу</translation>
+    </message>
+    <message>
+        <source>ECU type the next connection looks for (Auto: found from the ECU&apos;s answer)</source>
+        <translation>Тип ЭБУ, который ищет следующее подключение (Авто: по ответу ЭБУ)</translation>
+    </message>
+    <message>
+        <source>Connect through the device path typed beside</source>
+        <translation>Подключаться через путь устройства, введённый рядом</translation>
+    </message>
+    <message>
+        <source>Keep these settings</source>
+        <translation>Сохранить эти настройки</translation>
+    </message>
 </context>
 <context>
     <name>UiTexts</name>
@@ -1628,6 +1755,70 @@ Turn on available only on not running engine!</source>
 emulated data, not a car</source>
         <translation>ВИРТУАЛЬНЫЙ ЭБУ
 данные эмулятора, не автомобиля</translation>
+    </message>
+    <message>
+        <source>Rewind: stop and scroll back through the recorded samples (press again to stop scrolling)</source>
+        <translation>Перемотка назад: остановить и листать записанные отсчёты назад (нажмите ещё раз, чтобы остановить)</translation>
+    </message>
+    <message>
+        <source>Stop: freeze the plots; nothing is recorded until Play</source>
+        <translation>Стоп: остановить графики; до воспроизведения ничего не записывается</translation>
+    </message>
+    <message>
+        <source>Play: live display, recording the samples</source>
+        <translation>Воспроизведение: текущие данные с записью отсчётов</translation>
+    </message>
+    <message>
+        <source>Fast forward: stop and scroll forward to the newest sample (press again to stop scrolling)</source>
+        <translation>Перемотка вперёд: остановить и листать вперёд до последнего отсчёта (нажмите ещё раз, чтобы остановить)</translation>
+    </message>
+    <message>
+        <source>Print a one-page report of the plots shown (preview first, also as PDF)</source>
+        <translation>Напечатать отчёт на одной странице с показанными графиками (сначала просмотр, также в PDF)</translation>
+    </message>
+    <message>
+        <source>Additional parameters: switch states and codings of the ECU</source>
+        <translation>Дополнительные параметры: состояния выключателей и кодировки ЭБУ</translation>
+    </message>
+    <message>
+        <source>Choose the parameters to plot (up to seven)</source>
+        <translation>Выбрать параметры для графиков (до семи)</translation>
+    </message>
+    <message>
+        <source>Erase the ECU&apos;s fault memory (asks first)</source>
+        <translation>Стереть память ошибок ЭБУ (сначала спросит)</translation>
+    </message>
+    <message>
+        <source>Send the identification to the workshop database</source>
+        <translation>Отправить идентификацию в базу данных автосервиса</translation>
+    </message>
+    <message>
+        <source>Send the fault list to the workshop database</source>
+        <translation>Отправить список ошибок в базу данных автосервиса</translation>
+    </message>
+    <message>
+        <source>Download the ECU&apos;s program memory (EPROM) and save it to a file</source>
+        <translation>Прочитать память программы ЭБУ (EPROM) и сохранить её в файл</translation>
+    </message>
+    <message>
+        <source>Connection and identification of the ECU</source>
+        <translation>Подключение и идентификация ЭБУ</translation>
+    </message>
+    <message>
+        <source>Live parameters as plots, the recording and printing</source>
+        <translation>Текущие параметры на графиках, запись и печать</translation>
+    </message>
+    <message>
+        <source>Fault memory of the ECU: read, explain, erase</source>
+        <translation>Память ошибок ЭБУ: чтение, пояснения, стирание</translation>
+    </message>
+    <message>
+        <source>Guided checks that measure a part from the live data</source>
+        <translation>Проверки с подсказками, измеряющие деталь по текущим данным</translation>
+    </message>
+    <message>
+        <source>To begin, press the connect button at the top left; choose the port (or a virtual ECU) in the settings, the gear button at the top right.</source>
+        <translation>Чтобы начать, нажмите кнопку подключения слева вверху; порт (или виртуальный ЭБУ) выбирается в настройках, кнопка-шестерёнка справа вверху.</translation>
     </message>
 </context>
 <context>

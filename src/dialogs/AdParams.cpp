@@ -69,6 +69,7 @@ TfmAdParams::TfmAdParams(DialogHost &host, QWidget *parent)
     Button1->setGeometry(111, 232, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    setCaptions();
 
     installHelpKey(this, &host_, helptopic::Parameters);
 }
@@ -115,6 +116,8 @@ void TfmAdParams::setCaptions()
     const QList<SwitchField> fields = switchFieldOrder();
     for (int n = 0; n < RowCount && n < fields.size(); ++n)
         label(n)->setText(switchFieldLabel(fields[n], lang));
+    if (Button1)
+        Button1->setToolTip(TextsIn(lang).translate("TfmAdParams", "Close; the switch states are no longer read"));
 }
 
 void TfmAdParams::changeEvent(QEvent *e)

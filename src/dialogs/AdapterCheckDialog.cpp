@@ -35,6 +35,7 @@ TfmAdapterCheck::TfmAdapterCheck(Lang language, QWidget *parent)
     h->addStretch(1);
     btClose = new QPushButton(in.translate("TfmAdapterCheck", "Close"), this);
     btClose->setObjectName(QStringLiteral("btClose"));
+    btClose->setToolTip(in.translate("TfmAdapterCheck", "Close the report"));
     h->addWidget(btClose);
     v->addLayout(h);
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);

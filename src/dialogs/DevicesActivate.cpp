@@ -85,6 +85,13 @@ void TfmDevicesActivate::setCaptions()
     btOn->setText(in.translate("TfmDevicesActivate", "On"));
     btOff->setText(in.translate("TfmDevicesActivate", "Off"));
     btOk->setText(in.translate("TfmDevicesActivate", "Exit"));
+    btOn->setToolTip(in.translate("TfmDevicesActivate", "Let the ECU drive the chosen actuator (engine stopped, "
+                                                        "ignition on)"));
+    btOff->setToolTip(in.translate("TfmDevicesActivate", "End the drive and read the fault memory once"));
+    btOk->setToolTip(in.translate("TfmDevicesActivate", "Switch off and close"));
+    const QString itemHint = in.translate("TfmDevicesActivate", "Actuator that On switches on");
+    for (QAbstractButton *b : items_->buttons())
+        b->setToolTip(itemHint);
     lWarning->setText(safetyNote(lang));
     for (QAbstractButton *b : items_->buttons())
         b->setText(actuatorName(items_->id(b), lang));
@@ -115,6 +122,7 @@ void TfmDevicesActivate::FormActivate()
         auto *rb = new QRadioButton(actuatorName(i, lang), RadioGroup1);
         rb->setObjectName(QStringLiteral("RadioGroup1_item%1").arg(i));
         rb->setGeometry(8, top + i * step + (step - 17) / 2, RadioGroup1->width() - 12, 17);
+        rb->setToolTip(TextsIn(lang).translate("TfmDevicesActivate", "Actuator that On switches on"));
         rb->show();
         items_->addButton(rb, i);
     }

@@ -111,6 +111,8 @@ void TfmLinkView::setCaptions()
     cRate->setText(in.translate("TfmLinkView", "Blocks per second:"));
     btSaveTrace->setText(in.translate("TfmLinkView", "Save trace..."));
     btClose->setText(in.translate("TfmLinkView", "Close"));
+    btSaveTrace->setToolTip(in.translate("TfmLinkView", "Write the trace of the line, byte by byte, to a text file"));
+    btClose->setToolTip(in.translate("TfmLinkView", "Close the link view; the link goes on"));
     if (!lastSaved_.isEmpty())
         lSaveResult->setText(in.translate("TfmLinkView", "Trace saved to %1").arg(lastSaved_));
     else if (!lastError_.isEmpty())

@@ -67,13 +67,13 @@ TfmParSet::TfmParSet(DialogHost &host, QWidget *parent)
         cb->setGeometry(s.left, s.top, s.width, 17);
         boxes_[static_cast<std::size_t>(i)] = cb;
     }
-    setCaptions();
 
     Button1 = new QPushButton(QStringLiteral("Ok"), group_);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(151, 196, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TfmParSet::Button1Click);
+    setCaptions();
 
     installHelpKey(this, &host_, helptopic::Parameters);
 
@@ -163,6 +163,10 @@ void TfmParSet::setCaptions()
     const TextsIn in(host_.interfaceLanguage());
     for (int i = 0; i < kBoxes; ++i)
         boxes_[static_cast<std::size_t>(i)]->setText(in.translate("TfmParSet", kBoxSpecs[i].caption));
+    const QString boxHint = in.translate("TfmParSet", "Plot this parameter (at most seven)");
+    for (QCheckBox *b : boxes_)
+        b->setToolTip(boxHint);
+    Button1->setToolTip(in.translate("TfmParSet", "Plot the chosen parameters and keep them for the next start"));
 }
 
 void TfmParSet::changeEvent(QEvent *e)

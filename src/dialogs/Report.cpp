@@ -28,6 +28,7 @@
 #include <QTextLayout>
 #include <QTemporaryFile>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <array>
@@ -481,6 +482,10 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
             dialog->style()->standardIcon(QStyle::SP_DialogSaveButton),
             TextsIn(lang).translate("Report", "Save as PDF"));
         save->setObjectName(QStringLiteral("actSavePdf"));
+        // The toolbar's overflow button, shown when the window is too narrow
+        // for every tool.
+        if (auto *more = toolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setToolTip(TextsIn(lang).translate("Report", "More tools of the preview"));
         QObject::connect(save, &QAction::triggered, dialog, [dialog, page, lang] {
             QString fileName = QFileDialog::getSaveFileName(
                 dialog, TextsIn(lang).translate("Report", "Save report"),

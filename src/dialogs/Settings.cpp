@@ -254,6 +254,16 @@ void TfmSettings::setGroupCaptions()
     langs_->button(1)->setText(in.translate("TfmSettings", "English"));
     langs_->button(2)->setText(in.translate("TfmSettings", "German"));
     CheckBox1->setText(in.translate("TfmSettings", " Show axis Y "));
+    CheckBox1->setToolTip(in.translate("TfmSettings", "Show the numbers of the plots' value axis"));
+    const QString langHint = in.translate("TfmSettings", "Language of the program; it changes at once");
+    for (QAbstractButton *b : langs_->buttons())
+        b->setToolTip(langHint);
+    const QString ecuHint = in.translate("TfmSettings", "ECU type the next connection looks for "
+                                                        "(Auto: found from the ECU's answer)");
+    for (QAbstractButton *b : RadioGroup2->findChildren<QAbstractButton *>())
+        b->setToolTip(ecuHint);
+    typedPort_->setToolTip(in.translate("TfmSettings", "Connect through the device path typed beside"));
+    Button1->setToolTip(in.translate("TfmSettings", "Keep these settings"));
     edPortPath->setToolTip(in.translate("TfmSettings", "Device path, for example /dev/ttyUSB0 or /dev/serial/by-id/…"));
     btCheckAdapter->setText(in.translate("TfmSettings", "Adapter…"));
     btCheckAdapter->setToolTip(in.translate("TfmSettings", "Check adapter of the chosen port (no ECU needed)"));

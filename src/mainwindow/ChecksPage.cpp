@@ -89,6 +89,10 @@ void ChecksPage::applyLanguage(Lang lang)
         cbCheck->setItemText(i, checkTitle(kinds[i], lang));
     btCheckStart->setText(t.translate("ChecksPage", "Start"));
     btCheckCancel->setText(t.translate("ChecksPage", "Cancel"));
+    btCheckStart->setToolTip(t.translate("ChecksPage", "Start the chosen check: it says what to do and waits "
+                                                       "for the conditions it needs"));
+    btCheckCancel->setToolTip(t.translate("ChecksPage", "Cancel the running check; the plots get their "
+                                                        "parameters back"));
     if (!session_.isCheckRunning() && lCheckInstruction->text().isEmpty())
         lCheckStatus->setText(t.translate("ChecksPage", "Choose a check; it reads the live data of the ECU on the line."));
 }

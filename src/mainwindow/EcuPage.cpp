@@ -27,6 +27,11 @@ EcuPage::EcuPage(QWidget *parent) : QWidget(parent)
     inf.setBold(true);
     lInfo->setFont(inf);
     ecu->addWidget(lInfo);
+    lFirstStart = new QLabel(this);
+    lFirstStart->setObjectName(QStringLiteral("lFirstStart"));
+    lFirstStart->setAlignment(Qt::AlignCenter);
+    lFirstStart->setWordWrap(true);
+    ecu->addWidget(lFirstStart);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *grid = new QGridLayout(GroupBox1);
@@ -77,6 +82,16 @@ EcuPage::EcuPage(QWidget *parent) : QWidget(parent)
     connect(btSendEPROM, &QToolButton::clicked, this, &EcuPage::sendClicked);
     connect(btROMRead, &QPushButton::clicked, this, &EcuPage::romReadClicked);
 }
+
+void EcuPage::applyTexts(const UiTexts &texts)
+{
+    lFirstStart->setText(texts.firstStartHint);
+    btSendEPROM->setToolTip(texts.btSendEPROMHint);
+    btROMRead->setToolTip(texts.btROMReadHint);
+}
+
+void EcuPage::hideFirstStartHint() { lFirstStart->hide(); }
+bool EcuPage::firstStartHintShown() const { return !lFirstStart->isHidden(); }
 
 void EcuPage::setInfo(const QString &text) { lInfo->setText(text); }
 void EcuPage::clearInfo() { lInfo->clear(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "InterpretTypes.h"
+#include "UiTexts.h"
 
 #include <QWidget>
 
@@ -30,6 +31,11 @@ public:
     IdentTexts identTexts() const;
 
     QToolButton *sendButton() const { return btSendEPROM; }
+    void applyTexts(const UiTexts &texts);
+    // The line that tells a new user how to begin, shown until the first
+    // connection of the run.
+    void hideFirstStartHint();
+    bool firstStartHintShown() const;
 
 signals:
     void sendClicked();
@@ -37,6 +43,7 @@ signals:
 
 private:
     QLabel *lInfo = nullptr;
+    QLabel *lFirstStart = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     QLineEdit *edECU = nullptr, *edEngine = nullptr, *edACode = nullptr, *edBoschN = nullptr,
               *edGMN = nullptr, *edEPROM = nullptr;

@@ -22,7 +22,27 @@ namespace kalverin {
 namespace {
 constexpr int kRoleImage = Qt::UserRole;       // the row's image number
 constexpr int kRoleShown = Qt::UserRole + 1;   // state picture currently shown
+constexpr int kRolePicture = Qt::UserRole + 2; // the status's picture, -1 for a status not in the table
 } // namespace
+
+QString FaultPage::stateText(int picture, Lang lang)
+{
+    // The status byte is named as well, so that it can be looked up in the
+    // workshop manual.
+    const TextsIn in(lang);
+    switch (picture) {
+    case 0:
+        return in.translate("FaultPage", "Red disc, blinking: present now (status E0)");
+    case 1:
+        return in.translate("FaultPage", "Orange triangle, blinking: intermittent, present now (status 60)");
+    case 2:
+        return in.translate("FaultPage", "Yellow square, steady: stored, seen more than once (status A0)");
+    case 4:
+        return in.translate("FaultPage", "Blue disc, steady: stored, not present now (status 40)");
+    default:
+        return in.translate("FaultPage", "Blinking, no picture at first: a status this program does not know");
+    }
+}
 
 FaultPage::FaultPage(const FaultDescriptions &descriptions, QWidget *parent) : QWidget(parent), desc_(descriptions)
 {
@@ -31,7 +51,6 @@ FaultPage::FaultPage(const FaultDescriptions &descriptions, QWidget *parent) : Q
     lvErr = new QTreeWidget(this);
     lvErr->setObjectName(QStringLiteral("lvErr"));
     lvErr->setColumnCount(3);
-    lvErr->setHeaderHidden(true);
     lvErr->setRootIsDecorated(false);
     lvErr->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvErr->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -76,7 +95,12 @@ FaultPage::FaultPage(const FaultDescriptions &descriptions, QWidget *parent) : Q
     connect(btSendMalfs, &QToolButton::clicked, this, &FaultPage::sendClicked);
 }
 
-void FaultPage::applyTexts(const UiTexts &texts) { btErrClear->setText(texts.btErrClear); }
+void FaultPage::applyTexts(const UiTexts &texts)
+{
+    btErrClear->setText(texts.btErrClear);
+    btErrClear->setToolTip(texts.btErrClearHint);
+    btSendMalfs->setToolTip(texts.btSendMalfsHint);
+}
 
 void FaultPage::setLanguage(Lang lang)
 {
@@ -84,6 +108,16 @@ void FaultPage::setLanguage(Lang lang)
     // The same words the command-line tester prints for an empty memory.
     lNoFaults->setText(TextsIn(lang).translate("kalverin-cli", "No faults stored\n").trimmed());
     lNoFaults->adjustSize();
+    const TextsIn in(lang);
+    lvErr->setHeaderLabels({in.translate("FaultPage", "Code"), in.translate("FaultPage", "Description"),
+                            in.translate("FaultPage", "Count")});
+    lvErr->headerItem()->setToolTip(0, in.translate("FaultPage", "The picture shows the fault's status; rest the "
+                                                                 "mouse on it to read the status"));
+    lvErr->headerItem()->setToolTip(2, in.translate("FaultPage", "The counter the ECU keeps with the fault"));
+    for (int i = 0; i < lvErr->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *it = lvErr->topLevelItem(i);
+        it->setToolTip(0, stateText(it->data(0, kRolePicture).toInt(), lang));
+    }
 }
 
 void FaultPage::setReadDone(bool done)
@@ -166,9 +200,14 @@ void FaultPage::updateBlinkTimer()
 bool FaultPage::eventFilter(QObject *o, QEvent *e)
 {
     if (lvErr && o == lvErr->viewport() && e->type() == QEvent::ToolTip) {
-        // The tip of a fault row is the long text of its code.
+        // Over the picture and code the tip is the fault's status; elsewhere
+        // on the row the long text of its code.
         auto *he = static_cast<QHelpEvent *>(e);
         if (QTreeWidgetItem *it = lvErr->itemAt(he->pos())) {
+            if (lvErr->columnAt(he->pos().x()) == 0) {
+                QToolTip::showText(he->globalPos(), it->toolTip(0), lvErr->viewport());
+                return true;
+            }
             if (const auto tip = desc_.infoTip(it->text(0)); tip && !tip->isEmpty()) {
                 QToolTip::showText(he->globalPos(), *tip, lvErr->viewport());
                 return true;
@@ -190,6 +229,8 @@ void FaultPage::setFaultRows(const QList<FaultRow> &rows)
         // A status outside the table keeps image number 0, hidden at first.
         const bool shown = r.picture >= 0;
         it->setData(0, kRoleShown, shown);
+        it->setData(0, kRolePicture, r.picture);
+        it->setToolTip(0, stateText(r.picture, lang_));
         it->setIcon(0, shown ? QIcon(faultStatePicture(r.picture)) : QIcon(faultStatePicture(-1)));
     }
     refreshGuide();

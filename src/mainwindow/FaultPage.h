@@ -32,6 +32,8 @@ public:
     // The language of the page's own texts (the erase question, the
     // empty-memory line).
     void setLanguage(Lang lang);
+    // What a row's status picture means (picture -1: a status not known).
+    static QString stateText(int picture, Lang lang);
     // A whole fault read came in: with no rows the list says that no
     // faults are stored (false: the list says nothing, as before a read).
     void setReadDone(bool done);

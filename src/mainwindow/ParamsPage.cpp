@@ -117,6 +117,13 @@ void ParamsPage::applyTexts(const UiTexts &texts)
     btSets->setText(texts.btSets);
     btDevices->setText(texts.btDevices);
     btDevices->setToolTip(texts.btDevicesHint);
+    btRewind->setToolTip(texts.btRewindHint);
+    btStop->setToolTip(texts.btStopHint);
+    btPlay->setToolTip(texts.btPlayHint);
+    btFF->setToolTip(texts.btFFHint);
+    btPrint->setToolTip(texts.btPrintHint);
+    btAdParams->setToolTip(texts.btAdParamsHint);
+    btSets->setToolTip(texts.btSetsHint);
 }
 
 bool ParamsPage::eventFilter(QObject *o, QEvent *e)

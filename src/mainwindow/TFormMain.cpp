@@ -291,6 +291,11 @@ void TFormMain::retranslate()
     PageControl1->setTabText(1, texts_.tsParams);
     PageControl1->setTabText(2, texts_.tsErr);
     PageControl1->setTabText(3, ChecksPage::caption(language_));
+    PageControl1->setTabToolTip(0, texts_.tsECUHint);
+    PageControl1->setTabToolTip(1, texts_.tsParamsHint);
+    PageControl1->setTabToolTip(2, texts_.tsErrHint);
+    PageControl1->setTabToolTip(3, texts_.tsChecksHint);
+    ecuPage_->applyTexts(texts_);
     checksPage_->applyLanguage(language_);
     params_->applyTexts(texts_);
     faultPage_->applyTexts(texts_);
@@ -535,6 +540,7 @@ void TFormMain::onConnected(int)
 {
     topBar_->setConnEnabled(true);
     ecuPage_->clearInfo();
+    ecuPage_->hideFirstStartHint();
     params_->resetForConnection();
     linkUp_ = true;
     shownVirtual_ = session_->isVirtualConnection();
@@ -603,6 +609,8 @@ int TFormMain::helpTopicForCurrentPage() const
         return 8;
     if (p == faultPage_)
         return 10;
+    if (p == checksPage_)
+        return 13;
     return 7;
 }
 

@@ -4,6 +4,7 @@
 #include "OutputPlan.h"
 #include "QueryCatalogue.h"
 #include "TFormMain.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -72,6 +73,11 @@ void TfmROMRead::setCaptions()
     btDownload->setText(c.btDownload);
     btSave->setText(c.btSave);
     btExit->setText(c.btExit);
+    const TextsIn in(main_->interfaceLanguage());
+    btDownload->setToolTip(in.translate("TfmROMRead", "Read the ECU's 32 KB program memory over the line"));
+    btSave->setToolTip(in.translate("TfmROMRead", "Save the memory read to the file named above, "
+                                                  "with a text file describing the ECU"));
+    btExit->setToolTip(in.translate("TfmROMRead", "Close; a download still running is cancelled"));
 }
 
 void TfmROMRead::changeEvent(QEvent *e)

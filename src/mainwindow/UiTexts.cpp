@@ -51,6 +51,25 @@ UiTexts UiTexts::forLanguage(Lang language)
     t.btConfigHint = in.translate("UiTexts", "Configuration");
     t.btHelpHint = in.translate("UiTexts", "Help");
     t.btDBHint = in.translate("UiTexts", "Brevik Database");
+    t.btRewindHint = in.translate("UiTexts", "Rewind: stop and scroll back through the recorded samples "
+                                             "(press again to stop scrolling)");
+    t.btStopHint = in.translate("UiTexts", "Stop: freeze the plots; nothing is recorded until Play");
+    t.btPlayHint = in.translate("UiTexts", "Play: live display, recording the samples");
+    t.btFFHint = in.translate("UiTexts", "Fast forward: stop and scroll forward to the newest sample "
+                                         "(press again to stop scrolling)");
+    t.btPrintHint = in.translate("UiTexts", "Print a one-page report of the plots shown (preview first, also as PDF)");
+    t.btAdParamsHint = in.translate("UiTexts", "Additional parameters: switch states and codings of the ECU");
+    t.btSetsHint = in.translate("UiTexts", "Choose the parameters to plot (up to seven)");
+    t.btErrClearHint = in.translate("UiTexts", "Erase the ECU's fault memory (asks first)");
+    t.btSendEPROMHint = in.translate("UiTexts", "Send the identification to the workshop database");
+    t.btSendMalfsHint = in.translate("UiTexts", "Send the fault list to the workshop database");
+    t.btROMReadHint = in.translate("UiTexts", "Download the ECU's program memory (EPROM) and save it to a file");
+    t.tsECUHint = in.translate("UiTexts", "Connection and identification of the ECU");
+    t.tsParamsHint = in.translate("UiTexts", "Live parameters as plots, the recording and printing");
+    t.tsErrHint = in.translate("UiTexts", "Fault memory of the ECU: read, explain, erase");
+    t.tsChecksHint = in.translate("UiTexts", "Guided checks that measure a part from the live data");
+    t.firstStartHint = in.translate("UiTexts", "To begin, press the connect button at the top left; choose the port "
+                                               "(or a virtual ECU) in the settings, the gear button at the top right.");
     t.virtualMark = reportEmulatedMark(language);
     t.virtualBadge = in.translate("UiTexts", "VIRTUAL ECU\nemulated data, not a car");
     t.dbVirtualRefused = in.translate("UiTexts", "The data of the virtual ECU come from the emulator, not from a car, "

@@ -21,6 +21,13 @@ struct UiTexts {
     QString tsECU, tsParams, tsErr, btPrint, btAdParams, btSets, btDevices, btDevicesHint,
         btErrClear, btConfigHint, btHelpHint, btDBHint;
 
+    // Hints of the controls the shared set leaves without one.
+    QString btRewindHint, btStopHint, btPlayHint, btFFHint, btPrintHint, btAdParamsHint, btSetsHint,
+        btErrClearHint, btSendEPROMHint, btSendMalfsHint, btROMReadHint, tsECUHint, tsParamsHint, tsErrHint,
+        tsChecksHint;
+    // Until the first connection of a run, what to do first (one line).
+    QString firstStartHint;
+
     // Window-only texts of this program (not in the shared set).
     QString virtualBadge;       // top bar while a virtual ECU is connected: two short lines
     QString virtualMark;        // the same in one sentence (the badge's tooltip)

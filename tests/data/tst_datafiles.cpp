@@ -31,7 +31,8 @@ const QList<int> kUnconfirmedCodes = {25, 29, 37, 38, 39, 52, 54, 55, 56, 57, 61
 const QStringList kTopics = {QStringLiteral("index"),  QStringLiteral("topic4"),
                              QStringLiteral("topic7"), QStringLiteral("topic8"),
                              QStringLiteral("topic9"), QStringLiteral("topic10"),
-                             QStringLiteral("topic12")};
+                             QStringLiteral("topic12"), QStringLiteral("topic13"),
+                             QStringLiteral("topic14")};
 
 QByteArray readAll(const QString &path)
 {

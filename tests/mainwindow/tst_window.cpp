@@ -10,9 +10,14 @@
 #include "SessionProbe.h"
 #include "TFormMain.h"
 #include "TfmROMRead.h"
+#include "UiTexts.h"
+#include "FaultPage.h"
+#include "VirtualEcuHandle.h"
 #include "Translations.h"
 
 #include <QMessageBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPrintPreviewDialog>
@@ -1005,10 +1010,14 @@ private slots:
 
     void faultViewRowsAndBlinking()
     {
+        env.set("IFace", "ENG");
         auto w = make();
         auto *lv = w->findChild<QTreeWidget *>("lvErr");
-        QVERIFY(lv->isHeaderHidden());
+        // Headed columns, the count column named.
+        QVERIFY(!lv->isHeaderHidden());
         QCOMPARE(lv->columnCount(), 3);
+        QCOMPARE(lv->headerItem()->text(0), QStringLiteral("Code"));
+        QCOMPARE(lv->headerItem()->text(2), QStringLiteral("Count"));
         QCOMPARE(lv->font().pixelSize(), 12);
         QVERIFY(lv->font().bold());
         QCOMPARE(lv->columnWidth(0), 80);
@@ -1021,6 +1030,25 @@ private slots:
         QCOMPARE(lv->topLevelItem(0)->text(1), QStringLiteral("Desc twelve"));
         QCOMPARE(lv->topLevelItem(1)->text(2), QStringLiteral("7"));
         QCOMPARE(w->faultListText(), QStringLiteral("12 Desc twelve\n\r21 Desc twenty-one\n\r33 No description"));
+        // Each picture's tip says its state, not the fault's text.
+        QCOMPARE(lv->topLevelItem(0)->toolTip(0), FaultPage::stateText(0, Lang::English));
+        QCOMPARE(lv->topLevelItem(1)->toolTip(0), FaultPage::stateText(2, Lang::English));
+        QCOMPARE(lv->topLevelItem(2)->toolTip(0), FaultPage::stateText(-1, Lang::English));
+        QCOMPARE(QSet<QString>({FaultPage::stateText(0, Lang::English), FaultPage::stateText(1, Lang::English),
+                                FaultPage::stateText(2, Lang::English), FaultPage::stateText(4, Lang::English),
+                                FaultPage::stateText(-1, Lang::English)})
+                     .size(),
+                 5);
+        // Hovering the picture shows that state.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->findChild<QTabWidget *>("PageControl1")->setCurrentIndex(2);
+        const QRect row1 = lv->visualItemRect(lv->topLevelItem(1));
+        const QPoint onPicture(row1.left() + 8, row1.center().y());
+        QHelpEvent hover(QEvent::ToolTip, onPicture, lv->viewport()->mapToGlobal(onPicture));
+        QApplication::sendEvent(lv->viewport(), &hover);
+        QTRY_COMPARE(QToolTip::text(), FaultPage::stateText(2, Lang::English));
+        QToolTip::hideText();
         // Timer2 blinks rows of image number 0 and 1 in the phase of the
         // first; row 2 stays steady.
         auto pic = [lv](int r) { return lv->topLevelItem(r)->icon(0).pixmap(16, 16).toImage(); };
@@ -1166,9 +1194,12 @@ private slots:
         QTest::addColumn<QString>("iface");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("file");
-        QTest::newRow("ECU tab, Russian") << "RUS" << 0 << "help/ru/topic7.html";
-        QTest::newRow("Errors tab, English") << "ENG" << 2 << "help/en/topic10.html";
-        QTest::newRow("Parameters tab, English") << "ENG" << 1 << "help/en/topic8.html";
+        // Each tab has a page of its own, in each language.
+        const char *pages[] = {"topic7.html", "topic8.html", "topic10.html", "topic13.html"};
+        for (const auto &[iface, folder] : {std::pair{"ENG", "en"}, std::pair{"RUS", "ru"}, std::pair{"DEU", "de"}})
+            for (int tab = 0; tab < 4; ++tab)
+                QTest::newRow(qPrintable(QStringLiteral("%1 tab %2").arg(QLatin1String(iface)).arg(tab)))
+                    << iface << tab << QStringLiteral("help/%1/%2").arg(QLatin1String(folder), QLatin1String(pages[tab]));
     }
     void helpPages()
     {
@@ -1188,7 +1219,46 @@ private slots:
         // The contents button opens the index of the language.
         QTest::mouseClick(w->findChild<QToolButton *>("btHelp"), Qt::LeftButton);
         QVERIFY(w->helpWindow()->currentFile().endsWith(
-            QStringLiteral("help/%1/index.html").arg(iface == "RUS" ? "ru" : "en")));
+            QStringLiteral("help/%1/index.html").arg(file.section(QLatin1Char('/'), 1, 1))));
+        // The contents reach the tab's page.
+        QFile index(w->helpWindow()->currentFile());
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        QVERIFY(index.readAll().contains(("href=\"" + file.section(QLatin1Char('/'), 2)).toUtf8()));
+    }
+
+    // Until the first connection of a run the empty ECU tab says in one line,
+    // in the interface language, what to press and where the port is chosen;
+    // the first connection takes it away for the rest of the run.
+    void firstStartHint_data()
+    {
+        QTest::addColumn<QString>("iface");
+        QTest::addColumn<int>("lang");
+        QTest::newRow("English") << "ENG" << int(Lang::English);
+        QTest::newRow("Russian") << "RUS" << int(Lang::Russian);
+        QTest::newRow("German") << "DEU" << int(Lang::German);
+    }
+    void firstStartHint()
+    {
+        QFETCH(QString, iface);
+        QFETCH(int, lang);
+        env.set("IFace", iface);
+        auto w = make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *hint = w->findChild<QLabel *>("lFirstStart");
+        QVERIFY(hint);
+        QVERIFY(hint->isVisible());
+        const QString expected = UiTexts::forLanguage(static_cast<Lang>(lang)).firstStartHint;
+        QCOMPARE(hint->text(), expected);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(!expected.contains(QLatin1Char('\n')));
+        if (static_cast<Lang>(lang) != Lang::English)
+            QVERIFY(expected != UiTexts::forLanguage(Lang::English).firstStartHint);
+        QVERIFY(connectAndIdentify(*w));
+        QVERIFY(!hint->isVisible());
+        QTest::mouseClick(w->findChild<QToolButton *>("btConn"), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !w->isConnected(); }, 20000));
+        QVERIFY(!hint->isVisible());
     }
 };
 

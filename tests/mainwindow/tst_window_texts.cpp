@@ -4,6 +4,8 @@
 // collected, and each compared with what the same place shows in English.
 // A place that shows the same text in both languages is a forgotten
 // translation, unless the text is on the named list below.
+// Meanwhile every enabled button and tab met must say what it does when
+// hovered, in every language.
 
 #include "WindowTestEnv.h"
 
@@ -27,8 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +102,10 @@ QString placeOf(const QWidget *w, const QWidget *root)
 
 using Texts = QMap<QString, QString>; // place -> text
 
+// Enabled buttons and tabs met by the walk that say nothing when hovered:
+// a control a new user cannot learn without pressing it.
+QStringList untipped;
+
 void add(Texts &out, const QString &place, const QString &text)
 {
     // Paths (devices, the recordings folder) are data.
@@ -123,6 +131,16 @@ void collect(QWidget *root, const QString &prefix, Texts &out)
         if (w->isWindow())
             add(out, place + QStringLiteral(":title"), w->windowTitle());
         add(out, place + QStringLiteral(":tip"), w->toolTip());
+        // A message box's buttons answer its text, which says what they do.
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isEnabled() && b->toolTip().trimmed().isEmpty()
+                                                          && !qobject_cast<QMessageBox *>(b->window()))
+            untipped << place;
+        if (auto *bar = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabEnabled(i) && bar->tabToolTip(i).trimmed().isEmpty())
+                    untipped << place + QStringLiteral(":tab%1").arg(i);
+                add(out, place + QStringLiteral(":tabtip%1").arg(i), bar->tabToolTip(i));
+            }
         if (auto *l = qobject_cast<QLabel *>(w))
             add(out, place + QStringLiteral(":text"), l->text());
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -143,8 +161,13 @@ void collect(QWidget *root, const QString &prefix, Texts &out)
             add(out, place + QStringLiteral(":plain"), plain->toPlainText());
         if (auto *tree = qobject_cast<QTreeWidget *>(w))
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                for (int c = 0; c < tree->columnCount(); ++c)
+                for (int c = 0; c < tree->columnCount(); ++c) {
                     add(out, place + QStringLiteral(":item%1.%2").arg(i).arg(c), tree->topLevelItem(i)->text(c));
+                    add(out, place + QStringLiteral(":itemtip%1.%2").arg(i).arg(c), tree->topLevelItem(i)->toolTip(c));
+                }
+        if (auto *tree = qobject_cast<QTreeWidget *>(w); tree && !tree->isHeaderHidden())
+            for (int c = 0; c < tree->columnCount(); ++c)
+                add(out, place + QStringLiteral(":head%1").arg(c), tree->headerItem()->text(c));
     }
 }
 
@@ -242,6 +265,7 @@ class TstWindowTexts : public QObject {
     Texts walk(const QString &iface)
     {
         Texts out;
+        untipped.clear();
         env.clear();
         env.set(QStringLiteral("IFace"), iface);
         for (const char *f : {"ES", "IGN", "CT", "O2"})
@@ -385,9 +409,14 @@ private slots:
     {
         QFETCH(QString, iface);
         static Texts english;
-        if (english.isEmpty())
+        static QStringList englishUntipped;
+        if (english.isEmpty()) {
             english = walk(QStringLiteral("ENG"));
+            englishUntipped = untipped;
+        }
         QVERIFY(english.size() > 100);
+        QVERIFY2(englishUntipped.isEmpty(),
+                 qPrintable(QStringLiteral("no tooltip in English: ") + englishUntipped.join(QStringLiteral(", "))));
         // The walk reached every page and dialog.
         for (const char *page : {"ecu:", "params:", "errors:", "checks:", "sets:", "adparams:", "print:", "link:", "help:", "db:",
                                  "settings:", "adapter:", "eprom:", "devices:"}) {
@@ -396,6 +425,7 @@ private slots:
                      page);
         }
         const Texts other = walk(iface);
+        QVERIFY2(untipped.isEmpty(), qPrintable(QStringLiteral("no tooltip: ") + untipped.join(QStringLiteral(", "))));
         // Both walks reached the same places.
         QVERIFY2(other.size() > english.size() * 9 / 10,
                  qPrintable(QStringLiteral("%1 texts in English, %2 here").arg(english.size()).arg(other.size())));
