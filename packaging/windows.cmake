@@ -64,6 +64,15 @@ set(CPACK_NSIS_DISPLAY_NAME "Kalverin ${PROJECT_VERSION}")
 set(CPACK_NSIS_PACKAGE_NAME "Kalverin")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
+# The program is 64-bit only, and so is the installer: the 32-bit stub
+# needs a 32-bit layer that a Windows without it (and Wine without wine32)
+# does not have.  CPack's own script with the target named at its top;
+# CPack takes its script from the module path.
+file(READ "${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in" _nsis)
+string(REPLACE "SetCompressor @CPACK_NSIS_COMPRESSOR@"
+               "Target amd64-unicode\n  SetCompressor @CPACK_NSIS_COMPRESSOR@" _nsis "${_nsis}")
+file(WRITE "${CMAKE_BINARY_DIR}/nsis/NSIS.template.in" "${_nsis}")
+list(PREPEND CMAKE_MODULE_PATH "${CMAKE_BINARY_DIR}/nsis")
 set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\kalverin.exe")
 # A Start-menu entry for the tester; the command-line tester is used from a
 # console.  The uninstaller removes the installed files only: the user's

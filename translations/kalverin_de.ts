@@ -372,12 +372,12 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
         <translation>Roter Kreis, blinkt: jetzt vorhanden (Status E0)</translation>
     </message>
     <message>
-        <source>Orange triangle, blinking: intermittent, present now (status 60)</source>
-        <translation>Orangefarbenes Dreieck, blinkt: sporadisch, jetzt vorhanden (Status 60)</translation>
+        <source>Orange triangle, blinking: present now (status 60)</source>
+        <translation>Orangefarbenes Dreieck, blinkt: jetzt vorhanden (Status 60)</translation>
     </message>
     <message>
-        <source>Yellow square, steady: stored, seen more than once (status A0)</source>
-        <translation>Gelbes Quadrat, ständig: gespeichert, mehrfach aufgetreten (Status A0)</translation>
+        <source>Yellow square, steady: stored (status A0)</source>
+        <translation>Gelbes Quadrat, ständig: gespeichert (Status A0)</translation>
     </message>
     <message>
         <source>Blue disc, steady: stored, not present now (status 40)</source>

@@ -372,12 +372,12 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
         <translation>Красный круг, мигает: присутствует сейчас (состояние E0)</translation>
     </message>
     <message>
-        <source>Orange triangle, blinking: intermittent, present now (status 60)</source>
-        <translation>Оранжевый треугольник, мигает: непостоянная, присутствует сейчас (состояние 60)</translation>
+        <source>Orange triangle, blinking: present now (status 60)</source>
+        <translation>Оранжевый треугольник, мигает: присутствует сейчас (состояние 60)</translation>
     </message>
     <message>
-        <source>Yellow square, steady: stored, seen more than once (status A0)</source>
-        <translation>Жёлтый квадрат, горит постоянно: сохранена, появлялась не раз (состояние A0)</translation>
+        <source>Yellow square, steady: stored (status A0)</source>
+        <translation>Жёлтый квадрат, горит постоянно: сохранена (состояние A0)</translation>
     </message>
     <message>
         <source>Blue disc, steady: stored, not present now (status 40)</source>

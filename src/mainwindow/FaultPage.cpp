@@ -34,9 +34,9 @@ QString FaultPage::stateText(int picture, Lang lang)
     case 0:
         return in.translate("FaultPage", "Red disc, blinking: present now (status E0)");
     case 1:
-        return in.translate("FaultPage", "Orange triangle, blinking: intermittent, present now (status 60)");
+        return in.translate("FaultPage", "Orange triangle, blinking: present now (status 60)");
     case 2:
-        return in.translate("FaultPage", "Yellow square, steady: stored, seen more than once (status A0)");
+        return in.translate("FaultPage", "Yellow square, steady: stored (status A0)");
     case 4:
         return in.translate("FaultPage", "Blue disc, steady: stored, not present now (status 40)");
     default:

@@ -76,7 +76,8 @@ else fail "actuator off at the end"; tail -20 "$work/act.trace"; fi
     p=$!
     i=0; until grep -q "actuator driven" "$KALVERIN_ECUSIM_OUT"; do i=$((i+1)); [ $i -lt 300 ] || break; sleep 0.1; done
     # Ctrl+C reaches a console program under Wine as SIGINT to its process.
-    pkill -INT -f "kalverin-cli.exe actuator" 
+    # (the bracket keeps this shell, whose text holds the words, out of it)
+    pkill -INT -f "kalverin-cli[.]exe actuator"
     wait $p; echo "status $?" > "$1.status"
     sleep 0.5; cp "$KALVERIN_ECUSIM_OUT" "$1"' "$cli" "$work/ctrlc.trace"
 if actuator_off_in_trace "$work/ctrlc.trace"; then pass "actuator switched off on the wire after Ctrl+C ($(cat "$work/ctrlc.trace.status" 2>/dev/null))"
