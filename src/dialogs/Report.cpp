@@ -5,6 +5,8 @@
 #include "Translations.h"
 
 #ifdef _WIN32
+#include "WinSerialLine.h"
+
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -430,40 +433,50 @@ bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *err
     };
     const QFileInfo target(fileName);
     // Written beside the target and renamed over it, so a failed write
-    // leaves an earlier file intact.
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".report-XXXXXX.pdf")));
-    if (!temp.open())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, temp.errorString()));
-    temp.close();
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(temp.fileName());
-    setupReportPrinter(printer);
-    paintReport(printer, page);
-    if (printer.printerState() == QPrinter::Error || QFileInfo(temp.fileName()).size() == 0)
-        return fail(QStringLiteral("Cannot write %1").arg(fileName));
+    // leaves an earlier file intact.  The temporary file's own handle goes
+    // before anything else opens it: Windows moves no file that is open.
+    QString tempName;
+    {
+        QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".report-XXXXXX.pdf")));
+        if (!temp.open())
+            return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, temp.errorString()));
+        temp.setAutoRemove(false);
+        tempName = temp.fileName();
+    }
+    auto failRemoving = [&](const QString &message) {
+        QFile::remove(tempName);
+        return fail(message);
+    };
+    {
+        // The printer, too, holds its file until it goes.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(tempName);
+        setupReportPrinter(printer);
+        paintReport(printer, page);
+        if (printer.printerState() == QPrinter::Error || QFileInfo(tempName).size() == 0)
+            return failRemoving(QStringLiteral("Cannot write %1").arg(fileName));
+    }
 
 #ifdef _WIN32
     // rename() will not replace an existing file on Windows; this call
     // does, in one step.
-    const std::wstring from = QDir::toNativeSeparators(temp.fileName()).toStdWString();
+    const std::wstring from = QDir::toNativeSeparators(tempName).toStdWString();
     const std::wstring to = QDir::toNativeSeparators(target.absoluteFilePath()).toStdWString();
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(QStringLiteral("Cannot write %1").arg(fileName));
+        return failRemoving(QStringLiteral("Cannot write %1: %2").arg(fileName, winErrorText(GetLastError())));
 #else
     // A temporary file is private (0600); the report gets the mode any new
     // file of the user gets.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const QByteArray from = QFile::encodeName(temp.fileName());
+    const QByteArray from = QFile::encodeName(tempName);
     if (::chmod(from.constData(), 0666 & ~mask) != 0)
-        return fail(QStringLiteral("Cannot write %1").arg(fileName));
+        return failRemoving(QStringLiteral("Cannot write %1").arg(fileName));
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0)
-        return fail(QStringLiteral("Cannot write %1").arg(fileName));
+        return failRemoving(QStringLiteral("Cannot write %1").arg(fileName));
 #endif
-    temp.setAutoRemove(false);
     return true;
 }
 

@@ -83,6 +83,23 @@ else fail "actuator off at the end"; tail -20 "$work/act.trace"; fi
 if actuator_off_in_trace "$work/ctrlc.trace"; then pass "actuator switched off on the wire after Ctrl+C ($(cat "$work/ctrlc.trace.status" 2>/dev/null))"
 else fail "actuator off after Ctrl+C"; tail -20 "$work/ctrlc.trace"; fi
 
+# The report the window suite printed under Wine (tst_winwindow): one A4
+# landscape page like the Linux build's, its fonts embedded, and the date
+# and the parameters it was given readable in it.
+pdf="$win/kalverin-windows-report.pdf"
+if [ -f "$pdf" ] && [ -f "$win/kalverin-windows-report.txt" ]; then
+    info=$(pdfinfo "$pdf" 2>/dev/null)
+    text=$(pdftotext -layout "$pdf" - 2>/dev/null)
+    missing=$(tr -d '\r' <"$win/kalverin-windows-report.txt" | while IFS= read -r line; do
+        [ -n "$line" ] && ! printf '%s' "$text" | grep -qF -- "$line" && echo "$line"; done)
+    if echo "$info" | grep -q '^Pages: *1$' && echo "$info" | grep -q '^Page size: *842 x 595 pts (A4)' \
+        && [ -z "$missing" ] && ! pdffonts "$pdf" | awk 'NR>2 && $(NF-4)!="yes"' | grep -q .; then
+        pass "the report printed under Wine: one A4 page, fonts embedded, its texts in place"
+    else fail "the report printed under Wine"; echo "$info" | grep -E 'Pages|Page size'; echo "missing: $missing"; fi
+else
+    fail "no report from the window suite in $win (run the Windows suites first)"
+fi
+
 # The installer: silent install, the programs and data in place, silent
 # uninstall, the user's settings kept.
 setup=$(ls "$win"/Kalverin-*-win64-setup.exe 2>/dev/null | head -1)
@@ -98,6 +115,17 @@ else
         pass "installed silently into Program Files"
         v=$(wine "$target/bin/kalverin-cli.exe" --version 2>/dev/null | tr -d '\r')
         [ -n "$v" ] && pass "installed kalverin-cli.exe runs: $v" || fail "installed kalverin-cli.exe does not run"
+        # The lists, the fault guides and the translations come from the
+        # install folder: the virtual M1.5's identification and faults in
+        # Russian, with what to check, as the Linux build gives them.
+        for sub in "ident --lang ru" "faults --lang ru --guide"; do
+            # shellcheck disable=SC2086
+            n=$(KALVERIN_VIRTUAL_ECU=fast "$native/bin/kalverin-cli" $sub --port virtual:m15 2>/dev/null)
+            # shellcheck disable=SC2086
+            i=$(cd "$work" && KALVERIN_VIRTUAL_ECU=fast wine "$target/bin/kalverin-cli.exe" $sub --port virtual:m15 2>/dev/null | tr -d '\r')
+            if [ -n "$n" ] && [ "$n" = "$i" ]; then pass "installed kalverin-cli.exe $sub reads what the Linux build reads"
+            else fail "installed kalverin-cli.exe $sub"; diff <(echo "$n") <(echo "$i") | head -10; fi
+        done
     else
         fail "silent install"; ls -R "$target" 2>/dev/null | head -20
     fi

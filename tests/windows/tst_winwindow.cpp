@@ -4,15 +4,21 @@
 // desktop session ends (the logoff's WM_QUERYENDSESSION) with an actuator
 // running, the actuator is switched off on the wire and the ECU answers
 // the query after it.  A picture of the plotting window is left beside
-// the build for the README.
+// the build for the README, and the report of what it shows as a PDF.
 #include "PlotStrip.h"
+#include "Report.h"
+
+#include <qcustomplot.h>
 #include "TFormMain.h"
 #include "VirtualEcuHandle.h"
 #include "VirtualEcuPort.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDate>
+#include <QRegularExpression>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +78,8 @@ private slots:
         reg.setValue(QStringLiteral("IFace"), QStringLiteral("ENG"));
         reg.sync();
     }
+    // A connection Qt could not make is a feature that silently does nothing.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("QObject::connect"))); }
 
     void connectsAndPlots()
     {
@@ -93,9 +101,33 @@ private slots:
         // Some thirty sweeps at a car's pace: a curve one can see.
         QTRY_VERIFY_WITH_TIMEOUT(s->pointCount() >= 30, 60000);
         QVERIFY(!s->valueBox()->text().isEmpty());
+        // A click on the running strip stops the display there (the
+        // strip's mouse reaches the window through the plot's signals).
+        QCustomPlot *plot = s->plot();
+        const QRect area = plot->axisRect()->rect();
+        const QPoint at(area.left() + area.width() / 2, area.center().y());
+        QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(w.isStopDown());
         const QString shot = QCoreApplication::applicationDirPath() + QStringLiteral("/../kalverin-windows.png");
         QVERIFY(w.grab().save(shot));
         qInfo("picture of the plotting window: %s", qPrintable(QDir::toNativeSeparators(shot)));
+
+        // The report of what the window shows, as a PDF, with the texts it
+        // must hold beside it: the end-to-end check reads both back on the
+        // build machine and compares them with the Linux build's page.
+        const ReportPage page = collectReport(w.reportHost(), QDate(2026, 1, 2));
+        QCOMPARE(page.regions.size(), w.selectedCount());
+        const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/../kalverin-windows-report.pdf");
+        QString error;
+        QVERIFY2(saveReportPdf(page, pdf, &error), qPrintable(error));
+        QFile texts(QCoreApplication::applicationDirPath() + QStringLiteral("/../kalverin-windows-report.txt"));
+        QVERIFY(texts.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QStringList lines{page.dateText};
+        for (const auto &r : page.regions)
+            lines << r.name;
+        texts.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        texts.close();
         w.close();
     }
 
