@@ -5,8 +5,6 @@
 #include "Translations.h"
 
 #ifdef _WIN32
-#include "WinSerialLine.h"
-
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -464,7 +462,7 @@ bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *err
     const std::wstring from = QDir::toNativeSeparators(tempName).toStdWString();
     const std::wstring to = QDir::toNativeSeparators(target.absoluteFilePath()).toStdWString();
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return failRemoving(QStringLiteral("Cannot write %1: %2").arg(fileName, winErrorText(GetLastError())));
+        return failRemoving(QStringLiteral("Cannot write %1: %2").arg(fileName, qt_error_string(int(GetLastError()))));
 #else
     // A temporary file is private (0600); the report gets the mode any new
     // file of the user gets.
