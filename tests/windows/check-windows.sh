@@ -96,6 +96,8 @@ if [ -f "$pdf" ] && [ -f "$win/kalverin-windows-report.txt" ]; then
         && [ -z "$missing" ] && ! pdffonts "$pdf" | awk 'NR>2 && $(NF-4)!="yes"' | grep -q .; then
         pass "the report printed under Wine: one A4 page, fonts embedded, its texts in place"
     else fail "the report printed under Wine"; echo "$info" | grep -E 'Pages|Page size'; echo "missing: $missing"; fi
+elif [ -n "${KALVERIN_WIN_NO_WINDOW:-}" ]; then
+    echo "NOT CHECKED: the report under Wine (the window suite was left out)"
 else
     fail "no report from the window suite in $win (run the Windows suites first)"
 fi
