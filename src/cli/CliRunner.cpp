@@ -167,32 +167,6 @@ extern "C" void onSignal(int signo)
 }
 
 int g_fds[2] = {-1, -1};
-#else
-SignalPipe *g_pipe = nullptr;
-HANDLE g_ended = nullptr; // set when the run is over and the pipe goes
-
-BOOL WINAPI onConsoleEvent(DWORD event)
-{
-    int signo = 0;
-    switch (event) {
-    case CTRL_C_EVENT: signo = SIGINT; break;
-    case CTRL_BREAK_EVENT: signo = SIGBREAK; break;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: signo = SIGTERM; break;
-    default: return FALSE;
-    }
-    SignalPipe *pipe = g_pipe;
-    if (!pipe)
-        return FALSE;
-    QMetaObject::invokeMethod(pipe, [pipe, signo] { pipe->deliver(signo); }, Qt::QueuedConnection);
-    // After a close, logoff or shutdown the system ends the process when
-    // this returns: wait for the run to end (actuator off, files written),
-    // within the five seconds the system allows.
-    if (signo == SIGTERM && g_ended)
-        WaitForSingleObject(g_ended, 4500);
-    return TRUE;
-}
 #endif
 
 } // namespace
@@ -202,18 +176,12 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 #ifdef _WIN32
 SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
 {
-    g_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    g_pipe = this;
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-    handled_.assign(std::begin(kCleanEndSignals), std::end(kCleanEndSignals));
+    // Ctrl+C, Ctrl+Break, the console closed, a logoff: the run ends as on a
+    // signal, and a close waits for it (the pipe goes with the run).
+    console_ = new ConsoleEvents([this](int signo) { emit signalled(signo); }, this);
 }
 
-SignalPipe::~SignalPipe()
-{
-    g_pipe = nullptr;
-    if (g_ended)
-        SetEvent(g_ended);
-}
+SignalPipe::~SignalPipe() = default;
 #else
 SignalPipe::SignalPipe(QObject *parent) : QObject(parent)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "ConsoleEvents.h"
 #include "RecordingCsv.h"
 #include "Session.h"
 
@@ -183,17 +184,15 @@ private:
 };
 
 // Self-pipe for the signals of kCleanEndSignals: the handler only writes a byte; the
-// notifier calls the runner on the main thread.
+// notifier calls the runner on the main thread.  On Windows the console's
+// events take the signals' place (ConsoleEvents).
 class SignalPipe : public QObject {
     Q_OBJECT
 public:
     explicit SignalPipe(QObject *parent = nullptr);
     ~SignalPipe() override;
 #ifdef _WIN32
-    bool ok() const { return true; }
-    // Called by the console's handler thread; the signal reaches the
-    // runner through the event queue.
-    void deliver(int signo) { emit signalled(signo); }
+    bool ok() const { return console_ && console_->isActive(); }
 #else
     bool ok() const { return notifier_ != nullptr; }
 #endif
@@ -203,6 +202,7 @@ signals:
 
 private:
     QSocketNotifier *notifier_ = nullptr;
+    ConsoleEvents *console_ = nullptr; // Windows: the console's events
     std::vector<int> handled_;
 };
 

@@ -75,12 +75,6 @@ SignalClose::~SignalClose()
     g_fds[0] = g_fds[1] = -1;
 }
 
-void SignalClose::deliver(int sig)
-{
-    if (onSignal_)
-        onSignal_(sig);
-}
-
 void SignalClose::readSignals()
 {
     unsigned char buf[16];

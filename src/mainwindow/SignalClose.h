@@ -13,6 +13,8 @@ class QSocketNotifier;
 
 namespace kalverin {
 
+class ConsoleEvents;
+
 class SignalClose : public QObject {
     Q_OBJECT
 public:
@@ -23,15 +25,12 @@ public:
     ~SignalClose() override;
 
     bool isActive() const { return active_; }
-    // Runs onSignal for sig on this object's thread (the console handler
-    // of the Windows build calls it through the event queue).
-    void deliver(int sig);
-
 private:
     void readSignals();
 
     std::function<void(int)> onSignal_;
     QSocketNotifier *notifier_ = nullptr;
+    ConsoleEvents *console_ = nullptr; // Windows: the console's events
     bool active_ = false;
 };
 

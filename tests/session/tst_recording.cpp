@@ -11,8 +11,10 @@
 
 #include <cctype>
 
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using namespace kalverin;
 
@@ -303,6 +305,17 @@ void TestRecording::saveKeepsOldFileOnFailure()
     const QString path = dir.filePath("drive.csv");
     QVERIFY(writeFile(path, "time_s,ES (rpm)\n0.000,800\n"));
     const Recording rec = driveRecording(20000);   // about a megabyte
+#ifdef Q_OS_WIN
+    // Windows refuses to replace a file another handle holds open without
+    // leave to delete it (a viewer keeping the old recording open).
+    QFile holder(path);
+    QVERIFY(holder.open(QIODevice::ReadOnly));
+    QString reason;
+    const bool saved = saveRecordingCsv(rec, path, &reason);
+    holder.close();
+    QVERIFY(!saved);
+    QVERIFY(!reason.isEmpty());
+#else
     // The OS refuses the write part-way (a full disc would do the same).
     struct rlimit old;
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -316,6 +329,7 @@ void TestRecording::saveKeepsOldFileOnFailure()
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!saved);
     QVERIFY2(reason.contains(QLatin1String("too large"), Qt::CaseInsensitive), qPrintable(reason));
+#endif
     QCOMPARE(readFileBytes(path), QByteArray("time_s,ES (rpm)\n0.000,800\n"));
     // No temporary file is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"drive.csv"}));

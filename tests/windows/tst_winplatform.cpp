@@ -3,6 +3,7 @@
 // system's serial-port map, file names Windows keeps for devices, and the
 // report file replaced in one step.
 #include "AppSettings.h"
+#include "ConsoleEvents.h"
 #include "OutputPlan.h"
 #include "PortList.h"
 
@@ -10,6 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 #include <windows.h>
 
@@ -43,6 +48,9 @@ private slots:
     void deviceNames_data();
     void deviceNames();
     void plannedOutputsRefuseDeviceNames();
+    void consoleEvents_data();
+    void consoleEvents();
+    void consoleEventsWithoutOwner();
 };
 
 void TstWinPlatform::settingsInTheRegistryKey()
@@ -136,6 +144,71 @@ void TstWinPlatform::plannedOutputsRefuseDeviceNames()
     QCOMPARE(c.refusals.first().path, nul);
     QCOMPARE(c.refusals.first().why, OutputRefusal::Why::DeviceName);
     QVERIFY(!outputRefusalReason(c.refusals.first(), Lang::English).isEmpty());
+}
+
+void TstWinPlatform::consoleEvents_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<int>("signal"); // 0: not taken
+    QTest::addColumn<bool>("waits"); // the system ends the process on return
+    QTest::newRow("Ctrl+C") << int(CTRL_C_EVENT) << int(SIGINT) << false;
+    QTest::newRow("Ctrl+Break") << int(CTRL_BREAK_EVENT) << int(SIGBREAK) << false;
+    QTest::newRow("console closed") << int(CTRL_CLOSE_EVENT) << int(SIGTERM) << true;
+    QTest::newRow("logoff") << int(CTRL_LOGOFF_EVENT) << int(SIGTERM) << true;
+    QTest::newRow("shutdown") << int(CTRL_SHUTDOWN_EVENT) << int(SIGTERM) << true;
+    QTest::newRow("unknown event") << 77 << 0 << false;
+}
+
+// The system's side is played by a thread of its own calling the handler;
+// the owner's thread (this one) gets the signal through its event queue.
+void TstWinPlatform::consoleEvents()
+{
+    QFETCH(int, event);
+    QFETCH(int, signal);
+    QFETCH(bool, waits);
+    QList<int> got;
+    std::atomic<bool> returned{false};
+    bool returnedBeforeDone = false;
+    ConsoleEvents *events = nullptr;
+    ConsoleEvents owner([&](int sig) {
+        got.append(sig);
+        // A shutdown takes a while (actuator off, files written): the
+        // handler must still be waiting when it is over.
+        QTest::qWait(300);
+        returnedBeforeDone = returned;
+        events->done();
+    });
+    events = &owner;
+    QVERIFY(owner.isActive());
+    // One owner at a time: a second one installs nothing.
+    ConsoleEvents second([](int) {});
+    QVERIFY(!second.isActive());
+
+    bool taken = false;
+    std::thread system([&] {
+        taken = ConsoleEvents::handle(DWORD(event));
+        returned = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(returned, ConsoleEvents::kCloseWaitMs + 2000);
+    system.join();
+    QCOMPARE(taken, signal != 0);
+    if (signal == 0) {
+        QTest::qWait(50);
+        QVERIFY(got.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(got, QList<int>{signal});
+    if (waits)
+        QVERIFY2(!returnedBeforeDone, "the handler returned before the shutdown was done");
+}
+
+void TstWinPlatform::consoleEventsWithoutOwner()
+{
+    {
+        ConsoleEvents gone([](int) {});
+    }
+    // No program left to end cleanly: the system's default applies.
+    QVERIFY(!ConsoleEvents::handle(CTRL_CLOSE_EVENT));
 }
 
 QTEST_GUILESS_MAIN(TstWinPlatform)

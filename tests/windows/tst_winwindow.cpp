@@ -1,11 +1,14 @@
 // The main window on Windows' own platform (run on a display under a
 // window manager): it connects to the built-in virtual ML4.1, which
 // reaches it through the in-process line, plots its values, and when the
-// desktop session ends (the logoff's WM_QUERYENDSESSION) with an actuator
-// running, the actuator is switched off on the wire and the ECU answers
-// the query after it.  A picture of the plotting window is left beside
+// desktop session ends (the logoff's WM_QUERYENDSESSION) or the console it
+// was started from sends Ctrl+Break or closes, with an actuator running,
+// the actuator is switched off on the wire and the ECU answers the query
+// after it.  A picture of the plotting window is left beside
 // the build for the README, and the report of what it shows as a PDF.
+#include "ConsoleEvents.h"
 #include "PlotStrip.h"
+#include "SignalClose.h"
 #include "Report.h"
 
 #include <qcustomplot.h>
@@ -30,6 +33,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <windows.h>
 
@@ -134,10 +138,22 @@ private slots:
     // Windows asks every window whether the session may end before a
     // logoff or shutdown, and may end the program without a close after
     // it: the actuator is off on the wire by then.
-    void logoffSwitchesTheActuatorOff()
+    void endOfSessionSwitchesTheActuatorOff_data()
     {
+        QTest::addColumn<int>("way");
+        QTest::newRow("logoff (WM_QUERYENDSESSION)") << int(Logoff);
+        QTest::newRow("console closed") << int(ConsoleClosed);
+        QTest::newRow("Ctrl+Break") << int(CtrlBreak);
+    }
+
+    void endOfSessionSwitchesTheActuatorOff()
+    {
+        QFETCH(int, way);
         auto wire = std::make_shared<Wire>();
         auto w = std::make_unique<TFormMain>();
+        // As the program's main installs it.
+        SignalClose onSignal([&w](int) { w->closeOnSignal(); });
+        QVERIFY(onSignal.isActive());
         w->setEndpointChooser([wire](int, bool *isVirtual, QString *) {
             *isVirtual = true;
             return tracedVirtual(wire, false);
@@ -148,31 +164,56 @@ private slots:
         tabs(*w)->setCurrentIndex(1);
         bool driven = false;
         LRESULT answer = 0;
+        bool taken = false;
+        bool returned = false;
+        QList<int> atReturn; // the wire when the handler gave the system back its thread
         QTimer::singleShot(0, [&] {
             QWidget *d = QApplication::activeModalWidget();
             if (!d || d->objectName() != QLatin1String("fmDevicesActivate"))
                 return;
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btOn")), Qt::LeftButton);
             driven = QTest::qWaitFor([&] { return wire->copy().contains(0x04); }, 10000);
-            if (driven)
+            if (driven && way == Logoff) {
                 answer = SendMessageW(reinterpret_cast<HWND>(w->winId()), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-            static_cast<QDialog *>(d)->reject();
+            } else if (driven) {
+                // The system calls the handler on a thread of its own.
+                std::thread system([&] {
+                    taken = ConsoleEvents::handle(way == ConsoleClosed ? CTRL_CLOSE_EVENT : CTRL_BREAK_EVENT);
+                    atReturn = wire->copy();
+                    returned = true;
+                });
+                QTest::qWaitFor([&] { return returned; }, 10000);
+                system.join();
+            }
+            if (d->isVisible())
+                static_cast<QDialog *>(d)->reject();
         });
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btDevices")), Qt::LeftButton);
         QVERIFY(driven);
-        // The program lets the session end.
-        QVERIFY(answer != 0);
+        if (way == Logoff)
+            QVERIFY(answer != 0); // the program lets the session end
+        else
+            QVERIFY(taken);
         QTRY_VERIFY_WITH_TIMEOUT(!w->session().connectionActive(), 20000);
-        const QList<int> titles = wire->copy();
+        // After a close the system ends the process once the handler
+        // returns: the off and the ECU's answer must be on the wire by then.
+        const QList<int> titles = way == ConsoleClosed ? atReturn : wire->copy();
         const int lastOn = titles.lastIndexOf(0x04);
         QVERIFY(lastOn >= 0);
         const int off = titles.indexOf(title::FaultRead, lastOn);
         QVERIFY2(off > lastOn, qPrintable(QStringLiteral("%1 blocks after the last actuator block")
                                               .arg(titles.size() - lastOn - 1)));
         QVERIFY(titles.indexOf(-int(title::FaultAnswer), off) > off);
-        // The logoff may still be cancelled: the window connects again.
-        QVERIFY(connectAndIdentify(*w));
+        if (way == Logoff) {
+            // The logoff may still be cancelled: the window connects again.
+            QVERIFY(connectAndIdentify(*w));
+        } else {
+            QVERIFY(!w->isVisible());
+        }
     }
+
+private:
+    enum Way { Logoff, ConsoleClosed, CtrlBreak };
 };
 
 QTEST_MAIN(TstWinWindow)
