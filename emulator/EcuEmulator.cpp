@@ -4,6 +4,7 @@
 #include "ReplayEcu.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kalverin::emu {
 
@@ -30,6 +31,16 @@ std::vector<std::uint8_t> reversedAscii(const QString &s)
 {
     const QByteArray a = s.toLatin1();
     return {a.rbegin(), a.rend()};
+}
+
+std::uint8_t rawOfCoolant(const EngineState &s)
+{
+    switch (s.coolantCircuit) {
+    case EngineState::Circuit::Open: return rawOfSensorOhms(std::numeric_limits<double>::infinity());
+    case EngineState::Circuit::Shorted: return rawOfSensorOhms(0.0);
+    case EngineState::Circuit::Intact: break;
+    }
+    return rawOfTemp(s.coolantC);
 }
 
 } // namespace
@@ -489,7 +500,7 @@ void EcuEmulator::answer(const Bytes &rx, qint64 nowMs)
         case 0: v = rawOfVolts5(s.airFlowV); break;
         case 1: v = rawOfBattery(s.batteryV); break;
         case 2: v = rawOfTemp(s.airTempC); break;
-        case 3: v = rawOfTemp(s.coolantC); break;
+        case 3: v = rawOfCoolant(s); break;
         case 4: v = rawOfVolts5(s.coPotV); break;
         case 5: v = rawOfO2(s.o2mV); break;
         case 6: v = 0x80; break;
@@ -527,7 +538,7 @@ void EcuEmulator::answer(const Bytes &rx, qint64 nowMs)
         at(3) = rawOfVolts5(s.airFlowV);
         at(4) = rawOfBattery(s.batteryV);
         at(5) = rawOfTemp(s.airTempC);
-        at(6) = rawOfTemp(s.coolantC);
+        at(6) = rawOfCoolant(s);
         at(7) = 0x00;
         at(8) = rawOfO2(s.o2mV);
         at(9) = 0x00;

@@ -4,30 +4,37 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace kalverin::emu {
 
 namespace {
 
-// Sensor characteristic, 16 raw steps per row.
-constexpr std::array<std::int16_t, 256> kTemp = {
-    197, 194, 191, 189, 186, 184, 181, 178, 176, 173, 171, 168, 165, 163, 160, 158,
-    155, 152, 150, 147, 145, 142, 139, 137, 134, 132, 129, 126, 124, 121, 119, 116,
-    114, 112, 111, 110, 109, 108, 107, 106, 105, 104, 103, 102, 101, 100, 99, 98,
-    97, 95, 94, 93, 92, 91, 90, 89, 88, 87, 86, 85, 84, 83, 82, 81,
-    80, 79, 78, 78, 77, 77, 76, 76, 75, 74, 74, 73, 73, 72, 72, 71,
-    71, 70, 69, 69, 68, 68, 67, 67, 66, 65, 65, 64, 64, 63, 63, 62,
-    62, 61, 61, 60, 60, 59, 59, 58, 58, 57, 57, 56, 56, 55, 55, 54,
-    54, 53, 53, 52, 52, 51, 51, 50, 50, 49, 49, 48, 48, 47, 47, 46,
-    46, 45, 44, 44, 43, 43, 42, 42, 41, 41, 40, 40, 39, 39, 38, 38,
-    37, 36, 36, 35, 35, 34, 34, 33, 33, 32, 32, 31, 31, 30, 30, 29,
-    29, 28, 28, 27, 27, 26, 26, 25, 25, 24, 24, 23, 23, 22, 22, 21,
-    21, 20, 20, 19, 19, 18, 18, 17, 17, 17, 16, 16, 15, 15, 14, 14,
-    13, 13, 12, 12, 11, 11, 10, 10, 9, 9, 8, 8, 7, 7, 6, 6,
-    6, 5, 4, 3, 3, 2, 1, 0, 0, 0, -1, -2, -3, -3, -4, -5,
-    -6, -6, -7, -8, -9, -10, -10, -11, -12, -13, -14, -14, -15, -16, -17, -18,
-    -19, -20, -21, -22, -24, -25, -26, -28, -29, -30, -32, -33, -34, -36, -37, -38,
+// The coolant and intake air sensors: a 2.5 kOhm (at 20 deg C) NTC
+// thermistor fed from 5 V through 1 kOhm inside the ECU; the ADC reads the
+// voltage across the sensor, 256 steps to 5 V.  Resistances are the middle
+// (geometric mean) of the workshop figures for this sensor family; the
+// curve between two of them is ln R linear in 1/T, which is how an NTC
+// behaves over a few tens of degrees.  Built from the sensor, not from the
+// tester's display table, so that a wrong entry there shows as a mismatch.
+struct NtcPoint {
+    double celsius, ohmsLow, ohmsHigh;
 };
+constexpr std::array<NtcPoint, 8> kNtc = {{
+    {-30, 20000, 30000},
+    {-10, 7000, 11400},
+    {20, 2100, 2900},
+    {40, 1000, 1300},
+    {60, 565, 670},
+    {80, 295, 365},
+    {90, 240, 260},
+    {110, 140, 160},
+}};
+constexpr double kPullUpOhms = 1000.0;
+constexpr double kKelvin = 273.15;
+
+double inverseKelvin(double celsius) { return 1.0 / (celsius + kKelvin); }
+double lnNominal(const NtcPoint &p) { return 0.5 * (std::log(p.ohmsLow) + std::log(p.ohmsHigh)); }
 
 std::uint8_t clampRaw(double v)
 {
@@ -56,8 +63,6 @@ std::uint8_t nearestRaw(double target, int from, F value)
 
 } // namespace
 
-int tempOfRaw(std::uint8_t raw) { return kTemp[raw]; }
-
 int ignOfRaw(std::uint8_t raw)
 {
     if (raw == 0)
@@ -67,10 +72,30 @@ int ignOfRaw(std::uint8_t raw)
     return n >= 0 ? n / 4 : -((-n + 3) / 4);
 }
 
-std::uint8_t rawOfTemp(double celsius)
+double ntcOhms(double celsius)
 {
-    return nearestRaw(celsius, 0, [](int r) { return double(kTemp[std::size_t(r)]); });
+    if (std::isnan(celsius))
+        return celsius;
+    if (celsius <= -kKelvin)
+        return std::numeric_limits<double>::infinity();
+    // The segment holding the temperature; beyond the ends, the end one.
+    std::size_t i = 1;
+    while (i + 1 < kNtc.size() && celsius > kNtc[i].celsius)
+        ++i;
+    const NtcPoint &a = kNtc[i - 1], &b = kNtc[i];
+    const double x = inverseKelvin(celsius), xa = inverseKelvin(a.celsius), xb = inverseKelvin(b.celsius);
+    const double lnR = lnNominal(a) + (x - xa) / (xb - xa) * (lnNominal(b) - lnNominal(a));
+    return std::exp(lnR);
 }
+
+std::uint8_t rawOfSensorOhms(double ohms)
+{
+    if (std::isinf(ohms) && ohms > 0)
+        return 255; // open circuit: the input sits at the supply
+    return clampRaw(256.0 * ohms / (ohms + kPullUpOhms));
+}
+
+std::uint8_t rawOfTemp(double celsius) { return rawOfSensorOhms(ntcOhms(celsius)); }
 
 std::uint8_t rawOfIgn(double degrees)
 {

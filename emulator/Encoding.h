@@ -1,5 +1,5 @@
 // Engineering value -> raw byte(s), the inverses of the tester's decoding
-// tables.  Written independently of the tester's decoders on purpose: a
+// rules; the temperatures from the sensor's own curve.  Written independently of the tester's decoders on purpose: a
 // fault in either side then shows up as a mismatch instead of cancelling.
 #pragma once
 
@@ -7,12 +7,15 @@
 
 namespace kalverin::emu {
 
-// Temperature table of the coolant and intake air sensors (deg C by raw).
-int tempOfRaw(std::uint8_t raw);
 // Ignition advance table (degrees by raw).
 int ignOfRaw(std::uint8_t raw);
 
-// Raw byte whose table temperature is nearest to celsius (ties: lowest raw).
+// Coolant and intake air sensors: the NTC's resistance at celsius (rising
+// without end toward absolute zero), and the byte the ECU's divider and
+// ADC make of a resistance (0 ohm: 0, an open circuit: 255).
+double ntcOhms(double celsius);
+std::uint8_t rawOfSensorOhms(double ohms);
+// The byte a sound sensor gives at celsius.
 std::uint8_t rawOfTemp(double celsius);
 // Raw byte whose table advance is nearest to degrees, never raw 0 (which
 // reads as a fixed 10 degrees).

@@ -198,8 +198,14 @@ void EngineModel::applyFaults(EngineState &s, bool running)
     }
     switch (opt_.coolantSensor) {
     case EngineOptions::CoolantSensor::Ok: s.coolantC += opt_.coolantOffsetC; break;
-    case EngineOptions::CoolantSensor::Open: s.coolantC = -40.0; break;
-    case EngineOptions::CoolantSensor::Short: s.coolantC = 200.0; break;
+    case EngineOptions::CoolantSensor::Open:
+        s.coolantC = -40.0;
+        s.coolantCircuit = EngineState::Circuit::Open;
+        break;
+    case EngineOptions::CoolantSensor::Short:
+        s.coolantC = 200.0;
+        s.coolantCircuit = EngineState::Circuit::Shorted;
+        break;
     }
     switch (opt_.throttleSwitch) {
     case EngineOptions::ThrottleSwitch::Ok: break;

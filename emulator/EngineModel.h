@@ -18,6 +18,9 @@ struct EngineState {
     double batteryV = 0;
     double airTempC = 0;
     double coolantC = 0;
+    // A broken coolant sensor circuit: the ECU then reads the wire (an open
+    // one at the supply, a shorted one at earth), whatever coolantC says.
+    enum class Circuit : std::uint8_t { Intact, Open, Shorted } coolantCircuit = Circuit::Intact;
     double coPotV = 0;
     double o2mV = 0;
     double torqueMs = 0;     // load signal shown as "TC (ms)"
