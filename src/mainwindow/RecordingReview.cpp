@@ -214,9 +214,12 @@ void RecordingReview::sweep(const Sweep &sweep)
         // Said once a session, without stopping anything: the recording
         // is still held for "Save recording...".
         keepFailShown_ = true;
-        const TextsIn in(language());
-        w_.ecuPage()->setInfo(in.translate("RecordingReview", "The session is not being kept in the recordings folder: %1")
-                                  .arg(keeper_.error()));
+        const QString why = keeper_.error();
+        w_.ecuPage()->setInfo([this, why] {
+            return TextsIn(language())
+                .translate("RecordingReview", "The session is not being kept in the recordings folder: %1")
+                .arg(why);
+        });
     }
     if (btSaveRec && !btSaveRec->isEnabled())
         btSaveRec->setEnabled(true);
