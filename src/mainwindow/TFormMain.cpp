@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -300,6 +301,13 @@ void TFormMain::retranslate()
     ecuPage_->applyTexts(texts_);
     checksPage_->applyLanguage(language_);
     params_->applyTexts(texts_);
+    // The strips' hints follow too; what they show stays.
+    const QList<int> codes = session_->selectedParamCodes();
+    for (int i = 0; i < codes.size() && i < 7; ++i)
+        if (PlotStrip *s = params_->plotStrip(i)) {
+            s->label()->setToolTip(paramHint(codes[i]));
+            s->valueBox()->setToolTip(paramHint(codes[i]));
+        }
     faultPage_->applyTexts(texts_);
     faultPage_->setLanguage(language_);
     topBar_->applyTexts(texts_, isConnected());

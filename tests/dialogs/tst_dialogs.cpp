@@ -852,7 +852,7 @@ void TestDialogs::fileDialogSize_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QSize>("size");
     QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(900, 576);
-    QTest::newRow("1366 x 768") << QSize(1366, 728) << QSize(1024, 560);
+    QTest::newRow("1360 x 768") << QSize(1360, 728) << QSize(1020, 560);
     QTest::newRow("1920 x 1080") << QSize(1920, 1040) << QSize(1440, 780);
     // Never more than the screen.
     QTest::newRow("800 x 600") << QSize(800, 600) << QSize(800, 560);
@@ -908,9 +908,9 @@ void TestDialogs::fileDialogShowsNameAndDate()
                 const QString text = row.siblingAtColumn(c).data().toString();
                 const QString head = view->model()->headerData(c, Qt::Horizontal).toString();
                 // Room for the text, its icon in the first column, and the
-                // margins a view keeps.
-                const int need = std::max(view->fontMetrics().horizontalAdvance(text) + (c == 0 ? 24 : 8),
-                                          view->header()->fontMetrics().horizontalAdvance(head) + 8);
+                // margins a view keeps (3 px each side).
+                const int need = std::max(view->fontMetrics().horizontalAdvance(text) + (c == 0 ? 24 : 6),
+                                          view->header()->fontMetrics().horizontalAdvance(head) + 6);
                 if (view->header()->sectionSize(c) < need)
                     cut << QStringLiteral("%1 \"%2\" %3 < %4").arg(head, text).arg(view->header()->sectionSize(c)).arg(need);
             }

@@ -57,6 +57,8 @@ const QSet<QString> kSameInEveryLanguage{
     // ECU types, as the settings list them.
     QStringLiteral("Motronic ML 4.1"), QStringLiteral("Motronic M 1.5"), QStringLiteral("Auto"),
     QStringLiteral("Ok"),
+    // A strip's caption, a code kept in every language.
+    QStringLiteral("TVS pos."),
     QStringLiteral("/dev/…"),
     // German spells it as English does.
     QStringLiteral("Adapter…"),
@@ -463,6 +465,7 @@ private slots:
         // What stayed as it was: a line of a place that shows the same
         // words as before (line by line, so that a list that has grown by
         // a line in the new language still shows its older lines).
+        static const QRegularExpression fileName(QStringLiteral("^\\S+\\.(csv|trace|pdf)$"));
         const auto stayed = [](const Texts &before, const Texts &after) {
             QStringList same;
             for (auto it = after.cbegin(); it != after.cend(); ++it) {
@@ -470,6 +473,9 @@ private slots:
                 for (const QString &line : it.value().split(QLatin1Char('\n'))) {
                     const QString t = line.trimmed();
                     if (!hasWords(t) || !was.contains(line) || kSameInEveryLanguage.contains(t) || isStripCaption(t))
+                        continue;
+                    // A file's name is data.
+                    if (fileName.match(t).hasMatch())
                         continue;
                     same << QStringLiteral("%1 = \"%2\"").arg(it.key(), t.left(80));
                 }
