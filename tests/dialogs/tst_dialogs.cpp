@@ -835,6 +835,8 @@ void TestDialogs::settingsLongPath()
     // The row spans the dialog, less its frames and the radio mark.
     QVERIFY2(edit->width() >= dlg.width() * 2 / 3,
              qPrintable(QStringLiteral("row %1 px of %2").arg(edit->width()).arg(dlg.width())));
+    if (const QString shots = qEnvironmentVariable("KALVERIN_SCREENSHOT_DIR"); !shots.isEmpty())
+        dlg.grab().save(QDir(shots).filePath(QStringLiteral("dialog-settings-long-path.png")));
     // Resizable, and the row grows with it.
     QVERIFY(dlg.minimumSize() != dlg.maximumSize());
     const int before = edit->width();
