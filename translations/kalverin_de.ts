@@ -959,6 +959,17 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
     </message>
 </context>
 <context>
+    <name>PortCatalogue</name>
+    <message>
+        <source>Virtual ECU ML4.1</source>
+        <translation>Virtuelles Steuergerät ML4.1</translation>
+    </message>
+    <message>
+        <source>Virtual ECU M1.5</source>
+        <translation>Virtuelles Steuergerät M1.5</translation>
+    </message>
+</context>
+<context>
     <name>Provenance</name>
     <message>
         <source>ECU</source>
@@ -1172,6 +1183,11 @@ führen Sie dann aus: sudo udevadm control --reload-rules, und stecken Sie den A
     <message>
         <source>More tools of the preview</source>
         <translation>Weitere Werkzeuge der Vorschau</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <comment>the file name the report is offered under</comment>
+        <translation>Bericht</translation>
     </message>
 </context>
 <context>

@@ -959,6 +959,17 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
     </message>
 </context>
 <context>
+    <name>PortCatalogue</name>
+    <message>
+        <source>Virtual ECU ML4.1</source>
+        <translation>Виртуальный ЭБУ ML4.1</translation>
+    </message>
+    <message>
+        <source>Virtual ECU M1.5</source>
+        <translation>Виртуальный ЭБУ M1.5</translation>
+    </message>
+</context>
+<context>
     <name>Provenance</name>
     <message>
         <source>ECU</source>
@@ -1172,6 +1183,11 @@ then run: sudo udevadm control --reload-rules, and plug the adapter in again.</s
     <message>
         <source>More tools of the preview</source>
         <translation>Другие инструменты просмотра</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <comment>the file name the report is offered under</comment>
+        <translation>Отчёт</translation>
     </message>
 </context>
 <context>

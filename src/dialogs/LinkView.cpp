@@ -1,4 +1,5 @@
 #include "LinkView.h"
+#include "FileDialogs.h"
 
 #include "OutputPlan.h"
 #include "Translations.h"
@@ -166,8 +167,13 @@ void TfmLinkView::refresh()
 
 void TfmLinkView::btSaveTraceClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, btSaveTrace->text(), QStringLiteral("link.trace"),
-                                                      TextsIn(lang()).translate("TfmLinkView", "Link traces (*.trace);;All files (*)"));
+    FileDialogSpec spec;
+    spec.title = btSaveTrace->text();
+    spec.start = QStringLiteral("link.trace");
+    spec.filter = TextsIn(lang()).translate("TfmLinkView", "Link traces (*.trace);;All files (*)");
+    spec.objectName = QStringLiteral("traceSaveDialog");
+    spec.save = true;
+    const QString path = runFileDialog(this, spec);
     if (!path.isEmpty())
         saveTraceTo(path);
 }

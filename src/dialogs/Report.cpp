@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "Eprom.h"
+#include "FileDialogs.h"
 #include "OutputPlan.h"
 #include "Translations.h"
 
@@ -37,6 +38,13 @@
 #include <memory>
 
 namespace kalverin {
+
+QString defaultReportFileName(Lang lang)
+{
+    // "Report.pdf" in the interface language.
+    return TextsIn(lang).translate("Report", "Report", "the file name the report is offered under")
+        + QStringLiteral(".pdf");
+}
 
 namespace {
 
@@ -498,10 +506,13 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
         if (auto *more = toolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
             more->setToolTip(TextsIn(lang).translate("Report", "More tools of the preview"));
         QObject::connect(save, &QAction::triggered, dialog, [dialog, page, lang] {
-            QString fileName = QFileDialog::getSaveFileName(
-                dialog, TextsIn(lang).translate("Report", "Save report"),
-                QDir::home().filePath(QStringLiteral("Report.pdf")),
-                QStringLiteral("PDF (*.pdf)"));
+            FileDialogSpec spec;
+            spec.title = TextsIn(lang).translate("Report", "Save report");
+            spec.start = QDir::home().filePath(defaultReportFileName(lang));
+            spec.filter = QStringLiteral("PDF (*.pdf)");
+            spec.objectName = QStringLiteral("reportSaveDialog");
+            spec.save = true;
+            QString fileName = runFileDialog(dialog, spec);
             if (fileName.isEmpty())
                 return;
             // The file dialog asked about the name it returned; a name that

@@ -111,6 +111,8 @@ void paintReport(QPrinter &printer, const ReportPage &page);
 // Writes the report as a PDF file; false with a message in
 // `error` when the file cannot be written.
 bool saveReportPdf(const ReportPage &page, const QString &fileName, QString *error = nullptr);
+// The name the report is offered under when saved: "Report.pdf" in lang.
+QString defaultReportFileName(Lang lang);
 
 // The preview window from which the user prints the report; its tool bar
 // also has "Save as PDF" (object name "actSavePdf"). The dialog holds its

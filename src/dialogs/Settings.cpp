@@ -15,13 +15,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace kalverin {
@@ -31,15 +35,9 @@ namespace {
 // The interface languages in the order of the language group's items.
 constexpr Lang kLanguageItems[] = {Lang::Russian, Lang::English, Lang::German};
 
-// Items of a radio group spread over its height below the caption, as a
-// radio group lays them out.
-void placeItems(QGroupBox *group, const QList<QRadioButton *> &items)
-{
-    const int top = 16;
-    const int step = (group->height() - top - 4) / static_cast<int>(items.size());
-    for (int i = 0; i < items.size(); ++i)
-        items[i]->setGeometry(8, top + i * step + (step - 17) / 2, group->width() - 12, 17);
-}
+// The size the dialog opens at: room for a port's path of this many
+// characters in the typed-path row.
+constexpr int kPathChars = 64;
 
 } // namespace
 
@@ -50,34 +48,90 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmSettings"));
     applyDesignFont(this);
-    setFixedSize(433, 263);
+    // The user may make it larger: a long device path then shows whole.
+    setSizeGripEnabled(true);
 
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setGeometry(0, 0, 433, 263);
     panel->setFrameShape(QFrame::StyledPanel);
+    outer->addWidget(panel);
+    auto *root = new QVBoxLayout(panel);
+    root->setContentsMargins(12, 8, 12, 10);
+    root->setSpacing(7);
 
-    // Port group: a scrolling list, since a machine may have many ports,
-    // and a last row where the user types a device path.
+    // Language, ECU type and the plots' axis side by side.
+    auto *top = new QHBoxLayout;
+    top->setSpacing(9);
+    root->addLayout(top);
+    RadioGroup1 = new QGroupBox(panel);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    auto *langLayout = new QVBoxLayout(RadioGroup1);
+    langs_ = new QButtonGroup(this);
+    for (int i = 0; i < int(std::size(kLanguageItems)); ++i) {
+        auto *rb = new QRadioButton(RadioGroup1);
+        rb->setObjectName(QStringLiteral("RadioGroup1_item%1").arg(i));
+        langs_->addButton(rb, i);
+        langLayout->addWidget(rb);
+    }
+    top->addWidget(RadioGroup1, 1);
+
+    RadioGroup2 = new QGroupBox(panel);
+    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    auto *ecuLayout = new QVBoxLayout(RadioGroup2);
+    ecuTypes_ = new QButtonGroup(this);
+    QList<QRadioButton *> ecuItems;
+    const char *ecuCaptions[] = {"Motronic ML 4.1", "Motronic M 1.5", "Auto"};
+    for (int i = 0; i < 3; ++i) {
+        auto *rb = new QRadioButton(QString::fromLatin1(ecuCaptions[i]), RadioGroup2);
+        rb->setObjectName(QStringLiteral("RadioGroup2_item%1").arg(i));
+        ecuTypes_->addButton(rb, i);
+        ecuItems.append(rb);
+        ecuLayout->addWidget(rb);
+    }
+    ecuItems[2]->setChecked(true);
+    top->addWidget(RadioGroup2, 1);
+
+    GroupBox2 = new QGroupBox(panel);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto *axisLayout = new QVBoxLayout(GroupBox2);
+    CheckBox1 = new QCheckBox(GroupBox2);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    axisLayout->addWidget(CheckBox1);
+    axisLayout->addStretch(1);
+    top->addWidget(GroupBox2, 1);
+
+    // Port group across the dialog's width: a scrolling list, since a
+    // machine may have many ports, and a last row where the user types a
+    // device path (/dev/serial/by-id/... names run to 60 characters and more).
     ComRadioGroup1 = new QGroupBox(panel);
     ComRadioGroup1->setObjectName(QStringLiteral("ComRadioGroup1"));
-    ComRadioGroup1->setGeometry(12, 8, 117, 97);
+    auto *portBox = new QVBoxLayout(ComRadioGroup1);
+    portBox->setContentsMargins(2, 4, 2, 2);
     auto *scroll = new QScrollArea(ComRadioGroup1);
     scroll->setObjectName(QStringLiteral("ComRadioGroup1Scroll"));
-    scroll->setGeometry(2, 15, 113, 80);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(80);
+    portBox->addWidget(scroll);
     auto *portList = new QWidget;
     auto *portLayout = new QVBoxLayout(portList);
-    portLayout->setContentsMargins(4, 0, 0, 0);
+    portLayout->setContentsMargins(4, 0, 4, 0);
     portLayout->setSpacing(0);
     ports_ = new QButtonGroup(this);
     ports_->setExclusive(true);
+    // A virtual ECU is shown by its caption in the interface language and
+    // stored by its name, the same in every language; a device by its path.
     const QStringList captions = host_.portCaptions(QString());
-    captions_ = captions;
     fixedPorts_ = static_cast<int>(captions.size());
     for (int i = 0; i < fixedPorts_; ++i) {
+        const PortChoice c = portcatalogue::resolve(captions[i]);
+        const int ecu = !c.isVirtual ? -1 : c.name == QLatin1String(portcatalogue::kVirtualNames[1]) ? 1 : 0;
+        captions_ << (c.isVirtual ? c.name : captions[i]);
+        virtualItems_ << ecu;
         auto *rb = new QRadioButton(captions[i], portList);
         rb->setObjectName(QStringLiteral("ComRadioGroup1_item%1").arg(i));
         rb->setToolTip(captions[i]);
@@ -85,6 +139,7 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
         portLayout->addWidget(rb);
     }
     auto *typedRow = new QWidget(portList);
+    typedRow->setObjectName(QStringLiteral("typedPortRow"));
     auto *typedLayout = new QHBoxLayout(typedRow);
     typedLayout->setContentsMargins(0, 0, 0, 0);
     typedLayout->setSpacing(2);
@@ -101,85 +156,57 @@ TfmSettings::TfmSettings(DialogHost &host, QWidget *parent)
     portLayout->addStretch(1);
     scroll->setWidget(portList);
     connect(edPortPath, &QLineEdit::textEdited, this, &TfmSettings::edPortPathEdited);
-
-    RadioGroup1 = new QGroupBox(panel);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(138, 8, 121, 97);
-    langs_ = new QButtonGroup(this);
-    QList<QRadioButton *> langItems;
-    for (int i = 0; i < int(std::size(kLanguageItems)); ++i) {
-        auto *rb = new QRadioButton(RadioGroup1);
-        rb->setObjectName(QStringLiteral("RadioGroup1_item%1").arg(i));
-        langs_->addButton(rb, i);
-        langItems.append(rb);
-    }
-    placeItems(RadioGroup1, langItems);
-
-    RadioGroup2 = new QGroupBox(panel);
-    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
-    RadioGroup2->setGeometry(268, 8, 153, 97);
-    ecuTypes_ = new QButtonGroup(this);
-    QList<QRadioButton *> ecuItems;
-    const char *ecuCaptions[] = {"Motronic ML 4.1", "Motronic M 1.5", "Auto"};
-    for (int i = 0; i < 3; ++i) {
-        auto *rb = new QRadioButton(QString::fromLatin1(ecuCaptions[i]), RadioGroup2);
-        rb->setObjectName(QStringLiteral("RadioGroup2_item%1").arg(i));
-        ecuTypes_->addButton(rb, i);
-        ecuItems.append(rb);
-    }
-    placeItems(RadioGroup2, ecuItems);
-    ecuItems[2]->setChecked(true);
-
-    GroupBox2 = new QGroupBox(panel);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(12, 112, 185, 49);
-    CheckBox1 = new QCheckBox(GroupBox2);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(16, 21, 153, 17);
-    CheckBox1->setChecked(true);
-
-    Button1 = new QPushButton(QStringLiteral("Ok"), panel);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(275, 128, 75, 25);
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TfmSettings::Button1Click);
-    // Beside the port list's group: checks the chosen port's adapter.
-    btCheckAdapter = new QPushButton(panel);
-    btCheckAdapter->setObjectName(QStringLiteral("btCheckAdapter"));
-    btCheckAdapter->setGeometry(203, 128, 68, 25);
-    connect(btCheckAdapter, &QPushButton::clicked, this, &TfmSettings::btCheckAdapterClick);
+    connect(edPortPath, &QLineEdit::textChanged, this, [this] { setPathTip(); });
+    root->addWidget(ComRadioGroup1, 1);
 
     // Every session is kept in the recordings folder: where, whether, and
     // how much of it.
     gbRecordings = new QGroupBox(panel);
     gbRecordings->setObjectName(QStringLiteral("gbRecordings"));
-    gbRecordings->setGeometry(12, 168, 409, 85);
+    auto *recLayout = new QGridLayout(gbRecordings);
+    recLayout->setVerticalSpacing(3);
     lRecFolder = new QLabel(gbRecordings);
     lRecFolder->setObjectName(QStringLiteral("lRecFolder"));
-    lRecFolder->setGeometry(10, 17, 389, 17);
     lRecFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    recLayout->addWidget(lRecFolder, 0, 0, 1, 5);
     cbKeepSessions = new QCheckBox(gbRecordings);
     cbKeepSessions->setObjectName(QStringLiteral("cbKeepSessions"));
-    cbKeepSessions->setGeometry(10, 36, 389, 17);
+    recLayout->addWidget(cbKeepSessions, 1, 0, 1, 5);
     lKeepLimit = new QLabel(gbRecordings);
     lKeepLimit->setObjectName(QStringLiteral("lKeepLimit"));
-    lKeepLimit->setGeometry(10, 58, 110, 20);
+    recLayout->addWidget(lKeepLimit, 2, 0);
     seKeepMB = new QSpinBox(gbRecordings);
     seKeepMB->setObjectName(QStringLiteral("seKeepMB"));
-    seKeepMB->setGeometry(122, 57, 110, 22);
     seKeepMB->setRange(settingrange::KeepLimitMBMin, settingrange::KeepLimitMBMax);
+    recLayout->addWidget(seKeepMB, 2, 1);
     lKeepOr = new QLabel(gbRecordings);
     lKeepOr->setObjectName(QStringLiteral("lKeepOr"));
-    lKeepOr->setGeometry(238, 58, 30, 20);
     lKeepOr->setAlignment(Qt::AlignCenter);
+    recLayout->addWidget(lKeepOr, 2, 2);
     seKeepSessions = new QSpinBox(gbRecordings);
     seKeepSessions->setObjectName(QStringLiteral("seKeepSessions"));
-    seKeepSessions->setGeometry(272, 57, 127, 22);
     seKeepSessions->setRange(settingrange::KeepLimitSessionsMin, settingrange::KeepLimitSessionsMax);
+    recLayout->addWidget(seKeepSessions, 2, 3);
+    recLayout->setColumnStretch(4, 1);
+    root->addWidget(gbRecordings);
     connect(cbKeepSessions, &QCheckBox::toggled, this, [this](bool on) {
         seKeepMB->setEnabled(on);
         seKeepSessions->setEnabled(on);
     });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    // Checks the chosen port's adapter.
+    btCheckAdapter = new QPushButton(panel);
+    btCheckAdapter->setObjectName(QStringLiteral("btCheckAdapter"));
+    connect(btCheckAdapter, &QPushButton::clicked, this, &TfmSettings::btCheckAdapterClick);
+    buttons->addWidget(btCheckAdapter);
+    Button1 = new QPushButton(QStringLiteral("Ok"), panel);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TfmSettings::Button1Click);
+    buttons->addWidget(Button1);
+    root->addLayout(buttons);
 
     // A selection made from code runs the handler exactly as a click does.
     connect(langs_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
@@ -201,9 +228,11 @@ void TfmSettings::FormCreate()
     QSettings &s = host_.settings();
 
     // The chosen port is known by its path (or, for a virtual ECU, its
-    // caption); a path the list does not hold is a typed one, or an adapter
-    // that is unplugged now.  Only without a path does the position count.
-    const QString path = readSettingPortPath(s);
+    // name; a caption in any language stored before means the same); a path
+    // the list does not hold is a typed one, or an adapter that is unplugged
+    // now.  Only without a path does the position count.
+    const QString stored = readSettingPortPath(s);
+    const QString path = stored.isEmpty() ? stored : portcatalogue::storedName(stored);
     const int listed = path.isEmpty() ? -1 : static_cast<int>(captions_.indexOf(path));
     if (!path.isEmpty() && listed < 0)
         edPortPath->setText(path);
@@ -243,9 +272,26 @@ void TfmSettings::FormCreate()
     setGroupCaptions();
 }
 
+void TfmSettings::setPathTip()
+{
+    // The whole path, however narrow the row.
+    const QString hint = TextsIn(host_.interfaceLanguage())
+                             .translate("TfmSettings", "Device path, for example /dev/ttyUSB0 or /dev/serial/by-id/…");
+    const QString path = edPortPath->text().trimmed();
+    edPortPath->setToolTip(path.isEmpty() ? hint : path + QLatin1Char('\n') + hint);
+}
+
 void TfmSettings::setGroupCaptions()
 {
-    const TextsIn in(host_.interfaceLanguage());
+    const Lang lang = host_.interfaceLanguage();
+    const TextsIn in(lang);
+    setWindowTitle(in.translate("TfmSettings", "Settings"));
+    for (int i = 0; i < fixedPorts_; ++i)
+        if (const int ecu = virtualItems_.value(i, -1); ecu >= 0) {
+            const QString caption = portcatalogue::virtualCaption(ecu, lang);
+            ports_->button(i)->setText(caption);
+            ports_->button(i)->setToolTip(caption);
+        }
     ComRadioGroup1->setTitle(in.translate("TfmSettings", " COM-port "));
     RadioGroup1->setTitle(in.translate("TfmSettings", " Interface "));
     RadioGroup2->setTitle(in.translate("TfmSettings", " ECU type "));
@@ -264,7 +310,7 @@ void TfmSettings::setGroupCaptions()
         b->setToolTip(ecuHint);
     typedPort_->setToolTip(in.translate("TfmSettings", "Connect through the device path typed beside"));
     Button1->setToolTip(in.translate("TfmSettings", "Keep these settings"));
-    edPortPath->setToolTip(in.translate("TfmSettings", "Device path, for example /dev/ttyUSB0 or /dev/serial/by-id/…"));
+    setPathTip();
     btCheckAdapter->setText(in.translate("TfmSettings", "Adapter…"));
     btCheckAdapter->setToolTip(in.translate("TfmSettings", "Check adapter of the chosen port (no ECU needed)"));
     gbRecordings->setTitle(in.translate("TfmSettings", " Session recordings "));
@@ -283,22 +329,37 @@ void TfmSettings::setGroupCaptions()
 void TfmSettings::changeEvent(QEvent *e)
 {
     QDialog::changeEvent(e);
-    // The title keeps its language until the next opening.
     if (e->type() == QEvent::LanguageChange)
         setGroupCaptions();
 }
 
 void TfmSettings::FormShow()
 {
-    setWindowTitle(TextsIn(host_.interfaceLanguage()).translate("TfmSettings", "Settings"));
     setGroupCaptions();
+    fitToPath();
+}
+
+void TfmSettings::fitToPath()
+{
+    // Wide enough for a long device path in the typed row, as far as the
+    // screen allows; the user may make it larger still.
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QString path = edPortPath->text().trimmed();
+    const int chars = edPortPath->fontMetrics().horizontalAdvance(QLatin1Char('x')) * kPathChars;
+    const int need = std::max(chars, edPortPath->fontMetrics().horizontalAdvance(path) + 16);
+    const int extra = std::max(0, need - edPortPath->width());
+    QSize want = sizeHint().expandedTo(minimumSizeHint());
+    want.setWidth(std::max(want.width(), width() + extra));
+    want = want.boundedTo(avail.size() * 0.95);
+    resize(want.expandedTo(minimumSizeHint()).boundedTo(avail.size()));
 }
 
 void TfmSettings::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     // Only the first showing: a restore from the minimised state is no new
-    // opening, and the title keeps its language until the next one.
+    // opening.
     if (!shown_) {
         shown_ = true;
         FormShow();
@@ -344,10 +405,13 @@ QString TfmSettings::selectedPortPath(bool *virtualEcu) const
         return {};
     if (port >= fixedPorts_)
         return edPortPath->text().trimmed();
-    const QString caption = captions_.value(port);
-    const PortChoice c = portcatalogue::resolve(caption);
+    const QString name = captions_.value(port);
+    const PortChoice c = portcatalogue::resolve(name);
     *virtualEcu = c.isVirtual;
-    return c.isVirtual || c.device.isEmpty() ? caption : c.device;
+    // A virtual ECU as the list shows it.
+    if (c.isVirtual)
+        return ports_->button(port)->text();
+    return c.device.isEmpty() ? name : c.device;
 }
 
 void TfmSettings::btCheckAdapterClick()
@@ -378,7 +442,7 @@ void TfmSettings::Button1Click()
         // connect opens this device even when the list has changed.
         s.setValue(QLatin1String(settingname::ComPort), port);
         s.setValue(QLatin1String(settingname::PortPath),
-                   port < fixedPorts_ ? captions_.value(port) : edPortPath->text().trimmed());
+                   port < fixedPorts_ ? captions_.value(port) : portcatalogue::storedName(edPortPath->text().trimmed()));
     }
     // The stored word stays when it already means this language ("rus" is
     // English too); otherwise the language's own word.

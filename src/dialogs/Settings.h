@@ -52,6 +52,9 @@ private:
     void FormCreate();
     void FormShow();
     void setGroupCaptions();
+    void setPathTip();
+    // Widens the dialog for the typed path, within the screen.
+    void fitToPath();
 
     DialogHost &host_;
     QGroupBox *ComRadioGroup1 = nullptr;
@@ -74,7 +77,8 @@ private:
     QButtonGroup *ports_ = nullptr;
     QButtonGroup *langs_ = nullptr;
     QButtonGroup *ecuTypes_ = nullptr;
-    QStringList captions_;   // the listed ports; a caption is the port's stored path
+    QStringList captions_;   // the listed ports as stored: a path, or a virtual ECU's name
+    QList<int> virtualItems_;   // per listed port: the virtual ECU it is, -1 a device
     int fixedPorts_ = 0;
     int storedPort_ = 0;
     bool shown_ = false;

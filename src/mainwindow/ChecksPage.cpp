@@ -69,6 +69,7 @@ ChecksPage::ChecksPage(Session &session, QWidget *parent) : QWidget(parent), ses
     connect(&session_, &Session::connected, this, [this] {
         // A new connection starts with no results.
         mmCheckResults->clear();
+        lastProgress_.reset();
         lCheckInstruction->clear();
         lCheckStatus->clear();
         pbCheck->setValue(0);
@@ -93,8 +94,13 @@ void ChecksPage::applyLanguage(Lang lang)
                                                        "for the conditions it needs"));
     btCheckCancel->setToolTip(t.translate("ChecksPage", "Cancel the running check; the plots get their "
                                                         "parameters back"));
-    if (!session_.isCheckRunning() && lCheckInstruction->text().isEmpty())
+    // What the page shows already follows: the session has put the last
+    // progress and the results into the new language.
+    if (lastProgress_)
+        showProgress(*lastProgress_);
+    else if (!session_.isCheckRunning())
         lCheckStatus->setText(t.translate("ChecksPage", "Choose a check; it reads the live data of the ECU on the line."));
+    showResults();
 }
 
 void ChecksPage::updateEnabled()
@@ -118,6 +124,7 @@ void ChecksPage::start()
 
 void ChecksPage::showProgress(const CheckProgress &p)
 {
+    lastProgress_ = p;
     const TextsIn t(lang_);
     // A check cut short keeps its bar where it stopped and says so on the
     // bar itself; only a verdict fills it.

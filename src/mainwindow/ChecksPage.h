@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -37,6 +39,8 @@ private:
 
     Session &session_;
     Lang lang_ = Lang::English;
+    // The last progress shown, shown again in a new language.
+    std::optional<CheckProgress> lastProgress_;
     QComboBox *cbCheck = nullptr;
     QPushButton *btCheckStart = nullptr;
     QPushButton *btCheckCancel = nullptr;

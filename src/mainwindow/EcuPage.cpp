@@ -85,6 +85,9 @@ EcuPage::EcuPage(QWidget *parent) : QWidget(parent)
 
 void EcuPage::applyTexts(const UiTexts &texts)
 {
+    // The info line follows the language when it was made from the texts.
+    if (makeInfo_)
+        lInfo->setText(makeInfo_());
     lFirstStart->setText(texts.firstStartHint);
     btSendEPROM->setToolTip(texts.btSendEPROMHint);
     btROMRead->setToolTip(texts.btROMReadHint);
@@ -93,8 +96,23 @@ void EcuPage::applyTexts(const UiTexts &texts)
 void EcuPage::hideFirstStartHint() { lFirstStart->hide(); }
 bool EcuPage::firstStartHintShown() const { return !lFirstStart->isHidden(); }
 
-void EcuPage::setInfo(const QString &text) { lInfo->setText(text); }
-void EcuPage::clearInfo() { lInfo->clear(); }
+void EcuPage::setInfo(const QString &text)
+{
+    makeInfo_ = nullptr;
+    lInfo->setText(text);
+}
+
+void EcuPage::setInfo(std::function<QString()> make)
+{
+    makeInfo_ = std::move(make);
+    lInfo->setText(makeInfo_());
+}
+
+void EcuPage::clearInfo()
+{
+    makeInfo_ = nullptr;
+    lInfo->clear();
+}
 QString EcuPage::info() const { return lInfo->text(); }
 
 void EcuPage::applyIdent(const IdentUpdate &u)

@@ -3,6 +3,8 @@
 // download button.
 #pragma once
 
+#include <functional>
+
 #include "InterpretTypes.h"
 #include "UiTexts.h"
 
@@ -22,6 +24,8 @@ public:
     explicit EcuPage(QWidget *parent = nullptr);
 
     void setInfo(const QString &text);
+    // The info line made by make, made again after a change of language.
+    void setInfo(std::function<QString()> make);
     void clearInfo();
     QString info() const;
     void applyIdent(const IdentUpdate &u);
@@ -42,6 +46,7 @@ signals:
     void romReadClicked();
 
 private:
+    std::function<QString()> makeInfo_;
     QLabel *lInfo = nullptr;
     QLabel *lFirstStart = nullptr;
     QGroupBox *GroupBox1 = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "FileDialogs.h"
 #include "PlotStrip.h"
 #include "TFormMain.h"
 #include "Translations.h"
@@ -213,9 +214,12 @@ void RecordingReview::sweep(const Sweep &sweep)
         // Said once a session, without stopping anything: the recording
         // is still held for "Save recording...".
         keepFailShown_ = true;
-        const TextsIn in(language());
-        w_.ecuPage()->setInfo(in.translate("RecordingReview", "The session is not being kept in the recordings folder: %1")
-                                  .arg(keeper_.error()));
+        const QString why = keeper_.error();
+        w_.ecuPage()->setInfo([this, why] {
+            return TextsIn(language())
+                .translate("RecordingReview", "The session is not being kept in the recordings folder: %1")
+                .arg(why);
+        });
     }
     if (btSaveRec && !btSaveRec->isEnabled())
         btSaveRec->setEnabled(true);
@@ -324,8 +328,13 @@ void RecordingReview::btSaveRecClick()
     if (chooser_) {
         path = chooser_(true, suggested);
     } else {
-        path = QFileDialog::getSaveFileName(&w_, in.translate("RecordingReview", "Save recording"),
-                                            suggested, QStringLiteral("CSV (*.csv)"));
+        FileDialogSpec spec;
+        spec.title = in.translate("RecordingReview", "Save recording");
+        spec.start = suggested;
+        spec.filter = QStringLiteral("CSV (*.csv)");
+        spec.objectName = QStringLiteral("recordingSaveDialog");
+        spec.save = true;
+        path = runFileDialog(&w_, spec);
     }
     if (path.isEmpty())
         return;
@@ -360,20 +369,20 @@ void RecordingReview::btOpenRecClick()
     if (chooser_) {
         path = chooser_(false, start);
     } else {
-        QFileDialog dlg(&w_, in.translate("RecordingReview", "Open recording"), start,
-                        in.translate("RecordingReview", "CSV (*.csv);;All files (*)"));
-        dlg.setObjectName(QStringLiteral("recordingOpenDialog"));
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::ExistingFile);
+        FileDialogSpec spec;
+        spec.title = in.translate("RecordingReview", "Open recording");
+        spec.start = start;
+        spec.filter = in.translate("RecordingReview", "CSV (*.csv);;All files (*)");
+        spec.objectName = QStringLiteral("recordingOpenDialog");
         // Qt's own dialog, so that its list can be put newest first.
-        dlg.setOption(QFileDialog::DontUseNativeDialog);
-        dlg.setViewMode(QFileDialog::Detail);
-        if (auto *view = dlg.findChild<QTreeView *>(QStringLiteral("treeView"))) {
-            view->setSortingEnabled(true);
-            view->sortByColumn(3, Qt::DescendingOrder); // date modified
-        }
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().constFirst();
+        spec.qtOwn = true;
+        spec.prepare = [](QFileDialog &dlg) {
+            if (auto *view = dlg.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+                view->setSortingEnabled(true);
+                view->sortByColumn(3, Qt::DescendingOrder); // date modified
+            }
+        };
+        path = runFileDialog(&w_, spec);
     }
     if (!path.isEmpty())
         openFile(path);

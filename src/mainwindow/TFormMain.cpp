@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -204,7 +205,9 @@ void TFormMain::FormCreate()
         // Said where the identification stands; the answered type decodes.
         const QString mismatch = session_->typeMismatchText();
         if (!mismatch.isEmpty())
-            ecuPage_->setInfo(TextsIn(language_).translate("TFormMain", "Note: %1").arg(mismatch));
+            ecuPage_->setInfo([this] {
+                return TextsIn(language_).translate("TFormMain", "Note: %1").arg(session_->typeMismatchText());
+            });
     });
 
     languageSetting_ = readSettingLanguage(reg_.raw());
@@ -232,7 +235,7 @@ void TFormMain::FormCreate()
     setValueAxisLabelsVisible(reg_.readBool(QStringLiteral("AxisY"), true));
     reg_.sync();
     for (const QString &f : session_->loadIdentLists())
-        ecuPage_->setInfo(listFileTooLargeText(f, language_));
+        ecuPage_->setInfo([this, f] { return listFileTooLargeText(f, language_); });
 }
 
 void TFormMain::showEvent(QShowEvent *e)
@@ -272,7 +275,7 @@ void TFormMain::ChangeIFace()
     // window's texts are set at once, as other parts read them right after.
     installTranslations(lang);
     for (const QString &f : session_->setLanguage(lang))
-        ecuPage_->setInfo(listFileTooLargeText(f, lang));
+        ecuPage_->setInfo([this, f] { return listFileTooLargeText(f, language_); });
     retranslate();
 }
 
@@ -298,6 +301,13 @@ void TFormMain::retranslate()
     ecuPage_->applyTexts(texts_);
     checksPage_->applyLanguage(language_);
     params_->applyTexts(texts_);
+    // The strips' hints follow too; what they show stays.
+    const QList<int> codes = session_->selectedParamCodes();
+    for (int i = 0; i < codes.size() && i < 7; ++i)
+        if (PlotStrip *s = params_->plotStrip(i)) {
+            s->label()->setToolTip(paramHint(codes[i]));
+            s->valueBox()->setToolTip(paramHint(codes[i]));
+        }
     faultPage_->applyTexts(texts_);
     faultPage_->setLanguage(language_);
     topBar_->applyTexts(texts_, isConnected());
@@ -513,7 +523,7 @@ void TFormMain::btConnClick()
                                                settingrange::ComPortMax);
         const QString portPath = readSettingPortPath(store);
         store.sync();
-        ecuPage_->setInfo(texts_.textConnecting);
+        ecuPage_->setInfo([this] { return texts_.textConnecting; });
         session_->setEcuTypeSetting(static_cast<EcuTypeSetting>(ecuTypeSetting_));
         // Kept from its first event: the trace of a failed attempt too.
         review_->connectStarting();
@@ -558,8 +568,9 @@ void TFormMain::onNoConnection(const QString &reason)
     topBar_->indicatorIdle();
     topBar_->setConnEnabled(true);
     // A reason the user can fix (permission, port busy) follows the text.
-    ecuPage_->setInfo(reason.isEmpty() ? texts_.textNoConnection
-                                       : texts_.textNoConnection + QLatin1Char('\n') + reason);
+    ecuPage_->setInfo([this, reason] {
+        return reason.isEmpty() ? texts_.textNoConnection : texts_.textNoConnection + QLatin1Char('\n') + reason;
+    });
     topBar_->setConnGlyph(false);
     review_->connectFailed();
     QApplication::beep();
@@ -569,7 +580,7 @@ void TFormMain::onConnectionLost()
 {
     topBar_->indicatorIdle();
     topBar_->setConnGlyph(false);
-    ecuPage_->setInfo(texts_.textConnectionLost);
+    ecuPage_->setInfo([this] { return texts_.textConnectionLost; });
     romDialog_->connectionEnded();
     const bool wasUp = linkUp_;
     linkUp_ = false;

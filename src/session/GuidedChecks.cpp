@@ -111,6 +111,18 @@ QString CheckResult::tag() const
     return QString();
 }
 
+CheckResult CheckResult::in(Lang lang) const
+{
+    CheckResult r = *this;
+    if (const auto w = words.constFind(lang); w != words.cend()) {
+        r.title = w->title;
+        r.measured = w->measured;
+        r.reference = w->reference;
+        r.verdict = w->verdict;
+    }
+    return r;
+}
+
 QString CheckResult::summaryLine() const
 {
     QStringList parts{title + QLatin1Char(' ') + tag()};
@@ -138,27 +150,26 @@ CheckProcedure::CheckProcedure(CheckKind kind, const CheckSettings &settings, co
                                Lang lang, const QLocale &numbers)
     : kind_(kind), settings_(settings), ident_(ident), ecuType_(ecuType), lang_(lang), numbers_(numbers)
 {
-    const TextsIn t(lang);
     const auto window = [&](double own) { return settings_.windowS > 0 ? settings_.windowS : own; };
     switch (kind) {
     case CheckKind::Idle:
-        steps_ << Step{t.translate("GuidedChecks", "Warm the engine up (coolant above 80 °C), then let it idle "
+        steps_ << Step{QT_TRANSLATE_NOOP("GuidedChecks", "Warm the engine up (coolant above 80 °C), then let it idle "
                                                    "with the pedal released."),
                        window(30)};
         break;
     case CheckKind::Oxygen:
-        steps_ << Step{t.translate("GuidedChecks", "With a warm engine (coolant above 70 °C) hold about 2000 rpm."),
+        steps_ << Step{QT_TRANSLATE_NOOP("GuidedChecks", "With a warm engine (coolant above 70 °C) hold about 2000 rpm."),
                        window(30)};
         break;
     case CheckKind::Coolant:
-        steps_ << Step{t.translate("GuidedChecks", "With a cold engine that has stood for some hours (best after "
+        steps_ << Step{QT_TRANSLATE_NOOP("GuidedChecks", "With a cold engine that has stood for some hours (best after "
                                                    "a night): switch the ignition on, do not start the engine."),
                        window(5)};
         break;
     case CheckKind::Supply:
-        steps_ << Step{t.translate("GuidedChecks", "Ignition on, engine stopped."), window(5)}
-               << Step{t.translate("GuidedChecks", "Start the engine and let it idle."), window(5)}
-               << Step{t.translate("GuidedChecks", "Hold about 2000 rpm."), window(5)};
+        steps_ << Step{QT_TRANSLATE_NOOP("GuidedChecks", "Ignition on, engine stopped."), window(5)}
+               << Step{QT_TRANSLATE_NOOP("GuidedChecks", "Start the engine and let it idle."), window(5)}
+               << Step{QT_TRANSLATE_NOOP("GuidedChecks", "Hold about 2000 rpm."), window(5)};
         break;
     case CheckKind::Throttle:
         // The pedal step has no window: it ends once the pedal has been
@@ -166,13 +177,13 @@ CheckProcedure::CheckProcedure(CheckKind kind, const CheckSettings &settings, co
         // throttle potentiometer: only a running engine's speed shows the
         // pedal there, so the user is asked to let it idle.
         if (ecuType_ == EcuM15)
-            steps_ << Step{t.translate("GuidedChecks", "Ignition on; leave the pedal released."), window(5)}
-                   << Step{t.translate("GuidedChecks", "Press the pedal slowly to the floor and let it go again."), 0};
+            steps_ << Step{QT_TRANSLATE_NOOP("GuidedChecks", "Ignition on; leave the pedal released."), window(5)}
+                   << Step{QT_TRANSLATE_NOOP("GuidedChecks", "Press the pedal slowly to the floor and let it go again."), 0};
         else
-            steps_ << Step{t.translate("GuidedChecks", "Let the engine idle with the pedal released: on this "
+            steps_ << Step{QT_TRANSLATE_NOOP("GuidedChecks", "Let the engine idle with the pedal released: on this "
                                                        "ECU the engine speed shows the pedal."),
                            window(5)}
-                   << Step{t.translate("GuidedChecks", "Raise the engine speed with the pedal to about 3000 rpm "
+                   << Step{QT_TRANSLATE_NOOP("GuidedChecks", "Raise the engine speed with the pedal to about 3000 rpm "
                                                        "and let it go again."),
                            0};
         break;
@@ -206,9 +217,17 @@ QString CheckProcedure::seconds(double s) const
     return num(s, std::abs(s - std::round(s)) < 1e-9 ? 0 : 1);
 }
 
-bool CheckProcedure::conditionsHold(const CheckSample &s, QString *why) const
+QString CheckProcedure::waitingFor(Lang lang) const
 {
-    const TextsIn t(lang_);
+    QString why;
+    if (waiting_)
+        conditionsHold(*waiting_, &why, lang);
+    return why;
+}
+
+bool CheckProcedure::conditionsHold(const CheckSample &s, QString *why, Lang lang) const
+{
+    const TextsIn t(lang);
     const double rpm = value(s, kRpm);
     const double coolant = value(s, kCoolant);
     switch (kind_) {
@@ -366,17 +385,17 @@ void CheckProcedure::feed(const CheckSample &s)
     if (lastProgressT_ < 0)
         lastProgressT_ = s.t;
     QString why;
-    if (!conditionsHold(s, &why)) {
+    if (!conditionsHold(s, &why, lang_)) {
         // Only time under the conditions counts: a break (a blip of the
         // pedal, the engine cooling) pauses the window, it does not add to
         // it, and the oxygen sensor's swing is not followed across it.
-        waitingFor_ = why;
+        waiting_ = s;
         measuring_ = false;
         lastSide_ = 0;
         tick(s.t);
         return;
     }
-    waitingFor_.clear();
+    waiting_.reset();
     if (measuring_)
         measuredS_ += s.t - prevT_;
     measuring_ = true;
@@ -409,11 +428,13 @@ void CheckProcedure::tick(double t)
     if (lastProgressT_ < 0)
         lastProgressT_ = t;
     if (!measuring_ && t - lastProgressT_ > settings_.waitS) {
-        const TextsIn tx(lang_);
-        finishNotMeasured(waitingFor_.isEmpty()
-                              ? tx.translate("GuidedChecks", "no live data arrived")
-                              : tx.translate("GuidedChecks", "the conditions were not met within %1 s: %2")
-                                    .arg(num(settings_.waitS, 0), waitingFor_));
+        finishNotMeasured([this](Lang lang) {
+            const TextsIn tx(lang);
+            const QString waiting = waitingFor(lang);
+            return waiting.isEmpty() ? tx.translate("GuidedChecks", "no live data arrived")
+                                     : tx.translate("GuidedChecks", "the conditions were not met within %1 s: %2")
+                                           .arg(num(settings_.waitS, 0), waiting);
+        });
     }
 }
 
@@ -429,28 +450,30 @@ void CheckProcedure::stepDone()
         finish();
 }
 
-void CheckProcedure::cancel(const QString &why)
+void CheckProcedure::cancel()
 {
     if (finished())
         return;
-    CheckResult r;
-    r.kind = kind_;
-    r.outcome = CheckResult::Outcome::Cancelled;
-    r.title = checkTitle(kind_, lang_);
-    r.measured = why.isEmpty() ? TextsIn(lang_).translate("GuidedChecks", "cancelled before the end") : why;
-    r.finished = QDateTime::currentDateTimeUtc();
-    result_ = r;
+    finishWith(CheckResult::Outcome::Cancelled,
+               [](Lang lang) { return TextsIn(lang).translate("GuidedChecks", "cancelled before the end"); });
 }
 
-void CheckProcedure::finishNotMeasured(const QString &why)
+void CheckProcedure::abandon(const char *why)
+{
+    if (finished())
+        return;
+    finishNotMeasured([why](Lang lang) { return TextsIn(lang).translate("GuidedChecks", why); });
+}
+
+void CheckProcedure::finishWith(CheckResult::Outcome outcome, const Why &words)
 {
     CheckResult r;
     r.kind = kind_;
-    r.outcome = CheckResult::Outcome::NotMeasured;
-    r.title = checkTitle(kind_, lang_);
-    r.measured = why;
+    r.outcome = outcome;
     r.finished = QDateTime::currentDateTimeUtc();
-    result_ = r;
+    for (const Lang lang : {Lang::English, Lang::Russian, Lang::German})
+        r.words.insert(lang, {checkTitle(kind_, lang), words(lang), QString(), QString()});
+    result_ = r.in(lang_);
 }
 
 CheckProgress CheckProcedure::progress() const
@@ -460,7 +483,7 @@ CheckProgress CheckProcedure::progress() const
     p.kind = kind_;
     p.steps = int(steps_.size());
     p.step = std::min(step_, p.steps - 1);
-    p.instruction = steps_.value(p.step).instruction;
+    p.instruction = t.translate("GuidedChecks", steps_.value(p.step).instruction);
     const bool pedalStep = kind_ == CheckKind::Throttle && step_ == 1;
     double within = 0;
     if (step_ < steps_.size())
@@ -483,19 +506,32 @@ CheckProgress CheckProcedure::progress() const
         p.status = t.translate("GuidedChecks", "measuring: %1 of %2 s")
                        .arg(num(measuredS_, 0), seconds(steps_[step_].windowS));
     } else {
-        p.status = waitingFor_.isEmpty() ? t.translate("GuidedChecks", "waiting for live data")
-                                         : t.translate("GuidedChecks", "waiting: %1").arg(waitingFor_);
+        const QString waiting = waitingFor(lang_);
+        p.status = waiting.isEmpty() ? t.translate("GuidedChecks", "waiting for live data")
+                                     : t.translate("GuidedChecks", "waiting: %1").arg(waiting);
     }
     return p;
 }
 
 void CheckProcedure::finish()
 {
-    const TextsIn t(lang_);
+    // Composed once per language, so that a result shown follows a change
+    // of language; outcome and figures are the same in each.
+    CheckResult r = compose(lang_);
+    for (const Lang lang : {Lang::English, Lang::Russian, Lang::German}) {
+        const CheckResult c = compose(lang);
+        r.words.insert(lang, {c.title, c.measured, c.reference, c.verdict});
+    }
+    r.finished = QDateTime::currentDateTimeUtc();
+    result_ = r;
+}
+
+CheckResult CheckProcedure::compose(Lang lang) const
+{
+    const TextsIn t(lang);
     CheckResult r;
     r.kind = kind_;
-    r.title = checkTitle(kind_, lang_);
-    r.finished = QDateTime::currentDateTimeUtc();
+    r.title = checkTitle(kind_, lang);
     const auto fig = [&r](const char *key, double v) { r.figures << CheckFigure{QString::fromLatin1(key), v}; };
     switch (kind_) {
     case CheckKind::Idle: {
@@ -728,7 +764,7 @@ void CheckProcedure::finish()
         break;
     }
     }
-    result_ = r;
+    return r;
 }
 
 } // namespace kalverin

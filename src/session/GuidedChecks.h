@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -58,6 +59,15 @@ struct CheckResult {
     QString verdict;     // what follows, in the reference's words
     bool isVirtual = false;
     QDateTime finished;  // UTC
+
+    // The four texts above in each language the program speaks, so that a
+    // result shown follows a change of language.
+    struct Words {
+        QString title, measured, reference, verdict;
+    };
+    QMap<Lang, Words> words;
+    // This result with its texts in lang (unchanged when it has none there).
+    CheckResult in(Lang lang) const;
 
     // The check held the part against its reference and found it
     // different: the one outcome that blames the part (a caller may give it
@@ -102,8 +112,12 @@ public:
     // Time passing without data still ends a step that waits too long.
     void tick(double t);
     // Ended by the user (Cancelled), or by the link going (NotMeasured).
-    void cancel(const QString &why = QString());
-    void abandon(const QString &why) { if (!finished()) finishNotMeasured(why); }
+    void cancel();
+    // why: a source text of the "GuidedChecks" context, translated into
+    // each language.
+    void abandon(const char *why);
+    // The texts of what follows (progress, result) in lang.
+    void setLanguage(Lang lang) { lang_ = lang; }
     bool finished() const { return result_.has_value(); }
     CheckProgress progress() const;
     // Valid once finished().
@@ -127,16 +141,24 @@ private:
         double mean() const { return n ? sum / n : 0.0; }
     };
     struct Step {
-        QString instruction;
+        const char *instruction;   // source text, translated where shown
         double windowS = 5;
     };
+    using Why = std::function<QString(Lang)>;
 
     // Whether the sample meets the step's conditions; why not, if not.
-    bool conditionsHold(const CheckSample &s, QString *why) const;
+    bool conditionsHold(const CheckSample &s, QString *why, Lang lang) const;
+    // Why the last sample did not meet them; empty when it did.
+    QString waitingFor(Lang lang) const;
     void measure(const CheckSample &s);
     void stepDone();
     void finish();
-    void finishNotMeasured(const QString &why);
+    // The result in one language.
+    CheckResult compose(Lang lang) const;
+    // A result with the same texts in every language the program speaks,
+    // made by words.
+    void finishWith(CheckResult::Outcome outcome, const Why &words);
+    void finishNotMeasured(const Why &why) { finishWith(CheckResult::Outcome::NotMeasured, why); }
     QString num(double v, int decimals) const;
     QString seconds(double s) const;
 
@@ -157,7 +179,9 @@ private:
     // it has waited runs from here.
     double lastProgressT_ = -1;
     double lastT_ = 0;
-    QString waitingFor_;
+    // The last sample that did not meet the conditions, none when the last
+    // one did.
+    std::optional<CheckSample> waiting_;
     // Per step: the measured quantities.
     QList<QMap<QString, Stats>> stats_;
     // Oxygen sensor: crossings of 0.45 V and the last side.

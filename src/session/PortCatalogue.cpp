@@ -1,5 +1,6 @@
 #include "PortCatalogue.h"
 
+#include "Translations.h"
 #include "VirtualEcuPort.h"
 
 #include <QFileInfo>
@@ -28,16 +29,37 @@ PortChoice deviceChoice(const QString &path)
     return c;
 }
 
-// The virtual ECU a caption names, or -1.
+// The virtual ECU a name or a caption in any language names, or -1.
 int virtualByCaption(const QString &name)
 {
+    const QString p = name.trimmed();
+    for (int ecu = 0; ecu < 2; ++ecu) {
+        if (p.compare(QLatin1String(kVirtualNames[ecu]), Qt::CaseInsensitive) == 0)
+            return ecu;
+        for (const Lang lang : {Lang::English, Lang::Russian, Lang::German})
+            if (p == virtualCaption(ecu, lang))
+                return ecu;
+    }
+    // The port list's own captions, should they ever differ from ours.
     for (const PortEntry &e : buildPortList(QString()))
-        if (e.virtualEcu >= 0 && e.caption == name)
+        if (e.virtualEcu >= 0 && e.caption == p)
             return e.virtualEcu;
     return -1;
 }
 
 } // namespace
+
+QString virtualCaption(int ecu, Lang lang)
+{
+    const TextsIn t(lang);
+    return ecu == 0 ? t.translate("PortCatalogue", "Virtual ECU ML4.1") : t.translate("PortCatalogue", "Virtual ECU M1.5");
+}
+
+QString storedName(const QString &nameOrCaption)
+{
+    const int ecu = virtualByCaption(nameOrCaption);
+    return ecu >= 0 ? QLatin1String(kVirtualNames[ecu]) : nameOrCaption;
+}
 
 PortChoice resolve(const QString &name)
 {

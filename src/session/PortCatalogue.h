@@ -3,6 +3,7 @@
 // stored path or a stored position stands for.
 #pragma once
 
+#include "InterpretTypes.h"
 #include "PortEndpoint.h"
 #include "PortList.h"
 
@@ -29,12 +30,20 @@ inline constexpr const char *kVirtualNames[2] = {"virtual:ml41", "virtual:m15"};
 // then typedPath when it is not empty.  "COMPort" is a position in it.
 QList<PortEntry> list(const QString &typedPath = QString());
 
+// A virtual ECU's caption in a language ("Virtual ECU ML4.1" in English).
+QString virtualCaption(int ecu, Lang lang);
+
+// What a choice is stored as: a virtual ECU by its name above, the same in
+// every language (also when given as its caption in any language), a device
+// by its path.
+QString storedName(const QString &nameOrCaption);
+
 // A name as the command line gives it: "virtual:ml41", "virtual:m15", a
-// virtual ECU's caption, or a device path.
+// virtual ECU's caption (in any language), or a device path.
 PortChoice resolve(const QString &name);
 
-// The window's stored choice: the stored path (a device path or a virtual
-// ECU's caption) names the device whatever was plugged in or out since;
+// The window's stored choice: the stored path (a device path, a virtual
+// ECU's name, or its caption in any language as stored before) names the device whatever was plugged in or out since;
 // without one, the position in list().  notFound is the text for a
 // position past the end (%1: the position counted from 1).
 PortChoice resolveStored(int position, const QString &storedPath, const QString &notFound);

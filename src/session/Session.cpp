@@ -108,6 +108,22 @@ QStringList Session::setLanguage(Lang lang)
     control_.setLanguage(lang);
     QStringList tooLarge = faultDesc_.load(lang);
     tooLarge += faultGuides_.load(lang);
+    // What is shown already follows at once: the rows listed get their
+    // descriptions from the new list, the results their words, a running
+    // check its instruction.
+    if (!faultRows_.isEmpty()) {
+        for (FaultRow &r : faultRows_) {
+            const auto e = faultDesc_.find(r.code);
+            r.description = e ? e->ShortText : textNoDescription(lang);
+        }
+        emit faultRowsReplaced(faultRows_);
+    }
+    for (CheckResult &r : checkResults_)
+        r = r.in(lang);
+    if (check_) {
+        check_->setLanguage(lang);
+        emit checkProgressed(check_->progress());
+    }
     return tooLarge;
 }
 
@@ -352,7 +368,7 @@ void Session::onConnectionLost()
     erase_ = Erase::None;
     setState(State::Disconnected);
     if (check_) {
-        check_->abandon(TextsIn(lang_).translate("GuidedChecks", "the connection was lost"));
+        check_->abandon(QT_TRANSLATE_NOOP("GuidedChecks", "the connection was lost"));
         endCheck();
     }
     emit connectionLost();

@@ -6,7 +6,10 @@
 #include "AdParams.h"
 #include "Decoders.h"
 #include "DevicesActivate.h"
+#include "FileDialogs.h"
 #include "ParSet.h"
+#include "PortCatalogue.h"
+#include "Report.h"
 #include "SessionKeeper.h"
 #include "Settings.h"
 #include "TestHost.h"
@@ -14,6 +17,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +119,16 @@ private slots:
     void settingsTypedDevicePath();
     void settingsFindsThePortByPath_data();
     void settingsFindsThePortByPath();
+    void settingsVirtualPortByName_data();
+    void settingsVirtualPortByName();
+    void settingsLongPath();
+    // ---- file dialogs
+    void fileDialogSize_data();
+    void fileDialogSize();
+    void fileDialogShowsNameAndDate_data();
+    void fileDialogShowsNameAndDate();
+    void reportFileName_data();
+    void reportFileName();
 
     // ---- additional parameters
     void adParamsShowAddsQueries_data();
@@ -466,15 +483,18 @@ void TestDialogs::settingsLanguageSwitch_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("newTitle");
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<QString>("axisCaption");
 
     QTest::newRow("to English") << QStringLiteral("RUS") << 1 << QStringLiteral("ENG") << QStringLiteral("Настройки")
+                                << QStringLiteral("Settings")
                                 << QStringList{QStringLiteral(" COM-port "), QStringLiteral(" Interface "),
                                                QStringLiteral(" ECU type "), QStringLiteral(" Graphics "),
                                                QStringLiteral("Russian"), QStringLiteral("English")}
                                 << QStringLiteral(" Show axis Y ");
     QTest::newRow("to Russian") << QStringLiteral("ENG") << 0 << QStringLiteral("RUS") << QStringLiteral("Settings")
+                                << QStringLiteral("Настройки")
                                 << QStringList{QStringLiteral(" COM-порт "), QStringLiteral(" Интерфейс "),
                                                QStringLiteral(" Тип ЭБУ "), QStringLiteral(" Графики "),
                                                QStringLiteral("Русский"), QStringLiteral("Английский")}
@@ -487,6 +507,7 @@ void TestDialogs::settingsLanguageSwitch()
     QFETCH(int, item);
     QFETCH(QString, to);
     QFETCH(QString, title);
+    QFETCH(QString, newTitle);
     QFETCH(QStringList, groups);
     QFETCH(QString, axisCaption);
 
@@ -511,8 +532,8 @@ void TestDialogs::settingsLanguageSwitch()
                            child<QRadioButton>(&dlg, QStringLiteral("RadioGroup1_item1"))->text()};
     QCOMPARE(seen, groups);
     QCOMPARE(child<QCheckBox>(&dlg, QStringLiteral("CheckBox1"))->text(), axisCaption);
-    // The title keeps its language until the next opening.
-    QCOMPARE(dlg.windowTitle(), title);
+    // The title follows at once, as everything else in the dialog.
+    QCOMPARE(dlg.windowTitle(), newTitle);
     // The store is not touched before OK.
     QVERIFY(!host.store->contains(QStringLiteral("IFace")));
 }
@@ -706,6 +727,231 @@ void TestDialogs::settingsFindsThePortByPath()
     // OK without a change keeps the same device.
     click(child<QPushButton>(&again, QStringLiteral("Button1")));
     QCOMPARE(host.store->value(QStringLiteral("PortPath")).toString(), before.at(chosen));
+}
+
+// A virtual ECU is stored by its name, the same in every language, and
+// shown by its caption in the interface language; a caption stored before,
+// in any language, still finds it.
+void TestDialogs::settingsVirtualPortByName_data()
+{
+    QTest::addColumn<QString>("stored");   // "PortPath" in the settings file
+    QTest::addColumn<int>("langNo");
+    QTest::addColumn<int>("item");         // the list item it selects
+    QTest::addColumn<QString>("name");     // stored by OK
+    const QString ml41 = QStringLiteral("virtual:ml41"), m15 = QStringLiteral("virtual:m15");
+    QTest::newRow("name, English") << ml41 << int(Lang::English) << 0 << ml41;
+    QTest::newRow("name, Russian") << m15 << int(Lang::Russian) << 1 << m15;
+    QTest::newRow("name, German") << ml41 << int(Lang::German) << 0 << ml41;
+    QTest::newRow("English caption, shown in Russian")
+        << QStringLiteral("Virtual ECU ML4.1") << int(Lang::Russian) << 0 << ml41;
+    QTest::newRow("English caption, shown in German")
+        << QStringLiteral("Virtual ECU M1.5") << int(Lang::German) << 1 << m15;
+    QTest::newRow("Russian caption, shown in English")
+        << portcatalogue::virtualCaption(1, Lang::Russian) << int(Lang::English) << 1 << m15;
+    QTest::newRow("German caption, shown in Russian")
+        << portcatalogue::virtualCaption(0, Lang::German) << int(Lang::Russian) << 0 << ml41;
+}
+
+void TestDialogs::settingsVirtualPortByName()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, langNo);
+    const Lang lang = Lang(langNo);
+    QFETCH(int, item);
+    QFETCH(QString, name);
+    // The captions differ between the languages, else the rows test nothing.
+    QVERIFY(portcatalogue::virtualCaption(0, Lang::Russian) != portcatalogue::virtualCaption(0, Lang::English));
+    QVERIFY(portcatalogue::virtualCaption(0, Lang::German) != portcatalogue::virtualCaption(0, Lang::English));
+    TestHost host;
+    host.language = lang;
+    host.store->setValue(QStringLiteral("PortPath"), stored);
+    host.store->sync();
+    // What the window connects to from this file.
+    const PortChoice choice = portcatalogue::resolveStored(0, stored, QStringLiteral("%1"));
+    QVERIFY(choice.isVirtual);
+    QCOMPARE(choice.name, name);
+    {
+        TfmSettings dlg(host);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.selectedPort(), item);
+        QCOMPARE(child<QLineEdit>(&dlg, QStringLiteral("edPortPath"))->text(), QString());
+        for (int ecu = 0; ecu < 2; ++ecu)
+            QCOMPARE(child<QRadioButton>(&dlg, QStringLiteral("ComRadioGroup1_item%1").arg(ecu))->text(),
+                     portcatalogue::virtualCaption(ecu, lang));
+        click(child<QPushButton>(&dlg, QStringLiteral("Button1")));
+    }
+    QSettings file(host.settingsFile, QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("PortPath")).toString(), name);
+    QCOMPARE(file.value(QStringLiteral("COMPort")).toInt(), item);
+
+    // Chosen in one language, found in each of the others.
+    for (const Lang other : {Lang::English, Lang::Russian, Lang::German}) {
+        host.language = other;
+        TfmSettings again(host);
+        QCOMPARE(again.selectedPort(), item);
+        QCOMPARE(child<QRadioButton>(&again, QStringLiteral("ComRadioGroup1_item%1").arg(item))->text(),
+                 portcatalogue::virtualCaption(item, other));
+    }
+    // Switched while the dialog is open, the captions follow; the stored
+    // name does not.
+    host.language = Lang::English;
+    TfmSettings dlg(host);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    click(child<QRadioButton>(&dlg, QStringLiteral("RadioGroup1_item0")));
+    QCOMPARE(host.language, Lang::Russian);
+    QCOMPARE(child<QRadioButton>(&dlg, QStringLiteral("ComRadioGroup1_item%1").arg(item))->text(),
+             portcatalogue::virtualCaption(item, Lang::Russian));
+    click(child<QPushButton>(&dlg, QStringLiteral("Button1")));
+    host.store->sync();
+    QCOMPARE(QSettings(host.settingsFile, QSettings::IniFormat).value(QStringLiteral("PortPath")).toString(), name);
+}
+
+// A long device path: the typed row takes the dialog's width and shows the
+// whole path, in the row (the dialog opens wide enough, within the screen)
+// and in its tooltip; the dialog can be made larger, and the row grows.
+void TestDialogs::settingsLongPath()
+{
+    TestHost host;
+    host.language = Lang::German;
+    const QString path =
+        QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    QCOMPARE(path.size(), 62);
+    host.store->setValue(QStringLiteral("PortPath"), path);
+    TfmSettings dlg(host);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *edit = child<QLineEdit>(&dlg, QStringLiteral("edPortPath"));
+    QCOMPARE(edit->text(), path);
+    QVERIFY(edit->toolTip().contains(path));
+    const QRect avail = dlg.screen()->availableGeometry();
+    QVERIFY2(dlg.width() <= avail.width() && dlg.height() <= avail.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(dlg.width()).arg(dlg.height())));
+    const int need = edit->fontMetrics().horizontalAdvance(path);
+    if (avail.width() >= 800)
+        QVERIFY2(edit->width() >= need,
+                 qPrintable(QStringLiteral("path %1 px, row %2 px").arg(need).arg(edit->width())));
+    // The row spans the dialog, less its frames and the radio mark.
+    QVERIFY2(edit->width() >= dlg.width() * 2 / 3,
+             qPrintable(QStringLiteral("row %1 px of %2").arg(edit->width()).arg(dlg.width())));
+    if (const QString shots = qEnvironmentVariable("KALVERIN_SCREENSHOT_DIR"); !shots.isEmpty())
+        dlg.grab().save(QDir(shots).filePath(QStringLiteral("dialog-settings-long-path.png")));
+    // Resizable, and the row grows with it.
+    QVERIFY(dlg.minimumSize() != dlg.maximumSize());
+    const int before = edit->width();
+    dlg.resize(dlg.width() + 150, dlg.height() + 60);
+    QTRY_COMPARE(edit->width(), before + 150);
+    // A path typed later shows in the tooltip as well.
+    edit->setText(QStringLiteral("/dev/ttyUSB7"));
+    QVERIFY(edit->toolTip().startsWith(QStringLiteral("/dev/ttyUSB7")));
+}
+
+// ================================================ file dialogs
+
+void TestDialogs::fileDialogSize_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << QSize(900, 576);
+    QTest::newRow("1360 x 768") << QSize(1360, 728) << QSize(1020, 560);
+    QTest::newRow("1920 x 1080") << QSize(1920, 1040) << QSize(1440, 780);
+    // Never more than the screen.
+    QTest::newRow("800 x 600") << QSize(800, 600) << QSize(800, 560);
+    QTest::newRow("640 x 480") << QSize(640, 480) << QSize(640, 480);
+}
+
+void TestDialogs::fileDialogSize()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, size);
+    QCOMPARE(kalverin::fileDialogSize(screen), size);
+}
+
+// Qt's own dialog opens at its size with the columns fitted: a recording's
+// name and its date show whole, in every language's heading.
+void TestDialogs::fileDialogShowsNameAndDate_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("open, English") << false << QStringLiteral("en_GB");
+    QTest::newRow("open, German") << false << QStringLiteral("de_DE");
+    QTest::newRow("save, Russian") << true << QStringLiteral("ru_RU");
+}
+
+void TestDialogs::fileDialogShowsNameAndDate()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, locale);
+    const QLocale was;
+    QLocale::setDefault(QLocale(locale));
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("kalverin-20261215-010203-virtual-ml41.csv");
+    {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(14500, 'x'));
+    }
+    QSize seen;
+    QStringList cut;
+    bool found = false;
+    onDialog(QStringLiteral("testFileDialog"), [&](QWidget *w) {
+        seen = w->size();
+        auto *view = w->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (view && QTest::qWaitFor([&] {
+                return view->model()->rowCount(view->rootIndex()) > 0;
+            }, 5000)) {
+            QApplication::processEvents();
+            const QModelIndex row = view->model()->index(0, 0, view->rootIndex());
+            found = true;
+            for (int c = 0; c < view->header()->count(); ++c) {
+                if (view->header()->isSectionHidden(c))
+                    continue;
+                const QString text = row.siblingAtColumn(c).data().toString();
+                const QString head = view->model()->headerData(c, Qt::Horizontal).toString();
+                // Room for the text, its icon in the first column, and the
+                // margins a view keeps (3 px each side).
+                const int need = std::max(view->fontMetrics().horizontalAdvance(text) + (c == 0 ? 24 : 6),
+                                          view->header()->fontMetrics().horizontalAdvance(head) + 6);
+                if (view->header()->sectionSize(c) < need)
+                    cut << QStringLiteral("%1 \"%2\" %3 < %4").arg(head, text).arg(view->header()->sectionSize(c)).arg(need);
+            }
+        }
+        static_cast<QDialog *>(w)->reject();
+    });
+    FileDialogSpec spec;
+    spec.title = QStringLiteral("test");
+    spec.start = save ? dir.filePath(QStringLiteral("new.csv")) : dir.path();
+    spec.objectName = QStringLiteral("testFileDialog");
+    spec.save = save;
+    spec.qtOwn = true;
+    QCOMPARE(runFileDialog(nullptr, spec), QString());
+    QLocale::setDefault(was);
+    const QSize avail = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QCOMPARE(seen, kalverin::fileDialogSize(avail));
+    QVERIFY(found);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+void TestDialogs::reportFileName_data()
+{
+    QTest::addColumn<int>("langNo");
+    QTest::newRow("English") << int(Lang::English);
+    QTest::newRow("Russian") << int(Lang::Russian);
+    QTest::newRow("German") << int(Lang::German);
+}
+
+void TestDialogs::reportFileName()
+{
+    QFETCH(int, langNo);
+    const Lang lang = Lang(langNo);
+    const QString name = defaultReportFileName(lang);
+    QVERIFY(name.endsWith(QLatin1String(".pdf")));
+    // English keeps its name; the others are their language's word.
+    if (lang == Lang::English)
+        QCOMPARE(name, QStringLiteral("Report.pdf"));
+    else
+        QVERIFY2(name != QStringLiteral("Report.pdf") && name.size() > 4, qPrintable(name));
 }
 
 // ================================================ additional parameters

@@ -257,7 +257,8 @@ private slots:
         QCOMPARE(tabs(*w)->tabText(0), QStringLiteral("ECU"));
         QCOMPARE(tabs(*w)->tabText(2), QStringLiteral("Errors"));
         QCOMPARE(titleBefore, QStringLiteral("Настройки"));
-        QCOMPARE(titleAfter, titleBefore);
+        // The title follows at once too.
+        QCOMPARE(titleAfter, QStringLiteral("Settings"));
         QCOMPARE(groupBefore, QStringLiteral(" COM-порт "));
         QCOMPARE(groupAfter, QStringLiteral(" COM-port "));
         QCOMPARE(w->interfaceLanguage(), Lang::English);

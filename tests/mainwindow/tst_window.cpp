@@ -398,7 +398,7 @@ private slots:
         adParams->close();
     }
 
-    void languageSwitchKeepsBoundHints()
+    void languageSwitchRenamesBoundHints()
     {
         auto w = make();
         const int before = w->session().faultDescriptions().list().size();
@@ -413,9 +413,10 @@ private slots:
         for (const TError &e : list)
             seen.insert(e.Code);
         QCOMPARE(seen.size(), list.size());
-        // Strip 1 was bound in Russian and keeps that hint; a new binding
-        // takes the English one.
-        QCOMPARE(w->plotStrip(0)->label()->toolTip(), QStringLiteral("Обороты двигателя (об/мин)"));
+        // Strip 1 was bound in Russian and follows the switch at once, its
+        // value box too; a new binding takes the English one as well.
+        QCOMPARE(w->plotStrip(0)->label()->toolTip(), QStringLiteral("Engine Speed (rpm)"));
+        QCOMPARE(w->plotStrip(0)->valueBox()->toolTip(), QStringLiteral("Engine Speed (rpm)"));
         w->rebuildSelectedParams({0, 4});
         QCOMPARE(w->plotStrip(1)->label()->toolTip(), QStringLiteral("Battery Voltage (V)"));
         QCOMPARE(w->plotStrip(1)->label()->text(), QStringLiteral("BATT (V)"));

@@ -495,7 +495,9 @@ private slots:
             dlg.findChild<QRadioButton *>("ComRadioGroup1_item0")->setChecked(true);
         }
         bool isVirtual = false;
-        QCOMPARE(dlg.selectedPortPath(&isVirtual), port == "virtual" ? buildPortList(QString()).at(0).caption : path);
+        // A virtual ECU as the list shows it, in the interface language.
+        QCOMPARE(dlg.selectedPortPath(&isVirtual),
+                 port == "virtual" ? portcatalogue::virtualCaption(0, langFromSetting(language)) : path);
         QCOMPARE(isVirtual, port == "virtual");
         auto *bt = dlg.findChild<QPushButton *>("btCheckAdapter");
         QVERIFY(bt && bt->isVisible());

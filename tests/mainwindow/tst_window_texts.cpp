@@ -5,7 +5,9 @@
 // A place that shows the same text in both languages is a forgotten
 // translation, unless the text is on the named list below.
 // Meanwhile every enabled button and tab met must say what it does when
-// hovered, in every language.
+// hovered, in every language.  Then the language is switched while the
+// pages hold data (identification, faults, a check's result, a running
+// check, a reviewed recording): no text may stay in the language before.
 
 #include "WindowTestEnv.h"
 
@@ -15,6 +17,7 @@
 #include "RecordingReview.h"
 #include "SessionKeeper.h"
 #include "TFormMain.h"
+#include "Translations.h"
 #include "VirtualEcuHandle.h"
 
 #include <QAbstractButton>
@@ -53,9 +56,9 @@ const QSet<QString> kSameInEveryLanguage{
     QStringLiteral("GM"), QStringLiteral("EPROM"),
     // ECU types, as the settings list them.
     QStringLiteral("Motronic ML 4.1"), QStringLiteral("Motronic M 1.5"), QStringLiteral("Auto"),
-    // The virtual ports' names: the settings store a port by its name.
-    QStringLiteral("Virtual ECU ML4.1"), QStringLiteral("Virtual ECU M1.5"),
     QStringLiteral("Ok"),
+    // A strip's caption, a code kept in every language.
+    QStringLiteral("TVS pos."),
     QStringLiteral("/dev/…"),
     // German spells it as English does.
     QStringLiteral("Adapter…"),
@@ -396,6 +399,138 @@ private slots:
             bar->grab().save(QDir(dir).filePath(
                 QStringLiteral("topbar-1024-%1-%2.png").arg(iface.toLower(), review ? "review" : "live")));
         }
+        w.close();
+    }
+
+    // The language switched at run time, from the settings dialog, while
+    // every page holds data: everything shown follows at once.
+    void switchWithData()
+    {
+        env.clear();
+        env.set(QStringLiteral("IFace"), QStringLiteral("ENG"));
+        for (const char *f : {"ES", "IGN", "CT", "O2"})
+            env.set(QString::fromLatin1(f), 1);
+        TFormMain w;
+        w.resize(1000, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(connectAndIdentify(w));
+        auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        auto *faults = w.findChild<QTreeWidget *>(QStringLiteral("lvErr"));
+        tabs->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitFor([&] { return w.plotStrip(0)->pointCount() >= 2; }, 20000));
+        tabs->setCurrentIndex(2);
+        QVERIFY(QTest::qWaitFor([&] { return faults->topLevelItemCount() > 0; }, 20000));
+        QVERIFY(!w.faultPage()->guideText().isEmpty());
+        auto *start = w.findChild<QPushButton *>(QStringLiteral("btCheckStart"));
+        auto *cancel = w.findChild<QPushButton *>(QStringLiteral("btCheckCancel"));
+        auto *results = w.findChild<QPlainTextEdit *>(QStringLiteral("mmCheckResults"));
+        // A check's result on the Checks page, and a check running there.
+        const auto runCheck = [&] {
+            tabs->setCurrentIndex(3);
+            QVERIFY(QTest::qWaitFor([&] { return start->isEnabled(); }, 20000));
+            start->click();
+            QVERIFY(w.session().isCheckRunning());
+        };
+        runCheck();
+        cancel->click();
+        QVERIFY(!results->toPlainText().isEmpty());
+        runCheck();
+
+        // Every page in turn, the running check's page first (leaving it
+        // ends the check), the fault list before anything reads it again.
+        const auto pages = [&] {
+            Texts out;
+            collect(&w, QStringLiteral("checks:"), out);
+            tabs->setCurrentIndex(2);
+            collect(&w, QStringLiteral("errors:"), out);
+            tabs->setCurrentIndex(1);
+            collect(&w, QStringLiteral("params:"), out);
+            tabs->setCurrentIndex(0);
+            collect(&w, QStringLiteral("ecu:"), out);
+            return out;
+        };
+        // The switch from the settings dialog, whose own texts (its title
+        // too) are taken before and after.
+        const auto switchTo = [&](int item, Texts &dialogBefore, Texts &dialogAfter) {
+            collectDialogs(QStringLiteral("settings"), [&] {
+                w.findChild<QAbstractButton *>(QStringLiteral("btConfig"))->click();
+            }, dialogBefore, [&](QWidget *dlg, Texts &) {
+                auto *b = dlg->findChild<QAbstractButton *>(QStringLiteral("RadioGroup1_item%1").arg(item));
+                QVERIFY(b);
+                b->click();
+                collect(dlg, QStringLiteral("settings:"), dialogAfter);
+            });
+        };
+        // What stayed as it was: a line of a place that shows the same
+        // words as before (line by line, so that a list that has grown by
+        // a line in the new language still shows its older lines).
+        static const QRegularExpression fileName(QStringLiteral("^\\S+\\.(csv|trace|pdf)$"));
+        const auto stayed = [](const Texts &before, const Texts &after) {
+            QStringList same;
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                const QStringList was = before.value(it.key()).split(QLatin1Char('\n'));
+                for (const QString &line : it.value().split(QLatin1Char('\n'))) {
+                    const QString t = line.trimmed();
+                    if (!hasWords(t) || !was.contains(line) || kSameInEveryLanguage.contains(t) || isStripCaption(t))
+                        continue;
+                    // A file's name is data.
+                    if (fileName.match(t).hasMatch())
+                        continue;
+                    same << QStringLiteral("%1 = \"%2\"").arg(it.key(), t.left(80));
+                }
+            }
+            return same;
+        };
+        struct Step {
+            int item;   // of the language group: Russian, English, German
+            Lang lang;
+        };
+        const Step steps[] = {{0, Lang::Russian}, {2, Lang::German}, {1, Lang::English}};
+        Texts before = pages();
+        QStringList same;
+        for (const Step &step : steps) {
+            runCheck();
+            Texts dialogBefore, dialogAfter;
+            switchTo(step.item, dialogBefore, dialogAfter);
+            QCOMPARE(w.interfaceLanguage(), step.lang);
+            // The dialog's title follows at once, not at its next opening.
+            QCOMPARE(dialogAfter.value(QStringLiteral("settings:fmSettings:title")),
+                     TextsIn(step.lang).translate("TfmSettings", "Settings"));
+            // The check that ran meanwhile speaks the new language.
+            QVERIFY(w.session().isCheckRunning());
+            same += stayed(dialogBefore, dialogAfter);
+            const Texts after = pages();
+            QVERIFY2(after.size() > 40, qPrintable(QString::number(after.size())));
+            // The data are there still: the fault rows, the results.
+            QVERIFY(faults->topLevelItemCount() > 0);
+            QVERIFY(!results->toPlainText().isEmpty());
+            for (const QString &s : stayed(before, after))
+                same << QStringLiteral("%1: %2").arg(settingFromLang(step.lang), s);
+            before = after;
+        }
+
+        // A reviewed recording, switched too.
+        QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("btConn")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !w.isConnected() && w.findChild<QToolButton *>(QStringLiteral("btConn"))->isEnabled(); },
+            20000));
+        const QString kept = w.recordingReview()->keeper().sessionFiles().value(0);
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(w.recordingReview()->openFile(kept));
+        tabs->setCurrentIndex(1);
+        Texts reviewBefore;
+        collect(&w, QStringLiteral("review:"), reviewBefore);
+        Texts dialogBefore, dialogAfter;
+        switchTo(0, dialogBefore, dialogAfter);
+        Texts reviewAfter;
+        collect(&w, QStringLiteral("review:"), reviewAfter);
+        for (const QString &s : stayed(reviewBefore, reviewAfter))
+            same << QStringLiteral("review: ") + s;
+        for (const QString &s : same)
+            qWarning("not switched: %s", qPrintable(s));
+        QVERIFY2(same.isEmpty(), qPrintable(QStringLiteral("%1 texts stayed in the old language (listed above)")
+                                                .arg(same.size())));
         w.close();
     }
 

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 
 using namespace kalverin;
 
@@ -395,6 +396,75 @@ private slots:
         IdentTexts ident;
         ident.engine = engine;
         QCOMPARE(CheckProcedure::engineWithIdleSpec(ident), named);
+    }
+
+    // A check told another language says what a check run in that language
+    // from the start says: its progress while it runs, and its result,
+    // whichever way it ended.
+    void languageFollows_data()
+    {
+        QTest::addColumn<int>("end");   // 0 measured, 1 cancelled, 2 wait ran out, 3 link lost
+        QTest::addColumn<int>("langNo");
+        for (const auto &[lang, name] : {std::pair{Lang::Russian, "Russian"}, std::pair{Lang::German, "German"}}) {
+            QTest::newRow(qPrintable(QStringLiteral("measured, %1").arg(QLatin1String(name)))) << 0 << int(lang);
+            QTest::newRow(qPrintable(QStringLiteral("cancelled, %1").arg(QLatin1String(name)))) << 1 << int(lang);
+            QTest::newRow(qPrintable(QStringLiteral("wait ran out, %1").arg(QLatin1String(name)))) << 2 << int(lang);
+            QTest::newRow(qPrintable(QStringLiteral("link lost, %1").arg(QLatin1String(name)))) << 3 << int(lang);
+        }
+    }
+    void languageFollows()
+    {
+        QFETCH(int, end);
+        QFETCH(int, langNo);
+        const Lang lang = Lang(langNo);
+        CheckSettings settings;
+        settings.windowS = 3;
+        settings.waitS = 5;
+        IdentTexts ident;
+        ident.engine = QStringLiteral("C20NE");
+        CheckProcedure switched(CheckKind::Idle, settings, ident, EcuML41, Lang::English, QLocale::c());
+        CheckProcedure native(CheckKind::Idle, settings, ident, EcuML41, lang, QLocale::c());
+        const auto both = [&](const std::function<void(CheckProcedure &)> &f) {
+            f(switched);
+            f(native);
+        };
+        const auto sample = [](double t, double rpm) {
+            return CheckSample{t, {{0, rpm}, {6, 90.0}, {9, 0.0}}, {{9, QStringLiteral("IDLE")}}};
+        };
+        // Waiting for the engine, in English first.
+        both([&](CheckProcedure &p) { p.feed(sample(0, 0)); });
+        const CheckProgress english = switched.progress();
+        switched.setLanguage(lang);
+        const CheckProgress now = switched.progress(), expected = native.progress();
+        QCOMPARE(now.instruction, expected.instruction);
+        QCOMPARE(now.status, expected.status);
+        QVERIFY(now.instruction != english.instruction);
+        QVERIFY(now.status != english.status);
+        // Back to English for the end: the result must carry every language.
+        switched.setLanguage(Lang::English);
+        switch (end) {
+        case 0:
+            both([&](CheckProcedure &p) {
+                for (double t : {1.0, 2.0, 3.0, 4.0})
+                    p.feed(sample(t, 820));
+            });
+            break;
+        case 1: both([](CheckProcedure &p) { p.cancel(); }); break;
+        case 2: both([](CheckProcedure &p) { p.tick(9); }); break;
+        case 3: both([](CheckProcedure &p) { p.abandon(QT_TRANSLATE_NOOP("GuidedChecks", "the connection was lost")); }); break;
+        }
+        QVERIFY(switched.finished() && native.finished());
+        const CheckResult inEnglish = switched.result(), inLang = switched.result().in(lang), own = native.result();
+        QCOMPARE(inLang.outcome, own.outcome);
+        QCOMPARE(inLang.title, own.title);
+        QCOMPARE(inLang.measured, own.measured);
+        QCOMPARE(inLang.reference, own.reference);
+        QCOMPARE(inLang.verdict, own.verdict);
+        QVERIFY(!own.measured.isEmpty());
+        QVERIFY2(inLang.title != inEnglish.title && inLang.measured != inEnglish.measured,
+                 qPrintable(inLang.summaryLine()));
+        // And back: the English words are kept too.
+        QCOMPARE(inLang.in(Lang::English).summaryLine(), inEnglish.summaryLine());
     }
 
     // A step gives up after its wait, with or without data, and says why.

@@ -10,6 +10,7 @@
 #include "VirtualEcuHandle.h"
 #include "VirtualEcuPort.h"
 
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -229,6 +230,10 @@ private slots:
         QTest::newRow("unknown virtual") << "virtual:m21" << false << false;
         QTest::newRow("device") << "/dev/ttyUSB0" << true << false;
         QTest::newRow("virtual caption") << "Virtual ECU M1.5" << true << true;
+        // The captions the window shows in Russian and German (settings
+        // files of earlier versions stored what the list showed).
+        QTest::newRow("Russian caption") << portcatalogue::virtualCaption(0, Lang::Russian) << true << true;
+        QTest::newRow("German caption") << portcatalogue::virtualCaption(1, Lang::German) << true << true;
         QTest::newRow("empty") << "  " << false << false;
     }
     void portNames()
@@ -240,6 +245,36 @@ private slots:
         QCOMPARE(bool(c.factory), usable);
         QCOMPARE(c.isVirtual, isVirtual);
         QCOMPARE(c.error.isEmpty(), usable);
+        // Stored, a virtual ECU is its name, whatever language named it.
+        QCOMPARE(portcatalogue::storedName(port), isVirtual ? c.name : port);
+        QVERIFY(!isVirtual || c.name.startsWith(QLatin1String("virtual:")));
+    }
+
+    // A virtual ECU's caption is its language's own in each, and each
+    // caption and the name stand for the same ECU.
+    void virtualCaptions_data()
+    {
+        QTest::addColumn<int>("ecu");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ML4.1") << 0 << "virtual:ml41";
+        QTest::newRow("M1.5") << 1 << "virtual:m15";
+    }
+    void virtualCaptions()
+    {
+        QFETCH(int, ecu);
+        QFETCH(QString, name);
+        QSet<QString> captions;
+        for (const Lang lang : {Lang::English, Lang::Russian, Lang::German}) {
+            const QString caption = portcatalogue::virtualCaption(ecu, lang);
+            captions << caption;
+            QCOMPARE(portcatalogue::storedName(caption), name);
+            const PortChoice c = portcatalogue::resolveStored(5, caption, QStringLiteral("%1"));
+            QVERIFY(c.isVirtual);
+            QCOMPARE(c.name, name);
+        }
+        QCOMPARE(captions.size(), 3);
+        QCOMPARE(portcatalogue::virtualCaption(ecu, Lang::English), buildPortList(QString()).at(ecu).caption);
+        QCOMPARE(portcatalogue::resolveStored(5, name, QStringLiteral("%1")).name, name);
     }
 
     // ---- whole sessions ---------------------------------------------------------
