@@ -1,5 +1,5 @@
-// Pictures of the three tabs while connected to the virtual ECU, in each
-// language.  Written to $KALVERIN_SCREENSHOT_DIR when it is set, else to a
+// Pictures of the tabs while connected to the virtual ECU, in each
+// language, at 1024 x 768 (the smallest screen a workshop laptop has).  Written to $KALVERIN_SCREENSHOT_DIR when it is set, else to a
 // temporary folder; the test checks that each picture shows a filled window.
 #include "WindowTestEnv.h"
 
@@ -55,10 +55,10 @@ private slots:
         QDir().mkpath(outDir);
 
         TFormMain w;
-        w.resize(900, 640);
+        w.resize(1024, 768);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.resize(900, 640);
+        w.resize(1024, 768);
         // The ECU tab is shot once its boxes are filled.
         QVERIFY(connectAndIdentify(w, 60000));
         auto *lInfo = w.findChild<QLabel *>("lInfo");
@@ -86,6 +86,8 @@ private slots:
         tabs->setCurrentIndex(2);
         QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QTreeWidget *>("lvErr")->topLevelItemCount() > 0, 20000);
         shoot("errors");
+        tabs->setCurrentIndex(3);
+        shoot("checks");
         w.close();
     }
 };

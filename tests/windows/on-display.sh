@@ -15,5 +15,8 @@ shift
 export WINEPREFIX="$prefix"
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
-[ -d "$prefix" ] || wineboot --init >/dev/null 2>&1
+# On a display a new prefix would ask in a dialog whether to fetch Wine's
+# .NET and HTML engines, and wait for an answer nobody gives: neither is
+# used here, so both are left out.
+[ -d "$prefix" ] || WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot --init >/dev/null 2>&1
 exec "$@"
