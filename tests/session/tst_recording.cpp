@@ -22,6 +22,13 @@ Q_DECLARE_METATYPE(QList<qint64>)
 
 namespace {
 
+// The system's words for a missing file or folder.
+#ifdef Q_OS_WIN
+const QLatin1String kNoSuchFile("not found");
+#else
+const QLatin1String kNoSuchFile("No such file");
+#endif
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -343,7 +350,7 @@ void TestRecording::saveReportsMissingFolder()
     QTemporaryDir dir;
     QString reason;
     QVERIFY(!saveRecordingCsv(driveRecording(3), dir.filePath("no/such/drive.csv"), &reason));
-    QVERIFY2(reason.contains(QLatin1String("No such file"), Qt::CaseInsensitive), qPrintable(reason));
+    QVERIFY2(reason.contains(kNoSuchFile, Qt::CaseInsensitive), qPrintable(reason));
     QCOMPARE(recordingSaveFailure("x.csv", reason, Lang::English), "Cannot write file x.csv: " + reason);
 }
 
@@ -353,7 +360,7 @@ void TestRecording::openFailures()
     RecordingLoad l = loadRecordingCsv(dir.filePath("missing.csv"));
     QVERIFY(!l.ok);
     QCOMPARE(l.error.kind, RecordingIssue::OpenFailed);
-    QVERIFY2(l.error.detail.contains(QLatin1String("No such file")), qPrintable(l.error.detail));
+    QVERIFY2(l.error.detail.contains(kNoSuchFile, Qt::CaseInsensitive), qPrintable(l.error.detail));
     QVERIFY(l.errorText(Lang::English, "missing.csv").startsWith("Cannot open file missing.csv: "));
     l = loadRecordingCsv(dir.path());
     QVERIFY(!l.ok);
