@@ -52,18 +52,18 @@ QSize fileDialogSize(const QSize &available)
     return wanted.boundedTo(available);
 }
 
-QString runFileDialog(QWidget *parent, const FileDialogSpec &spec)
+QString runFileDialog(QWidget *parent, const FileDialogRequest &request)
 {
-    QFileDialog dlg(parent, spec.title, spec.start, spec.filter);
-    if (!spec.objectName.isEmpty())
-        dlg.setObjectName(spec.objectName);
-    dlg.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (spec.qtOwn)
+    QFileDialog dlg(parent, request.title, request.start, request.filter);
+    if (!request.objectName.isEmpty())
+        dlg.setObjectName(request.objectName);
+    dlg.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (request.qtOwn)
         dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setViewMode(QFileDialog::Detail);
-    if (spec.prepare)
-        spec.prepare(dlg);
+    if (request.prepare)
+        request.prepare(dlg);
     const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     if (screen)
         dlg.resize(fileDialogSize(screen->availableGeometry().size()));

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace kalverin {
 
-struct FileDialogSpec {
+struct FileDialogRequest {
     QString title;
     QString start;       // folder or suggested file
     QString filter;      // "CSV (*.csv);;All files (*)"
@@ -34,6 +34,6 @@ QSize fileDialogSize(const QSize &available);
 
 // The chosen file, empty when the user cancelled.  A save dialog asks
 // before it names an existing file.
-QString runFileDialog(QWidget *parent, const FileDialogSpec &spec);
+QString runFileDialog(QWidget *parent, const FileDialogRequest &request);
 
 } // namespace kalverin

@@ -167,13 +167,13 @@ void TfmLinkView::refresh()
 
 void TfmLinkView::btSaveTraceClick()
 {
-    FileDialogSpec spec;
-    spec.title = btSaveTrace->text();
-    spec.start = QStringLiteral("link.trace");
-    spec.filter = TextsIn(lang()).translate("TfmLinkView", "Link traces (*.trace);;All files (*)");
-    spec.objectName = QStringLiteral("traceSaveDialog");
-    spec.save = true;
-    const QString path = runFileDialog(this, spec);
+    FileDialogRequest request;
+    request.title = btSaveTrace->text();
+    request.start = QStringLiteral("link.trace");
+    request.filter = TextsIn(lang()).translate("TfmLinkView", "Link traces (*.trace);;All files (*)");
+    request.objectName = QStringLiteral("traceSaveDialog");
+    request.save = true;
+    const QString path = runFileDialog(this, request);
     if (!path.isEmpty())
         saveTraceTo(path);
 }

@@ -506,13 +506,13 @@ QPrintPreviewDialog *createReportPreview(const ReportPage &page, QWidget *parent
         if (auto *more = toolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
             more->setToolTip(TextsIn(lang).translate("Report", "More tools of the preview"));
         QObject::connect(save, &QAction::triggered, dialog, [dialog, page, lang] {
-            FileDialogSpec spec;
-            spec.title = TextsIn(lang).translate("Report", "Save report");
-            spec.start = QDir::home().filePath(defaultReportFileName(lang));
-            spec.filter = QStringLiteral("PDF (*.pdf)");
-            spec.objectName = QStringLiteral("reportSaveDialog");
-            spec.save = true;
-            QString fileName = runFileDialog(dialog, spec);
+            FileDialogRequest request;
+            request.title = TextsIn(lang).translate("Report", "Save report");
+            request.start = QDir::home().filePath(defaultReportFileName(lang));
+            request.filter = QStringLiteral("PDF (*.pdf)");
+            request.objectName = QStringLiteral("reportSaveDialog");
+            request.save = true;
+            QString fileName = runFileDialog(dialog, request);
             if (fileName.isEmpty())
                 return;
             // The file dialog asked about the name it returned; a name that

@@ -328,13 +328,13 @@ void RecordingReview::btSaveRecClick()
     if (chooser_) {
         path = chooser_(true, suggested);
     } else {
-        FileDialogSpec spec;
-        spec.title = in.translate("RecordingReview", "Save recording");
-        spec.start = suggested;
-        spec.filter = QStringLiteral("CSV (*.csv)");
-        spec.objectName = QStringLiteral("recordingSaveDialog");
-        spec.save = true;
-        path = runFileDialog(&w_, spec);
+        FileDialogRequest request;
+        request.title = in.translate("RecordingReview", "Save recording");
+        request.start = suggested;
+        request.filter = QStringLiteral("CSV (*.csv)");
+        request.objectName = QStringLiteral("recordingSaveDialog");
+        request.save = true;
+        path = runFileDialog(&w_, request);
     }
     if (path.isEmpty())
         return;
@@ -369,20 +369,20 @@ void RecordingReview::btOpenRecClick()
     if (chooser_) {
         path = chooser_(false, start);
     } else {
-        FileDialogSpec spec;
-        spec.title = in.translate("RecordingReview", "Open recording");
-        spec.start = start;
-        spec.filter = in.translate("RecordingReview", "CSV (*.csv);;All files (*)");
-        spec.objectName = QStringLiteral("recordingOpenDialog");
+        FileDialogRequest request;
+        request.title = in.translate("RecordingReview", "Open recording");
+        request.start = start;
+        request.filter = in.translate("RecordingReview", "CSV (*.csv);;All files (*)");
+        request.objectName = QStringLiteral("recordingOpenDialog");
         // Qt's own dialog, so that its list can be put newest first.
-        spec.qtOwn = true;
-        spec.prepare = [](QFileDialog &dlg) {
+        request.qtOwn = true;
+        request.prepare = [](QFileDialog &dlg) {
             if (auto *view = dlg.findChild<QTreeView *>(QStringLiteral("treeView"))) {
                 view->setSortingEnabled(true);
                 view->sortByColumn(3, Qt::DescendingOrder); // date modified
             }
         };
-        path = runFileDialog(&w_, spec);
+        path = runFileDialog(&w_, request);
     }
     if (!path.isEmpty())
         openFile(path);

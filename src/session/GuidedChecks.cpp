@@ -17,7 +17,7 @@ constexpr int kRpm = 0, kBattery = 4, kAir = 5, kCoolant = 6, kO2 = 8, kSwitch =
 // References.  Each one is a published figure for these engines and
 // control units; none is made up here.
 // Specified idle speed of the 20NE / C20NE / 20SEH: 800 ± 80 rpm.
-constexpr double kIdleSpec = 800, kIdleTol = 80;
+constexpr double kIdleRpm = 800, kIdleTol = 80;
 constexpr double kIdleWarmC = 80;         // the idle figure holds for a warm engine
 // Fault 13: the ECU looks at the sensor only with the coolant above 70 °C,
 // and a signal that stays between 0.38 and 0.63 V is "no signal".
@@ -132,7 +132,7 @@ QString CheckResult::summaryLine() const
     return parts.join(QStringLiteral("; "));
 }
 
-QString CheckProcedure::engineWithIdleSpec(const IdentTexts &ident)
+QString CheckProcedure::engineWithPublishedIdle(const IdentTexts &ident)
 {
     // The engine codes with a published idle speed; C20NEF and the like are
     // other engines and must not match.
@@ -549,17 +549,17 @@ CheckResult CheckProcedure::compose(Lang lang) const
         r.measured = t.translate("GuidedChecks", "idle speed %1 rpm on average (%2 to %3) over %4 s, coolant %5 °C")
                          .arg(num(rpm.mean(), 0), num(rpm.min, 0), num(rpm.max, 0), seconds(steps_[0].windowS),
                               num(cool.mean(), 0));
-        const QString engine = engineWithIdleSpec(ident_);
+        const QString engine = engineWithPublishedIdle(ident_);
         if (engine.isEmpty()) {
             r.outcome = CheckResult::Outcome::Figures;
             r.reference = t.translate("GuidedChecks",
                                       "no idle speed is known for this engine (the identification names none "
                                       "of 20NE, C20NE, 20SEH)");
         } else {
-            const bool within = std::abs(rpm.mean() - kIdleSpec) <= kIdleTol;
+            const bool within = std::abs(rpm.mean() - kIdleRpm) <= kIdleTol;
             r.outcome = within ? CheckResult::Outcome::Agrees : CheckResult::Outcome::Differs;
             r.reference = t.translate("GuidedChecks", "specified idle speed of the %1: %2 ± %3 rpm")
-                              .arg(engine, num(kIdleSpec, 0), num(kIdleTol, 0));
+                              .arg(engine, num(kIdleRpm, 0), num(kIdleTol, 0));
             r.verdict = within ? t.translate("GuidedChecks", "the average is within the specified range")
                                : t.translate("GuidedChecks", "the average is outside the specified range");
         }

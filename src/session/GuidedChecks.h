@@ -123,7 +123,7 @@ public:
     // Valid once finished().
     CheckResult result() const { return result_.value_or(CheckResult{}); }
     // The engine of the identification whose idle speed is known, if any.
-    static QString engineWithIdleSpec(const IdentTexts &ident);
+    static QString engineWithPublishedIdle(const IdentTexts &ident);
 
 private:
     struct Stats {

@@ -919,13 +919,13 @@ void TestDialogs::fileDialogShowsNameAndDate()
         }
         static_cast<QDialog *>(w)->reject();
     });
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("test");
-    spec.start = save ? dir.filePath(QStringLiteral("new.csv")) : dir.path();
-    spec.objectName = QStringLiteral("testFileDialog");
-    spec.save = save;
-    spec.qtOwn = true;
-    QCOMPARE(runFileDialog(nullptr, spec), QString());
+    FileDialogRequest request;
+    request.title = QStringLiteral("test");
+    request.start = save ? dir.filePath(QStringLiteral("new.csv")) : dir.path();
+    request.objectName = QStringLiteral("testFileDialog");
+    request.save = save;
+    request.qtOwn = true;
+    QCOMPARE(runFileDialog(nullptr, request), QString());
     QLocale::setDefault(was);
     const QSize avail = QGuiApplication::primaryScreen()->availableGeometry().size();
     QCOMPARE(seen, kalverin::fileDialogSize(avail));

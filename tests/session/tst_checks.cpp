@@ -395,7 +395,7 @@ private slots:
         QFETCH(QString, named);
         IdentTexts ident;
         ident.engine = engine;
-        QCOMPARE(CheckProcedure::engineWithIdleSpec(ident), named);
+        QCOMPARE(CheckProcedure::engineWithPublishedIdle(ident), named);
     }
 
     // A check told another language says what a check run in that language
